@@ -1,0 +1,43 @@
+#pragma once
+// Everything that asks or tells the user, or hands something to the desktop, goes through this
+// seam, so that window tests can script the answers and see what was shown.
+//
+// Threading: GUI thread only.
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+class QWidget;
+
+enum class MsgIcon { None, Information, Warning, Error, Question };
+enum class MsgButtons { Ok, YesNo };
+enum class MsgAnswer { Ok, Yes, No, Cancel };
+
+struct OpenFileRequest {
+  QString title;
+  QString initialFolder;
+  QStringList filters;  // "description (patterns)" entries as QFileDialog takes them
+  int selectedFilter = 0;
+};
+
+class IDialogSeam {
+ public:
+  virtual ~IDialogSeam() = default;
+
+  // A modal message box. parent may be null (owned by the application).
+  virtual MsgAnswer ShowMessage(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
+                                MsgButtons buttons) = 0;
+  // An existing file's full path, or nothing when cancelled.
+  virtual std::optional<QString> ChooseOpenFile(QWidget* parent, const OpenFileRequest& request) = 0;
+  virtual std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) = 0;
+  // A folder's full path (no trailing delimiter needed), or nothing when cancelled. Starts at
+  // initialFolder when it is not empty.
+  virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& initialFolder) = 0;
+  // Opens a file or folder with the desktop's program for it, or a web page. The result is the
+  // desktop's answer; callers may ignore it.
+  virtual bool OpenWithDesktop(const QUrl& url) = 0;
+};

@@ -1,0 +1,190 @@
+#include "app/vcl/FFmpegVCL.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLibrary>
+#include <QPixmap>
+
+namespace {
+
+// The probe handed out before the engine is loaded.
+class UnloadedProbe final : public TAVProbe {
+ public:
+  bool LoadFile(const std::string&, const std::string&) override { return false; }
+  void Close() override {}
+  std::string GetFileName() const override { return {}; }
+  int64_t GetFileSize() const override { return 0; }
+  std::string GetFormatName() const override { return {}; }
+  std::string GetFileInfoText() const override { return {}; }
+  TFileStreamInfo GetFileStreamInfo() const override { return {}; }
+  int VideoStreamCount() const override { return 0; }
+  int VideoStreamIndex() const override { return -1; }
+  bool SeekFrame(int64_t, int) override { return false; }
+  const TFramePicture& ReadFramePicture(int) override { return empty_; }
+  const TFramePicture& GetFramePicture() const override { return empty_; }
+  std::string LastError() const override { return "The media libraries are not loaded."; }
+
+ private:
+  TFramePicture empty_;
+};
+
+QString fromStd(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+TFFmpegVCL::TFFmpegVCL(QObject* parent, EngineFactory factory)
+    : QObject(parent), factory_(factory ? std::move(factory) : EngineFactory(&TFFmpegVCL::LoadEngineLibrary)),
+      unloadedProbe_(std::make_unique<UnloadedProbe>()) {}
+
+TFFmpegVCL::~TFFmpegVCL() {
+  // The engine's destructor stops the run and joins its workers; queued events bound to this
+  // object are dropped with it.
+  engine_.reset();
+}
+
+std::unique_ptr<IMediaEngine> TFFmpegVCL::LoadEngineLibrary(const QString& folder, QString& error) {
+  const QString path = QDir::cleanPath(folder + QLatin1String(kEngineLibraryBaseName));
+  // The library stays loaded for the rest of the process: the engine's code lives in it.
+  QLibrary library(path);
+  if (!library.load()) {
+    error = QStringLiteral("Cannot load the media engine from \"%1\": %2").arg(folder, library.errorString());
+    return nullptr;
+  }
+  auto check = reinterpret_cast<BrelvaneEngineCheckFn>(library.resolve(kEngineCheckSymbol));
+  auto create = reinterpret_cast<BrelvaneEngineCreateFn>(library.resolve(kEngineCreateSymbol));
+  if (!check || !create) {
+    error = QStringLiteral("\"%1\" is not a media engine library: %2").arg(library.fileName(), library.errorString());
+    return nullptr;
+  }
+  char text[512] = {};
+  if (check(text, sizeof text) != 0) {
+    error = QString::fromUtf8(text);
+    return nullptr;
+  }
+  return std::unique_ptr<IMediaEngine>(create());
+}
+
+bool TFFmpegVCL::LoadAVLib(const QString& folder) {
+  if (engine_) return true;
+  QString error;
+  std::unique_ptr<IMediaEngine> engine = factory_(folder, error);
+  if (!engine) {
+    lastError_ = error.isEmpty() ? QStringLiteral("The media engine could not be loaded.") : error;
+    return false;
+  }
+  engine_ = std::move(engine);
+  attachEngineEvents();
+  engine_->SetLogLevel(logLevel_);
+  engine_->SetThreadPriority(priority_);
+  engine_->SetPreview(preview_);
+  return true;
+}
+
+void TFFmpegVCL::attachEngineEvents() {
+  // Called on worker threads: copy the values and post them to this object's (GUI) thread.
+  TEngineEvents events;
+  events.OnProgress = [this](int index, int64_t pos, int64_t total, int fps, int64_t bytes) {
+    QMetaObject::invokeMethod(
+        this, [this, index, pos, total, fps, bytes] { if (OnProgress) OnProgress(index, pos, total, fps, bytes); },
+        Qt::QueuedConnection);
+  };
+  events.OnLog = [this](int index, int level, const std::string& message) {
+    QMetaObject::invokeMethod(
+        this, [this, index, level, text = fromStd(message)] { if (OnLog) OnLog(index, level, text); },
+        Qt::QueuedConnection);
+  };
+  events.OnTerminate = [this](int index, bool finished, bool failed, const std::string& message) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, index, finished, failed, text = fromStd(message)] {
+          if (index < 0 && previewWindow_) previewWindow_->hide();
+          if (OnTerminate) OnTerminate(index, finished, failed, text);
+        },
+        Qt::QueuedConnection);
+  };
+  events.OnPreviewFrame = [this](int, const TFramePicture& frame) {
+    QImage image(frame.Width, frame.Height, QImage::Format_RGB32);
+    for (int y = 0; y < frame.Height; ++y)
+      std::copy_n(frame.Pixels.data() + static_cast<size_t>(y) * frame.Width, frame.Width,
+                  reinterpret_cast<uint32_t*>(image.scanLine(y)));
+    QMetaObject::invokeMethod(
+        this,
+        [this, image] {
+          if (!preview_) return;
+          if (!previewWindow_) {
+            previewWindow_ = std::make_unique<QLabel>();
+            previewWindow_->setWindowTitle(QStringLiteral("Preview"));
+            previewWindow_->setAlignment(Qt::AlignCenter);
+          }
+          previewWindow_->setPixmap(QPixmap::fromImage(image));
+          previewWindow_->resize(image.size());
+          previewWindow_->show();
+        },
+        Qt::QueuedConnection);
+  };
+  engine_->SetEvents(std::move(events));
+}
+
+TAVProbe& TFFmpegVCL::Probe() { return engine_ ? engine_->Probe() : *unloadedProbe_; }
+
+void TFFmpegVCL::SetLogLevel(TLogLevel level) {
+  logLevel_ = level;
+  if (engine_) engine_->SetLogLevel(level);
+}
+
+void TFFmpegVCL::SetPreview(bool on) {
+  preview_ = on;
+  if (engine_) engine_->SetPreview(on);
+  if (!on && previewWindow_) previewWindow_->hide();
+}
+
+void TFFmpegVCL::SetThreadPriority(TThreadPriority priority) {
+  priority_ = priority;
+  if (engine_) engine_->SetThreadPriority(priority);
+}
+
+void TFFmpegVCL::requireEngine(const char* operation) {
+  if (!engine_) throw FFmpegException(std::string(operation) + ": the media libraries are not loaded");
+}
+
+int TFFmpegVCL::AddInputFile(const QString& fileName, const TInputOptions& options) {
+  requireEngine("AddInputFile");
+  const int index = engine_->AddInputFile(fileName.toStdString(), options);
+  if (index < 0) lastError_ = fromStd(engine_->LastError());
+  return index;
+}
+
+bool TFFmpegVCL::SetOutputFile(int index, const QString& fileName, const TOutputOptions& options) {
+  requireEngine("SetOutputFile");
+  const bool ok = engine_->SetOutputFile(index, fileName.toStdString(), options);
+  if (!ok) lastError_ = fromStd(engine_->LastError());
+  return ok;
+}
+
+void TFFmpegVCL::RemoveInputFile(int index) {
+  if (engine_) engine_->RemoveInputFile(index);
+}
+
+void TFFmpegVCL::ClearInputFiles() {
+  if (engine_) engine_->ClearInputFiles();
+}
+
+void TFFmpegVCL::StartConvert(int concurrent) {
+  requireEngine("StartConvert");
+  engine_->StartConvert(concurrent);
+}
+
+void TFFmpegVCL::PauseConverting() {
+  if (engine_) engine_->PauseConverting();
+}
+
+void TFFmpegVCL::ResumeConverting() {
+  if (engine_) engine_->ResumeConverting();
+}
+
+void TFFmpegVCL::BreakConverting() {
+  if (engine_) engine_->BreakConverting();
+}
+
+bool TFFmpegVCL::IsConverting() const { return engine_ && engine_->IsConverting(); }

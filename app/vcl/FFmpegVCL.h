@@ -1,0 +1,73 @@
+#pragma once
+// The conversion component as the windows see it. It loads the engine library at run time
+// (LoadAVLib), forwards the task and run operations to it and hands the engine's events over to
+// the GUI thread, where the OnProgress / OnLog / OnTerminate handlers run.
+//
+// Ownership: owns the engine (and through it the probe, which it lends to the settings dialog).
+// Threading: GUI thread only. Handlers set to nullptr receive nothing more, also for events already
+// on their way. Destroying the component during a run stops the run first.
+
+#include "engine/api/MediaEngine.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+
+class TFFmpegVCL : public QObject {
+  Q_OBJECT
+
+ public:
+  // Makes the engine from a library folder; tests hand in one that makes a fake engine.
+  using EngineFactory = std::function<std::unique_ptr<IMediaEngine>(const QString& folder, QString& error)>;
+
+  explicit TFFmpegVCL(QObject* parent = nullptr, EngineFactory factory = {});
+  ~TFFmpegVCL() override;
+
+  bool AVLibLoaded() const { return engine_ != nullptr; }
+  // folder: where the engine library lies, ending in its separator.
+  bool LoadAVLib(const QString& folder);
+
+  // The component's probe; before loading, one that fails every LoadFile.
+  TAVProbe& Probe();
+
+  void SetLogLevel(TLogLevel level);
+  void SetPreview(bool on);
+  TThreadPriority ThreadPriority() const { return priority_; }
+  void SetThreadPriority(TThreadPriority priority);
+
+  int AddInputFile(const QString& fileName, const TInputOptions& options);
+  bool SetOutputFile(int index, const QString& fileName, const TOutputOptions& options);
+  void RemoveInputFile(int index);
+  void ClearInputFiles();
+
+  void StartConvert(int concurrent);
+  void PauseConverting();
+  void ResumeConverting();
+  void BreakConverting();
+  bool IsConverting() const;
+
+  QString LastErrMsg() const { return lastError_; }
+
+  // Event handlers, called on the GUI thread.
+  std::function<void(int index, qint64 positionMs, qint64 totalMs, int frameRate, qint64 outputBytes)> OnProgress;
+  std::function<void(int index, int level, const QString& message)> OnLog;
+  std::function<void(int index, bool finished, bool failed, const QString& message)> OnTerminate;
+
+ private:
+  static std::unique_ptr<IMediaEngine> LoadEngineLibrary(const QString& folder, QString& error);
+  void attachEngineEvents();
+  void requireEngine(const char* operation);
+
+  EngineFactory factory_;
+  std::unique_ptr<IMediaEngine> engine_;
+  std::unique_ptr<TAVProbe> unloadedProbe_;
+  TLogLevel logLevel_ = TLogLevel::Info;
+  TThreadPriority priority_ = TThreadPriority::Lower;
+  bool preview_ = false;
+  QString lastError_;
+  std::unique_ptr<QLabel> previewWindow_;
+};

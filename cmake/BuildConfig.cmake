@@ -1,0 +1,38 @@
+# Writes the generated header with the build settings, and the scrambled f.txt (with the folders
+# it names) beside the executables.
+
+list(LENGTH BRELVANE_CONFIG_KEY _key_len)
+if(NOT _key_len EQUAL 8)
+  message(FATAL_ERROR "BRELVANE_CONFIG_KEY must hold eight byte values, got: ${BRELVANE_CONFIG_KEY}")
+endif()
+string(JOIN ", " BRELVANE_CONFIG_KEY_INIT ${BRELVANE_CONFIG_KEY})
+configure_file(${CMAKE_SOURCE_DIR}/cmake/BuildConfig.h.in ${CMAKE_BINARY_DIR}/generated/BuildConfig.h @ONLY)
+
+# Scrambles `plain` with the key: one upper-case hex pair per byte, key index cycling over the line.
+function(brelvane_scramble plain out_var)
+  string(HEX "${plain}" _hex)
+  string(LENGTH "${_hex}" _hex_len)
+  set(_result "")
+  set(_k 0)
+  set(_pos 0)
+  while(_pos LESS _hex_len)
+    string(SUBSTRING "${_hex}" ${_pos} 2 _pair)
+    math(EXPR _key_index "${_k} % 8")
+    list(GET BRELVANE_CONFIG_KEY ${_key_index} _key_byte)
+    math(EXPR _byte "0x${_pair} ^ (${_key_byte})" OUTPUT_FORMAT HEXADECIMAL)
+    string(SUBSTRING "${_byte}" 2 -1 _byte_hex)
+    string(LENGTH "${_byte_hex}" _len)
+    if(_len EQUAL 1)
+      set(_byte_hex "0${_byte_hex}")
+    endif()
+    string(TOUPPER "${_byte_hex}" _byte_hex)
+    string(APPEND _result "${_byte_hex}")
+    math(EXPR _pos "${_pos} + 2")
+    math(EXPR _k "${_k} + 1")
+  endwhile()
+  set(${out_var} "${_result}" PARENT_SCOPE)
+endfunction()
+
+brelvane_scramble("${BRELVANE_AVLIB_FOLDER}`${BRELVANE_HOOK_FOLDER}" _scrambled)
+file(WRITE ${BRELVANE_BIN_DIR}/f.txt "${_scrambled}\r\n")
+file(MAKE_DIRECTORY ${BRELVANE_BIN_DIR}/${BRELVANE_AVLIB_FOLDER} ${BRELVANE_BIN_DIR}/${BRELVANE_HOOK_FOLDER})

@@ -1,0 +1,70 @@
+#pragma once
+// The batch conversion engine as the shared library "brelvane_engine" exports it. The GUI side
+// (TFFmpegVCL) loads the library at run time and talks to it only through this interface, so the
+// window program does not link FFmpeg. Plain C++: no Qt, no FFmpeg headers.
+//
+// Threading: every method is called from one controlling thread (the GUI thread). The callbacks
+// in TEngineEvents are invoked on the engine's worker threads; the receiver must hand them over
+// to its own thread and must not block in them.
+
+#include "engine/api/Options.h"
+#include "engine/api/Probe.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+struct TEngineEvents {
+  // position and total in ms (total: the clip length when one is set, else the source's duration,
+  // 0 or less when unknown), frame rate of the encoding, output size in bytes so far.
+  std::function<void(int index, int64_t positionMs, int64_t totalMs, int frameRate, int64_t outputBytes)>
+      OnProgress;
+  // One line, no line end. level is a TLogLevel ordinal (1 Error .. 4 All). index -1: not a task's.
+  std::function<void(int index, int level, const std::string& message)> OnLog;
+  // For each task that ran (finished/failed flags), then once with index -1 for the whole run.
+  std::function<void(int index, bool finished, bool failed, const std::string& message)> OnTerminate;
+  // A downscaled frame of the file being converted, only while the preview is on.
+  std::function<void(int index, const TFramePicture& frame)> OnPreviewFrame;
+};
+
+class IMediaEngine {
+ public:
+  virtual ~IMediaEngine() = default;  // stops a run and joins every worker first
+
+  virtual void SetEvents(TEngineEvents events) = 0;  // before StartConvert
+  virtual TAVProbe& Probe() = 0;
+
+  virtual void SetLogLevel(TLogLevel level) = 0;
+  virtual void SetThreadPriority(TThreadPriority priority) = 0;
+  virtual void SetPreview(bool on) = 0;
+
+  // Returns the new input's index, or a negative number with LastError() set.
+  virtual int AddInputFile(const std::string& fileName, const TInputOptions& options) = 0;
+  // Checks up front what can be checked; false with LastError() set.
+  virtual bool SetOutputFile(int index, const std::string& fileName, const TOutputOptions& options) = 0;
+  virtual void RemoveInputFile(int index) = 0;
+  virtual void ClearInputFiles() = 0;
+  virtual int InputFileCount() const = 0;
+
+  // Returns at once; converts every task, at most `concurrent` at the same time.
+  virtual void StartConvert(int concurrent) = 0;
+  virtual void PauseConverting() = 0;
+  virtual void ResumeConverting() = 0;
+  virtual void BreakConverting() = 0;
+  virtual bool IsConverting() const = 0;
+
+  virtual std::string LastError() const = 0;
+};
+
+// Exported by the library with C linkage.
+//   brelvane_engine_check: 0 when the FFmpeg libraries found at run time have the major versions
+//   the engine was built against; otherwise non-zero with a text naming the library.
+//   brelvane_engine_create: a new engine, owned by the caller (delete it).
+extern "C" {
+using BrelvaneEngineCheckFn = int (*)(char* errorText, int errorTextSize);
+using BrelvaneEngineCreateFn = IMediaEngine* (*)();
+}
+inline constexpr const char* kEngineCheckSymbol = "brelvane_engine_check";
+inline constexpr const char* kEngineCreateSymbol = "brelvane_engine_create";
+inline constexpr const char* kEngineLibraryBaseName = "brelvane_engine";  // libbrelvane_engine.so

@@ -1,0 +1,63 @@
+#pragma once
+// Field lists of the two records, in record order, for code that must treat every field alike
+// (comparison, printing). Add a field here when it is added to the record.
+
+#include "engine/api/Options.h"
+
+#include <tuple>
+
+template <class Record, class Visitor>
+void VisitInputFields(Record& r, Visitor&& v) {
+  v("FileName", r.FileName);
+  v("FileFormat", r.FileFormat);
+  v("StartTime", r.StartTime);
+  v("ExtOptions", r.ExtOptions);
+}
+
+template <class Record, class Visitor>
+void VisitOutputFields(Record& r, Visitor&& v) {
+  v("FileName", r.FileName);
+  v("FileExt", r.FileExt);
+  v("FileFormat", r.FileFormat);
+  v("AudioCodec", r.AudioCodec);
+  v("AudioVolume", r.AudioVolume);
+  v("AudioChannels", r.AudioChannels);
+  v("AudioSampleRate", r.AudioSampleRate);
+  v("AudioBitrate", r.AudioBitrate);
+  v("VideoCodec", r.VideoCodec);
+  v("DisableVideo", r.DisableVideo);
+  v("FrameRate", r.FrameRate);
+  v("FrameSize", r.FrameSize);
+  v("AspectRatio", r.AspectRatio);
+  v("CropTop", r.CropTop);
+  v("CropBottom", r.CropBottom);
+  v("CropLeft", r.CropLeft);
+  v("CropRight", r.CropRight);
+  v("PadTop", r.PadTop);
+  v("PadBottom", r.PadBottom);
+  v("PadLeft", r.PadLeft);
+  v("PadRight", r.PadRight);
+  v("PadColor", r.PadColor);
+  v("VideoBitrate", r.VideoBitrate);
+  v("VideoTag", r.VideoTag);
+  v("VideoFilters", r.VideoFilters);
+  v("Overwrite", r.Overwrite);
+  v("CopyTimestamp", r.CopyTimestamp);
+  v("Duration", r.Duration);
+  v("VideoMaxRate", r.VideoMaxRate);
+  v("VideoBufSize", r.VideoBufSize);
+  v("TargetType", r.TargetType);
+  v("NormType", r.NormType);
+  v("TargetMode", r.TargetMode);
+  v("ExtOptions", r.ExtOptions);
+  v("HookTimeRange", r.HookTimeRange);
+  v("HookBeforeEvent", r.HookBeforeEvent);
+}
+
+inline auto OutputFieldsTie(const TOutputOptions& r) {
+  return std::tie(r.FileName, r.FileExt, r.FileFormat, r.AudioCodec, r.AudioVolume, r.AudioChannels, r.AudioSampleRate, r.AudioBitrate, r.VideoCodec, r.DisableVideo, r.FrameRate, r.FrameSize, r.AspectRatio, r.CropTop, r.CropBottom, r.CropLeft, r.CropRight, r.PadTop, r.PadBottom, r.PadLeft, r.PadRight, r.PadColor, r.VideoBitrate, r.VideoTag, r.VideoFilters, r.Overwrite, r.CopyTimestamp, r.Duration, r.VideoMaxRate, r.VideoBufSize, r.TargetType, r.NormType, r.TargetMode, r.ExtOptions, r.HookTimeRange, r.HookBeforeEvent);
+}
+
+inline bool operator==(const TOutputOptions& a, const TOutputOptions& b) {
+  return OutputFieldsTie(a) == OutputFieldsTie(b);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The media probe: opens one source, describes it and decodes single frames for a preview.
+// Plain C++ (no Qt, no FFmpeg) so that the settings dialog can be tested against a fake.
+//
+// Threading: one thread at a time; the dialog calls it on the GUI thread. The conversion
+// component owns the real probe and lends it to the dialog.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A decoded picture in 32-bit 0xAARRGGBB pixels (alpha 0xFF), rows top to bottom, no padding.
+// The layout matches QImage::Format_RGB32 so the GUI can wrap it without converting.
+struct TFramePicture {
+  int Width = 0;
+  int Height = 0;
+  int64_t PtsUs = 0;  // presentation time of the frame in the source, in microseconds
+  std::vector<uint32_t> Pixels;  // Width * Height entries
+
+  bool IsEmpty() const { return Width <= 0 || Height <= 0; }
+};
+
+// What the probe tells of a source's streams. Only Duration is relied on by the window.
+struct TFileStreamInfo {
+  int64_t Duration = 0;   // microseconds; 0 or less when unknown
+  int64_t StartTime = 0;  // microseconds
+  int64_t BitRate = 0;    // bit/s, 0 when unknown
+  int VideoStreamCount = 0;
+  int AudioStreamCount = 0;
+};
+
+class TAVProbe {
+ public:
+  virtual ~TAVProbe() = default;
+
+  // Opens a source; formatName forces the input format ("" detects it). False, with
+  // LastError() set, when it cannot be read as media. Closes any previous source first.
+  virtual bool LoadFile(const std::string& fileName, const std::string& formatName) = 0;
+  virtual void Close() = 0;
+
+  virtual std::string GetFileName() const = 0;
+  virtual int64_t GetFileSize() const = 0;
+  // FFmpeg's short name of the input format; "image2" for a still picture.
+  virtual std::string GetFormatName() const = 0;
+  // Readable multi-line description: container, duration, bit rate, every stream.
+  virtual std::string GetFileInfoText() const = 0;
+  virtual TFileStreamInfo GetFileStreamInfo() const = 0;
+
+  virtual int VideoStreamCount() const = 0;
+  virtual int VideoStreamIndex() const = 0;  // -1 without video
+
+  // Positions the probe so that the next ReadFramePicture returns the frame shown at timeUs
+  // accurately: the first frame at or just after timeUs, decoded from the preceding key frame; a
+  // time at or past the end gives the last frame.
+  virtual bool SeekFrame(int64_t timeUs, int streamIndex) = 0;
+  // Decodes the frame at the sought position; an empty picture when none could be read.
+  virtual const TFramePicture& ReadFramePicture(int streamIndex) = 0;
+  // The frame last read, at its real size (display rotation applied).
+  virtual const TFramePicture& GetFramePicture() const = 0;
+
+  virtual std::string LastError() const = 0;
+};
