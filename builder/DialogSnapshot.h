@@ -1,0 +1,59 @@
+#pragma once
+// Every state of the settings dialog that the option builder reads, as a plain value. The dialog
+// fills it when it closes (TfrmOption::Snapshot); the command-line front end fills it from flags.
+// Defaults are the dialog's state when it is first created.
+
+#include "builder/Choices.h"
+
+#include <cstdint>
+#include <string>
+
+struct DialogSnapshot {
+  // Radio groups and the frame-size list: the chosen item's index.
+  int formatIndex = choices::kDefaultFormat;
+  int normIndex = 0;
+  int audioChannelsIndex = 0;
+  int audioSampleRateIndex = 0;
+  int frameRateIndex = 0;
+  int aspectRatioIndex = 0;
+  int audioCodecIndex = 0;
+  int videoCodecIndex = 0;
+  int frameSizeIndex = 0;
+
+  // Check boxes with the edits they unlock; edit texts are kept as typed.
+  bool audioVolumeChecked = false;
+  std::string audioVolumeText = "256";
+  bool videoBitRateChecked = false;
+  std::string videoBitRateText = "200";
+  bool audioBitRateChecked = false;
+  std::string audioBitRateText = "64";
+  bool cropChecked = false;
+  std::string cropTopText = "0", cropBottomText = "0", cropLeftText = "0", cropRightText = "0";
+  bool padChecked = false;
+  std::string padTopText = "0", padBottomText = "0", padLeftText = "0", padRightText = "0";
+
+  bool copyTimestampChecked = false;
+  bool overwriteChecked = true;
+  std::string outPath = std::string(choices::kSameAsInput);  // or a folder ending in a delimiter
+
+  // Video effects.
+  bool vertFlipChecked = false;
+  bool horiFlipChecked = false;
+  bool negateChecked = false;
+  bool scaleChecked = false;
+  std::string scaleText = "320:240";
+  bool rotateChecked = false;
+  std::string rotateText = "45";
+
+  // Clip: chkCutClip and the track bar's selection in track-bar units of timeStepUs.
+  bool cutClipEnabled = false;
+  bool cutClipChecked = false;
+  int32_t selStart = 0;
+  int32_t selEnd = 0;
+  int64_t timeStepUs = 1;  // FTimeStep
+
+  // Hidden watermark control that the before-hook switch depends on; never checked by the user.
+  bool beforeHookChecked = false;
+
+  bool operator==(const DialogSnapshot&) const = default;
+};

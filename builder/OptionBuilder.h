@@ -1,0 +1,33 @@
+#pragma once
+// Turns the settings dialog's state into the conversion component's two records. Plain C++: no
+// widgets, no FFmpeg. Pure functions of their arguments, apart from the file-existence query used
+// to pick a free output name.
+
+#include "builder/DialogSnapshot.h"
+#include "engine/api/Options.h"
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+
+// What the builder reads of the probe that holds the source.
+struct ProbeView {
+  std::string fileName;    // the source's full path
+  std::string formatName;  // the input format name the probe used
+  int64_t durationUs = 0;  // 0 or less when unknown
+};
+
+struct NamingContext {
+  // True when a regular file (not a folder) exists at the path.
+  std::function<bool(const std::string& path)> fileExists;
+  // Output paths already given to tasks in the list; they count as taken whatever the overwrite box says.
+  std::set<std::string> takenNames;
+};
+
+// The real file-existence query.
+bool RegularFileExists(const std::string& path);
+
+void BuildOutputOptions(const DialogSnapshot& dialog, const ProbeView& probe, const NamingContext& naming,
+                        TOutputOptions& output);
+void BuildInputOptions(const DialogSnapshot& dialog, const ProbeView& probe, TInputOptions& input);
