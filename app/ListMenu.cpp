@@ -1,0 +1,71 @@
+// The task list's context menu, the menu bar's web links and saving the log.
+
+#include "BuildConfig.h"
+#include "app/MainFrm.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QUrl>
+
+#include <stdexcept>
+
+void TfrmMain::PopupMenu1Popup() {
+  mnuAdd->setEnabled(btnAdd->isEnabled());
+  mnuRemove->setEnabled(btnRemove->isEnabled());
+  mnuClear->setEnabled(btnClear->isEnabled());
+  mnuOpenFolder->setEnabled(lvFiles->rowCount() > 0);
+  const int task = CurrentTask();
+  mnuPlay->setEnabled(task >= 0 && task < slOutputFiles.size() && slOutputFiles[task].Done);
+}
+
+int TfrmMain::CurrentTask() const {
+  const int row = selectedRow();
+  if (row >= 0 && row < slOutputFolders.size()) return row;
+  return static_cast<int>(slOutputFolders.size()) - 1;
+}
+
+void TfrmMain::mnuPlayClick() {
+  const int task = CurrentTask();
+  if (task < 0 || task >= slOutputFiles.size() || !slOutputFiles[task].Done) return;
+  const QString fileName = slOutputFiles[task].FileName;
+  if (!QFileInfo(fileName).isFile()) return;
+  FSeam.OpenWithDesktop(QUrl::fromLocalFile(fileName));
+}
+
+void TfrmMain::mnuOpenFolderClick() {
+  const int task = CurrentTask();
+  const QString folder = task >= 0 ? slOutputFolders[task] : QString();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+  FSeam.OpenWithDesktop(QUrl::fromLocalFile(folder));
+}
+
+void TfrmMain::openPage(const QString& path) {
+  FSeam.OpenWithDesktop(QUrl(QString::fromUtf8(buildconfig::kWebSite) + path));
+}
+
+void TfrmMain::N2Click() { openPage(QStringLiteral("/doc/videoconvert.asp")); }
+void TfrmMain::N4Click() { openPage(QStringLiteral("/doc/jc.asp")); }
+void TfrmMain::N3Click() { openPage(QStringLiteral("/doc/selectproduct.asp")); }
+void TfrmMain::N5Click() { openPage(QString()); }
+
+QString TfrmMain::LogFileName() const { return QDir(FWorkFolder).filePath(QStringLiteral("clog.txt")); }
+
+void TfrmMain::Panel1Click() {
+  QByteArray bytes;
+  if (FLogLineCount > 0) {
+    for (QTextBlock block = mmoLog->document()->begin(); block.isValid(); block = block.next())
+      bytes += block.text().toUtf8() + "\r\n";
+  }
+  // Written aside and renamed, so a failed save leaves an earlier log file whole.
+  const QString fileName = LogFileName();
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    throw std::runtime_error("Cannot create file \"" + QDir::toNativeSeparators(fileName).toStdString() + "\". " +
+                             file.errorString().toStdString());
+}

@@ -1,0 +1,349 @@
+#include "app/MainFrm.h"
+
+#include "BuildConfig.h"
+#include "app/AppException.h"
+#include "app/Application.h"
+#include "app/ButtonPanel.h"
+#include "app/ConfigFile.h"
+#include "options/RadioGroup.h"
+#include "options/OptionFrm.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kClientWidth = 668;
+constexpr int kClientHeight = 344;
+
+QFont designFont(const char* family) {
+  QFont font{QString::fromLatin1(family)};
+  font.setPointSize(8);
+  return font;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& caption, QRect place, const char* fontFamily, bool enabled) {
+  auto* button = new QPushButton(caption, parent);
+  button->setGeometry(place);
+  button->setFont(designFont(fontFamily));
+  button->setEnabled(enabled);
+  button->setAutoDefault(false);
+  return button;
+}
+
+// Never-shown controls sit outside the client area.
+void stowAway(QWidget* control, int top) {
+  control->move(-2000, top);
+  control->hide();
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(IDialogSeam& seam, const QString& exeFolder, TFFmpegVCL::EngineFactory engineFactory,
+                   const QString& workFolder, QWidget* parent)
+    : QMainWindow(parent), FSeam(seam), FExeFolder(exeFolder), FWorkFolder(workFolder) {
+  setObjectName(QStringLiteral("frmMain"));
+  FFVCL = new TFFmpegVCL(this, std::move(engineFactory));
+  createControls();
+  bindHandlers();
+  FormCreate();
+}
+
+TfrmMain::~TfrmMain() { FormDestroy(); }
+
+void TfrmMain::createControls() {
+  setWindowTitle(QStringLiteral("Tarvello视频转换工具V2009.4 - [最快的视频转换工具] - [免费] - ") +
+                 QString::fromUtf8(buildconfig::kWebSite));
+  setFont(designFont("Tahoma"));
+
+  auto* client = new QWidget(this);
+  setCentralWidget(client);
+  auto* column = new QVBoxLayout(client);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  Panel2 = new QLabel(QStringLiteral("转换、水印、剪辑、滤镜、调音、调幅、压缩、优化、预览、批量、最快 ，集于一身！"), client);
+  Panel2->setObjectName(QStringLiteral("Panel2"));
+  Panel2->setAlignment(Qt::AlignCenter);
+  Panel2->setFixedHeight(25);
+  Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  Panel2->setAutoFillBackground(true);
+  QPalette banner = Panel2->palette();
+  banner.setColor(QPalette::Window, QColor(170, 194, 234));
+  Panel2->setPalette(banner);
+  column->addWidget(Panel2);
+
+  lvFiles = new QTableWidget(0, 8, client);
+  lvFiles->setObjectName(QStringLiteral("lvFiles"));
+  lvFiles->setHorizontalHeaderLabels({QStringLiteral("源视频"), QStringLiteral("总时间"), QStringLiteral("大小"),
+                                      QStringLiteral("输出视频"), QStringLiteral("转换进度"), QStringLiteral("帧速率"),
+                                      QStringLiteral("当前时间"), QStringLiteral("输出大小")});
+  const int widths[] = {100, 65, 55, 150, 80, 50, 70, 80};
+  for (int c = 0; c < 8; ++c) lvFiles->setColumnWidth(c, widths[c]);
+  lvFiles->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  lvFiles->horizontalHeader()->setHighlightSections(false);
+  lvFiles->verticalHeader()->hide();
+  lvFiles->verticalHeader()->setDefaultSectionSize(lvFiles->fontMetrics().height() + 6);
+  lvFiles->setShowGrid(true);
+  lvFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lvFiles->setSelectionMode(QAbstractItemView::SingleSelection);
+  lvFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lvFiles->setWordWrap(false);
+  // The selection stays visible when the list loses focus.
+  QPalette list = lvFiles->palette();
+  list.setColor(QPalette::Inactive, QPalette::Highlight, list.color(QPalette::Active, QPalette::Highlight));
+  list.setColor(QPalette::Inactive, QPalette::HighlightedText, list.color(QPalette::Active, QPalette::HighlightedText));
+  lvFiles->setPalette(list);
+  lvFiles->setToolTip(QStringLiteral("请将待转换的视频加入到这个列表中"));
+  lvFiles->setContextMenuPolicy(Qt::CustomContextMenu);
+  column->addWidget(lvFiles, 1);
+
+  createButtonPanel();
+  column->addWidget(Panel1);
+  createHiddenControls();
+  createMenus();
+
+  // Single border: the user cannot drag the size; the client area keeps its design size.
+  client->setFixedSize(kClientWidth, kClientHeight);
+  move(198, 115);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TfrmMain::createButtonPanel() {
+  Panel1 = new TButtonPanel(centralWidget());
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setFixedHeight(80);
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  Panel1->resize(kClientWidth, 80);
+
+  btnAdd = makeButton(Panel1, QStringLiteral("添加视频"), {16, 17, 97, 49}, "Verdana", true);
+
+  GroupBox1 = new QGroupBox(Panel1);
+  GroupBox1->setGeometry(134, 7, 169, 64);
+  GroupBox1->setAttribute(Qt::WA_NoMousePropagation);  // a click on it is not a click on the panel
+  tongshi = new QLineEdit(QStringLiteral("1"), GroupBox1);
+  tongshi->setGeometry(112, 37, 25, 19);
+  tongshi->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(mid); padding: 0px; }"));
+  lblTongshi = new QLabel(QStringLiteral("同时转换文件数 "), GroupBox1);
+  lblTongshi->setBuddy(tongshi);
+  lblTongshi->adjustSize();
+  lblTongshi->move(112 - 3 - lblTongshi->width(), 37 + (19 - lblTongshi->height()) / 2);
+  chkPreview = new QCheckBox(QStringLiteral("边转换边预览") + QChar(0x3000), GroupBox1);
+  chkPreview->setGeometry(23, 10, 119, 25);
+  chkPreview->setChecked(false);
+  chkPreview->setToolTip(QStringLiteral("同时转换文件数多于一个时（并发数多于1），无法启用实时预览"));
+
+  btnStart = makeButton(Panel1, QStringLiteral("开始转换"), {324, 17, 81, 49}, "Verdana", false);
+  btnPause = makeButton(Panel1, QStringLiteral("暂停"), {404, 17, 57, 49}, "Tahoma", false);
+  btnResume = makeButton(Panel1, QStringLiteral("继续"), {460, 17, 57, 49}, "Tahoma", false);
+  btnStop = makeButton(Panel1, QStringLiteral("停止"), {516, 17, 57, 49}, "Tahoma", false);
+  btnClear = makeButton(Panel1, QStringLiteral("清空重来"), {572, 17, 81, 49}, "Tahoma", false);
+  for (QWidget* control : {static_cast<QWidget*>(GroupBox1), static_cast<QWidget*>(btnStart),
+                           static_cast<QWidget*>(btnPause), static_cast<QWidget*>(btnResume),
+                           static_cast<QWidget*>(btnStop), static_cast<QWidget*>(btnClear)})
+    Panel1->AnchorRight(control);
+}
+
+void TfrmMain::createHiddenControls() {
+  QWidget* client = centralWidget();
+  mmoLog = new QPlainTextEdit(client);
+  mmoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  mmoLog->resize(185, 89);
+  stowAway(mmoLog, 0);
+
+  grpOption = new QGroupBox(QStringLiteral("Option"), client);
+  chkThreadMode = new QCheckBox(QStringLiteral("Thread Mode"), grpOption);
+  chkThreadMode->setGeometry(8, 16, 97, 17);
+  chkThreadMode->setChecked(true);
+  grpOption->resize(113, 41);
+  stowAway(grpOption, 100);
+
+  grpLogLevel = new TRadioGroup(QStringLiteral("Log Level"),
+                                {QStringLiteral("None"), QStringLiteral("Error"), QStringLiteral("Info"),
+                                 QStringLiteral("Debug"), QStringLiteral("All")},
+                                3, client);
+  grpLogLevel->SetItemIndex(2);
+  stowAway(grpLogLevel, 150);
+
+  grpPriority = new TRadioGroup(QStringLiteral("Thread Priority"),
+                                {QStringLiteral("Idle"), QStringLiteral("Lowest"), QStringLiteral("Lower"),
+                                 QStringLiteral("Normal")},
+                                2, client);
+  grpPriority->SetItemIndex(2);
+  stowAway(grpPriority, 250);
+
+  btnRemove = makeButton(client, QStringLiteral("删除"), {0, 0, 75, 25}, "Tahoma", false);
+  stowAway(btnRemove, 350);
+}
+
+void TfrmMain::createMenus() {
+  // Four top-level items without sub-items.
+  N2 = menuBar()->addAction(QStringLiteral("软件介绍"));
+  N4 = menuBar()->addAction(QStringLiteral("使用教程"));
+  N3 = menuBar()->addAction(QStringLiteral("视频加密"));
+  N5 = menuBar()->addAction(QStringLiteral("官方站点"));
+
+  PopupMenu1 = new QMenu(this);
+  mnuAdd = PopupMenu1->addAction(QStringLiteral("添加视频"));
+  mnuRemove = PopupMenu1->addAction(QStringLiteral("移除选择行"));
+  mnuClear = PopupMenu1->addAction(QStringLiteral("清空列表重新开始"));
+  N1 = PopupMenu1->addSeparator();
+  mnuPlay = PopupMenu1->addAction(QStringLiteral("播放输出文件"));
+  mnuOpenFolder = PopupMenu1->addAction(QStringLiteral("打开文件夹"));
+}
+
+template <class Sender, class Signal>
+void TfrmMain::bind(Sender* sender, Signal signal, void (TfrmMain::*handler)()) {
+  connect(sender, signal, this, [this, sender, handler] { Application::Guard(sender, [&] { (this->*handler)(); }); });
+}
+
+void TfrmMain::bindHandlers() {
+  bind(btnAdd, &QPushButton::clicked, &TfrmMain::btnAddClick);
+  bind(mnuAdd, &QAction::triggered, &TfrmMain::btnAddClick);
+  bind(btnRemove, &QPushButton::clicked, &TfrmMain::btnRemoveClick);
+  bind(mnuRemove, &QAction::triggered, &TfrmMain::btnRemoveClick);
+  bind(btnClear, &QPushButton::clicked, &TfrmMain::btnClearClick);
+  bind(mnuClear, &QAction::triggered, &TfrmMain::btnClearClick);
+  bind(btnStart, &QPushButton::clicked, &TfrmMain::btnStartClick);
+  bind(btnPause, &QPushButton::clicked, &TfrmMain::btnPauseClick);
+  bind(btnResume, &QPushButton::clicked, &TfrmMain::btnResumeClick);
+  bind(btnStop, &QPushButton::clicked, &TfrmMain::btnStopClick);
+  // Checking or unchecking the box from code runs the same handler, as a click does.
+  bind(chkPreview, &QCheckBox::toggled, &TfrmMain::chkPreviewClick);
+  bind(PopupMenu1, &QMenu::aboutToShow, &TfrmMain::PopupMenu1Popup);
+  bind(mnuPlay, &QAction::triggered, &TfrmMain::mnuPlayClick);
+  bind(mnuOpenFolder, &QAction::triggered, &TfrmMain::mnuOpenFolderClick);
+  bind(N2, &QAction::triggered, &TfrmMain::N2Click);
+  bind(N3, &QAction::triggered, &TfrmMain::N3Click);
+  bind(N4, &QAction::triggered, &TfrmMain::N4Click);
+  bind(N5, &QAction::triggered, &TfrmMain::N5Click);
+  bind(Panel1, &TButtonPanel::Click, &TfrmMain::Panel1Click);
+  connect(lvFiles, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu1->popup(lvFiles->viewport()->mapToGlobal(at)); });
+
+  FFVCL->OnProgress = [this](int index, qint64 positionMs, qint64 totalMs, int frameRate, qint64 outputBytes) {
+    Application::Guard(FFVCL, [&] { FFVCLProgress(index, positionMs, totalMs, frameRate, outputBytes); });
+  };
+  FFVCL->OnLog = [this](int index, int level, const QString& message) {
+    Application::Guard(FFVCL, [&] { FFVCLLog(index, level, message); });
+  };
+  FFVCL->OnTerminate = [this](int index, bool finished, bool failed, const QString& message) {
+    Application::Guard(FFVCL, [&] { FFVCLTerminate(index, finished, failed, message); });
+  };
+}
+
+void TfrmMain::FormCreate() {
+  slOutputFolders.clear();
+  slOutputFiles.clear();
+  setUpOpenDialog();
+  if (auto* app = qobject_cast<Application*>(QCoreApplication::instance()))
+    app->SetOnException([this](QObject* sender, const std::exception& E) { AppException(sender, E); });
+  EnsureWorkFolder(FWorkFolder);
+  readConfiguration();
+  ConcurrentFiles = 1;
+}
+
+void TfrmMain::setUpOpenDialog() {
+  const QString video = QStringLiteral(
+      "*.AVI;*.AVM;*.ASF;*.WMV;*.AVS;*.FLV;*.MKV;*.MOV;*.3GP;*.MP4;*.MPG;*.MPEG;*.DAT;*.OGM;*.VOB;*.RM;*.RMVB;*.TS;*.TP;"
+      "*.IFO;*.NSV;");
+  const QString audio = QStringLiteral(
+      "*.MP3;*.AAC;*.WAV;*.WMA;*.CDA;*.FLAC;*.M4A;*.MID;*.MKA;*.MP2;*.MPA;*.MPC;*.APE;*.OFR;*.OGG;*.RA;*.WV;*.TTA;*.AC3;"
+      "*.DTS;");
+  const QString image = QStringLiteral("*.BMP;*.GIF;*.JPEG;*.JPG;*.PNG;");
+  // The file dialog takes patterns separated by blanks.
+  auto entry = [](const QString& description, const QString& patterns) {
+    return description + QStringLiteral(" (") + patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' ')) +
+           QLatin1Char(')');
+  };
+  OpenDialog1 = OpenFileRequest{};
+  OpenDialog1.filters = {entry(QStringLiteral("视频/音频/图像文件"), video + audio + image),
+                         entry(QStringLiteral("视频"), video), entry(QStringLiteral("音频"), audio),
+                         entry(QStringLiteral("图像"), image), entry(QStringLiteral("所有文件"), QStringLiteral("*.*"))};
+  OpenDialog1.selectedFilter = 0;
+}
+
+void TfrmMain::readConfiguration() {
+  QStringList fields;
+  try {
+    const QByteArray line = ReadConfigLine(ConfigFilePath(FExeFolder));
+    fields = SplitFields(QString::fromUtf8(DecodeConfig(line)), QChar(0x60));
+  } catch (const std::exception&) {  // no file, a read error or a pair that is not hexadecimal
+    showMessage(QStringLiteral("配置信息无法读取"));
+    requestTerminate();
+    fields.clear();
+  }
+  if (fields.size() == 2) {
+    AVLibFolder = fields[0];
+    HookFolder = fields[1];
+  } else {
+    showMessage(QStringLiteral("配置文件无法读取"));
+    requestTerminate();
+  }
+}
+
+void TfrmMain::requestTerminate() {
+  // Start-up goes on; the loop ends when it handles the request, before the user can do anything.
+  FTerminateRequested = true;
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void TfrmMain::FormDestroy() {
+  if (auto* app = qobject_cast<Application*>(QCoreApplication::instance())) app->SetOnException({});
+  FFVCL->OnProgress = nullptr;
+  FFVCL->OnLog = nullptr;
+  FFVCL->OnTerminate = nullptr;
+  // The dialog borrows the component's probe: it goes first.
+  delete frmOption;
+  frmOption = nullptr;
+  delete FFVCL;
+  FFVCL = nullptr;
+  slOutputFolders.clear();
+  slOutputFiles.clear();
+}
+
+void TfrmMain::FormCloseQuery() {
+  FFVCL->OnProgress = nullptr;
+  FFVCL->OnLog = nullptr;
+  FFVCL->OnTerminate = nullptr;
+  FFVCL->BreakConverting();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  FormCloseQuery();
+  event->accept();
+}
+
+void TfrmMain::AppException(QObject*, const std::exception& E) {
+  FSeam.ShowMessage(nullptr, AppExceptionText(QString::fromUtf8(E.what())), ApplicationTitle(), AppExceptionIcon(E),
+                    MsgButtons::Ok);
+}
+
+void TfrmMain::showMessage(const QString& text) {
+  FSeam.ShowMessage(this, text, ApplicationTitle(), MsgIcon::None, MsgButtons::Ok);
+}
+
+void TfrmMain::log(const QString& line) {
+  // appendPlainText cannot tell an empty first line from an empty memo, so lines are counted.
+  QTextCursor cursor(mmoLog->document());
+  cursor.movePosition(QTextCursor::End);
+  if (FLogLineCount > 0) cursor.insertBlock();
+  cursor.insertText(line);
+  ++FLogLineCount;
+}
+
+void TfrmMain::logBlock(const QString& line) {
+  log(QString());
+  log(line);
+  log(QString());
+}
