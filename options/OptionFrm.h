@@ -1,0 +1,204 @@
+#pragma once
+// The settings dialog: one source file's output settings, its preview and clip points, the
+// watermark and effects boxes. The main window creates it once and reuses it, so every setting
+// carries over from one file to the next; only LoadProbe resets the preview and the clip.
+//
+// Ownership: the probe is lent by the conversion component (never freed here); every widget is
+// owned by the dialog. Threading: GUI thread only; each track-bar move seeks and decodes one frame
+// synchronously. exec() returns 1 for OK and 2 for Cancel, Esc or the close box.
+
+#include "app/seam/DialogSeam.h"
+#include "builder/DialogSnapshot.h"
+#include "engine/api/Probe.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class TImage;
+class TRadioGroup;
+class TTrackBar;
+
+// Set by the main window at start-up from f.txt: the hook module folder relative to the
+// executable's folder (joined to it without a separator).
+extern QString HookFolder;
+// The text watermark colour as blue-green-red hex digits; "FFFFFF" after FormCreate.
+extern QString HookTextColor;
+
+class TfrmOption : public QDialog {
+  Q_OBJECT
+
+ public:
+  // exeFolder ends in its path separator. isCdrom tells whether a path lies on an optical disc;
+  // the default asks the system (QStorageInfo).
+  TfrmOption(QWidget* owner, IDialogSeam& seam, QString exeFolder,
+             std::function<bool(const QString& path)> isCdrom = {});
+  ~TfrmOption() override;
+
+  void LoadProbe(TAVProbe* probe);
+  DialogSnapshot Snapshot() const;
+
+  // Controls, named as the design names them.
+  TRadioGroup* grpFormats = nullptr;
+  TRadioGroup* grpNorm = nullptr;
+  TRadioGroup* grpAudioChannels = nullptr;
+  TRadioGroup* grpAudioSampleRate = nullptr;
+  TRadioGroup* grpFrameRate = nullptr;
+  TRadioGroup* grpAspectRatio = nullptr;
+  TRadioGroup* grpAudioCodec = nullptr;
+  TRadioGroup* grpVideoCodec = nullptr;
+  QGroupBox* grpFrameSize = nullptr;
+  QComboBox* cboFrameSize = nullptr;
+
+  QGroupBox* grpAudioVolume = nullptr;
+  QCheckBox* chkAudioVolume = nullptr;
+  QLineEdit* edtAudioVolume = nullptr;
+  QGroupBox* grpBitRate = nullptr;
+  QCheckBox* chkVideoBitRate = nullptr;
+  QLineEdit* edtVideoBitRate = nullptr;
+  QCheckBox* chkAudioBitRate = nullptr;
+  QLineEdit* edtAudioBitRate = nullptr;
+  QGroupBox* grpPadCrop = nullptr;
+  QLabel* lblTop = nullptr;
+  QLabel* lblBottom = nullptr;
+  QLabel* lblLeft = nullptr;
+  QLabel* lblRight = nullptr;
+  QCheckBox* chkCrop = nullptr;
+  QLineEdit* edtCropTop = nullptr;
+  QLineEdit* edtCropBottom = nullptr;
+  QLineEdit* edtCropLeft = nullptr;
+  QLineEdit* edtCropRight = nullptr;
+  QCheckBox* chkPad = nullptr;
+  QLineEdit* edtPadTop = nullptr;
+  QLineEdit* edtPadBottom = nullptr;
+  QLineEdit* edtPadLeft = nullptr;
+  QLineEdit* edtPadRight = nullptr;
+
+  QCheckBox* chkCopyTimestamp = nullptr;
+  QCheckBox* chkOverwrite = nullptr;
+  QLabel* lblOutPath = nullptr;
+  QLineEdit* edtOutPath = nullptr;
+  QPushButton* btnOutPath = nullptr;
+  QPushButton* btnOk = nullptr;
+  QPushButton* btnCancel = nullptr;
+
+  // Clip box and the hidden source information.
+  QGroupBox* grpCutClip = nullptr;
+  TImage* imgPreview = nullptr;
+  TTrackBar* trcPreview = nullptr;
+  QLabel* lblPTS = nullptr;
+  QPushButton* btnStartTime = nullptr;
+  QLineEdit* edtStartTime = nullptr;
+  QPushButton* btnEndTime = nullptr;
+  QLineEdit* edtEndTime = nullptr;
+  QCheckBox* chkCutClip = nullptr;
+  QGroupBox* grpAVFileInfo = nullptr;
+  QPlainTextEdit* mmoAVFileInfo = nullptr;
+
+  // Watermark box.
+  QGroupBox* grpVideoHook = nullptr;
+  QRadioButton* rdoExternalHook = nullptr;
+  QFrame* pnlHook = nullptr;
+  QCheckBox* chkDelphiHookImg = nullptr;
+  QPushButton* Button1 = nullptr;
+  QLineEdit* syimg = nullptr;
+  QCheckBox* chkDelphiHookTxt = nullptr;
+  QLineEdit* edtDelphiHookTxt = nullptr;
+  QToolButton* SpeedButton1 = nullptr;
+  QLineEdit* zuo = nullptr;
+  QLineEdit* you = nullptr;
+  QLineEdit* sysize = nullptr;
+  QRadioButton* rdoStandardHook = nullptr;
+  QRadioButton* rdoPTSs = nullptr;
+  QLineEdit* edtPTSs = nullptr;
+  QPushButton* btnPTSs = nullptr;
+  QCheckBox* chkImlib2Img = nullptr;
+  QCheckBox* chkImgDancing = nullptr;
+  QCheckBox* chkImlib2Txt = nullptr;
+  QCheckBox* chkTxtScrolling = nullptr;
+  QCheckBox* chkWaterMark = nullptr;
+  QCheckBox* chkWaterMarkMode = nullptr;
+  QLineEdit* edtImlib2Txt = nullptr;
+  QRadioButton* rdoBeforeHook = nullptr;
+
+  // Video effects box.
+  QGroupBox* grpVideoFilter = nullptr;
+  QCheckBox* chkVertFlip = nullptr;
+  QCheckBox* chkHoriFlip = nullptr;
+  QCheckBox* chkNegate = nullptr;
+  QCheckBox* chkScale = nullptr;
+  QLineEdit* edtScale = nullptr;
+  QCheckBox* chkRotate = nullptr;
+  QLineEdit* edtRotate = nullptr;
+  QCheckBox* chkSetPTS = nullptr;
+  QLineEdit* edtSetPTS = nullptr;
+
+  // Event handlers.
+  void FormCreate();
+  void FormShow();
+  void FormHide();
+  void FormDestroy();
+  bool FormCloseQuery();  // false refuses the closing
+  void chkAudioVolumeClick();
+  void chkVideoBitRateClick();
+  void chkAudioBitRateClick();
+  void chkCropClick();
+  void chkPadClick();
+  void chkRotateClick();
+  void chkScaleClick();
+  void chkSetPTSClick();
+  void btnOutPathClick();
+  void trcPreviewChange();
+  void btnStartTimeClick();
+  void btnEndTimeClick();
+  void imgPreviewClick();
+  void PreviewImageClick(QObject* sender);
+  void DoUpdateHook();
+  void Button1Click();
+  void SpeedButton1Click();
+  void btnPTSsClick();
+
+  void UpdateHookControls();
+  void UpdatePreview();
+  void SetupPreviewRange();
+
+  int64_t TimeStep() const { return FTimeStep; }
+  const QImage& FrameBitmap() const { return FFrameBitmap; }
+  QString HookModuleFolder() const;
+
+  void done(int result) override;
+  void reject() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void CreateControls();
+  void ConnectHandlers();
+  void UpdateCutClipEnabled();
+  QString SourceFileName() const;
+
+  IDialogSeam& FSeam;
+  QString FExeFolder;
+  std::function<bool(const QString&)> FIsCdrom;
+
+  TAVProbe* FProbe = nullptr;
+  bool FUpdating = false;
+  QImage FFrameBitmap;
+  int64_t FTimeStep = 1;
+  int FStreamIndex = -1;
+};

@@ -1,0 +1,392 @@
+// The settings dialog's controls and their places: three columns that keep their places when the
+// window is resized.
+
+#include "builder/Choices.h"
+#include "options/Image.h"
+#include "options/OptionFrm.h"
+#include "options/RadioGroup.h"
+#include "options/TrackBar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPreviewWidth = 220;
+constexpr int kPreviewHeight = 145;
+
+// The watermark panel never takes input, yet its controls keep Enabled states of their own that
+// decide how they are drawn; so it swallows input instead of being disabled (which would grey
+// every control in it).
+class InputBlocker : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Wheel:
+      case QEvent::Shortcut:
+      case QEvent::ShortcutOverride:
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+
+QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QLineEdit* NewEdit(QWidget* parent, const QString& text, bool enabled) {
+  auto* edit = new QLineEdit(text, parent);
+  edit->setEnabled(enabled);
+  return edit;
+}
+
+QLineEdit* NewShortEdit(QWidget* parent, const QString& text, bool enabled) {
+  QLineEdit* edit = NewEdit(parent, text, enabled);
+  edit->setFixedWidth(44);
+  return edit;
+}
+
+void MakeReadOnlyFaced(QLineEdit* edit) {
+  edit->setReadOnly(true);
+  QPalette pal = edit->palette();
+  pal.setColor(QPalette::Base, pal.color(QPalette::Button));
+  edit->setPalette(pal);
+}
+
+}  // namespace
+
+void TfrmOption::CreateControls() {
+  setWindowTitle(QStringLiteral("转换输出设置 (温馨提示：对于您不熟悉的参数设置，保持默认设置即可)"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  setFont(QFont(QStringLiteral("Tahoma"), 8));
+  setSizeGripEnabled(true);
+
+  auto* columns = new QHBoxLayout(this);
+  columns->setContentsMargins(6, 6, 6, 6);
+  auto* left = new QVBoxLayout;
+  auto* middle = new QVBoxLayout;
+  auto* right = new QVBoxLayout;
+  for (QVBoxLayout* column : {left, middle, right}) {
+    column->setSpacing(3);
+    columns->addLayout(column);
+  }
+  columns->addStretch(1);
+
+  // Left column: format, clip, timestamp and overwrite, output folder.
+  grpFormats = new TRadioGroup(QStringLiteral(" 请选择输出格式 "), TRadioGroup::ItemsOf(choices::kFormats), 6, this);
+  grpFormats->SetItemIndex(choices::kDefaultFormat);
+  left->addWidget(grpFormats);
+
+  grpCutClip = new QGroupBox(QStringLiteral(" 剪辑视频，只转换指定时间段的视频 (秒) "), this);
+  {
+    auto* box = new QHBoxLayout(grpCutClip);
+    auto* pictureSide = new QVBoxLayout;
+    imgPreview = new TImage(kPreviewWidth, kPreviewHeight, grpCutClip);
+    trcPreview = new TTrackBar(grpCutClip);
+    trcPreview->setFixedWidth(kPreviewWidth);
+    trcPreview->SetMax(10);
+    pictureSide->addWidget(imgPreview);
+    pictureSide->addWidget(trcPreview);
+    pictureSide->addStretch(1);
+    box->addLayout(pictureSide);
+
+    auto* pointSide = new QVBoxLayout;
+    lblPTS = new QLabel(QStringLiteral("lblPTS"), grpCutClip);
+    btnStartTime = new QPushButton(QStringLiteral("切入点"), grpCutClip);
+    edtStartTime = new QLineEdit(QStringLiteral("0"), grpCutClip);
+    MakeReadOnlyFaced(edtStartTime);
+    btnEndTime = new QPushButton(QStringLiteral("切出点"), grpCutClip);
+    edtEndTime = new QLineEdit(QStringLiteral("0"), grpCutClip);
+    MakeReadOnlyFaced(edtEndTime);
+    chkCutClip = new QCheckBox(QStringLiteral("剪辑视频"), grpCutClip);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblPTS, btnStartTime, edtStartTime, btnEndTime, edtEndTime,
+                                                      chkCutClip})
+      pointSide->addWidget(w);
+    pointSide->addStretch(1);
+    box->addLayout(pointSide, 1);
+  }
+  left->addWidget(grpCutClip);
+
+  chkCopyTimestamp = new QCheckBox(QStringLiteral("拷贝时间戳 (转换 rm/rmvb 可能需要)"), this);
+  chkOverwrite = new QCheckBox(QStringLiteral("覆盖已经存在的输出文件") + QChar(0x3000), this);
+  chkOverwrite->setChecked(true);
+  left->addWidget(chkCopyTimestamp);
+  left->addWidget(chkOverwrite);
+  {
+    auto* row = new QHBoxLayout;
+    lblOutPath = new QLabel(QStringLiteral("输出文件夹"), this);
+    edtOutPath = new QLineEdit(this);
+    MakeReadOnlyFaced(edtOutPath);
+    btnOutPath = new QPushButton(QStringLiteral("..."), this);
+    btnOutPath->setFixedWidth(28);
+    row->addWidget(lblOutPath);
+    row->addWidget(edtOutPath, 1);
+    row->addWidget(btnOutPath);
+    left->addLayout(row);
+  }
+  left->addStretch(1);
+
+  // The source description, never shown.
+  grpAVFileInfo = new QGroupBox(QStringLiteral("Source Media File Info"), this);
+  {
+    auto* box = new QVBoxLayout(grpAVFileInfo);
+    mmoAVFileInfo = new QPlainTextEdit(grpAVFileInfo);
+    mmoAVFileInfo->setReadOnly(true);
+    mmoAVFileInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mmoAVFileInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mmoAVFileInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    box->addWidget(mmoAVFileInfo);
+  }
+  grpAVFileInfo->hide();
+
+  // Middle column: watermark, effects, OK and Cancel.
+  grpVideoHook = new QGroupBox(QStringLiteral(" 视频水印 "), this);
+  {
+    auto* box = new QVBoxLayout(grpVideoHook);
+    rdoExternalHook = new QRadioButton(QStringLiteral("转换的同时为视频添加水印"), grpVideoHook);
+    rdoExternalHook->setChecked(true);
+    box->addWidget(rdoExternalHook);
+
+    pnlHook = new QFrame(grpVideoHook);
+    pnlHook->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnlHook->setLineWidth(2);
+    box->addWidget(pnlHook);
+    auto* grid = new QGridLayout(pnlHook);
+    grid->setVerticalSpacing(2);
+
+    chkDelphiHookImg = new QCheckBox(QStringLiteral("图像水印(请选择BMP格式)   "), pnlHook);
+    Button1 = new QPushButton(QStringLiteral("选择图像"), pnlHook);
+    grid->addWidget(chkDelphiHookImg, 0, 0, 1, 4);
+    grid->addWidget(Button1, 0, 4, 1, 2);
+
+    syimg = new QLineEdit(pnlHook);
+    syimg->setReadOnly(true);
+    syimg->setFrame(false);
+    {
+      QPalette pal = syimg->palette();
+      pal.setColor(QPalette::Base, pal.color(QPalette::HighlightedText));
+      syimg->setPalette(pal);
+    }
+    grid->addWidget(syimg, 1, 0, 1, 6);
+
+    chkDelphiHookTxt = new QCheckBox(QStringLiteral("文本水印"), pnlHook);
+    edtDelphiHookTxt = NewEdit(pnlHook, QString(), false);
+    SpeedButton1 = new QToolButton(pnlHook);
+    SpeedButton1->setText(QStringLiteral("颜色"));
+    grid->addWidget(chkDelphiHookTxt, 2, 0, 1, 2);
+    grid->addWidget(edtDelphiHookTxt, 2, 2, 1, 3);
+    grid->addWidget(SpeedButton1, 2, 5);
+
+    auto* marginRow = new QHBoxLayout;
+    zuo = NewShortEdit(pnlHook, QStringLiteral("10"), true);
+    you = NewShortEdit(pnlHook, QStringLiteral("20"), true);
+    sysize = NewShortEdit(pnlHook, QStringLiteral("16"), true);
+    marginRow->addWidget(new QLabel(QStringLiteral("水印位置左边距 "), pnlHook));
+    marginRow->addWidget(zuo);
+    marginRow->addWidget(new QLabel(QStringLiteral("顶端 "), pnlHook));
+    marginRow->addWidget(you);
+    marginRow->addWidget(new QLabel(QStringLiteral("大小"), pnlHook));
+    marginRow->addWidget(sysize);
+    marginRow->addStretch(1);
+    grid->addLayout(marginRow, 3, 0, 1, 6);
+
+    rdoStandardHook = new QRadioButton(QStringLiteral("水印全程显示"), pnlHook);
+    rdoStandardHook->setChecked(true);
+    grid->addWidget(rdoStandardHook, 4, 0, 1, 6);
+    rdoPTSs = new QRadioButton(QStringLiteral("只在指定时间显示 "), pnlHook);
+    edtPTSs = NewEdit(pnlHook, QStringLiteral("0-5000,10000-15000"), false);
+    btnPTSs = new QPushButton(QStringLiteral("?"), pnlHook);
+    btnPTSs->setFixedWidth(22);
+    grid->addWidget(rdoPTSs, 5, 0, 1, 2);
+    grid->addWidget(edtPTSs, 5, 2, 1, 3);
+    grid->addWidget(btnPTSs, 5, 5);
+
+    // Kinds of watermark whose modules may be present but which are never offered.
+    chkImlib2Img = new QCheckBox(QStringLiteral("图片水印效果一"), pnlHook);
+    chkImgDancing = new QCheckBox(QStringLiteral("图片翻滚"), pnlHook);
+    chkImgDancing->setEnabled(false);
+    chkImlib2Txt = new QCheckBox(QStringLiteral("Imlib2 - Text"), pnlHook);
+    chkTxtScrolling = new QCheckBox(QStringLiteral("Scrolling"), pnlHook);
+    chkTxtScrolling->setEnabled(false);
+    chkWaterMark = new QCheckBox(QStringLiteral("WaterMark"), pnlHook);
+    chkWaterMarkMode = new QCheckBox(QStringLiteral("Mode 0/1"), pnlHook);
+    chkWaterMarkMode->setEnabled(false);
+    edtImlib2Txt = new QLineEdit(pnlHook);
+    rdoBeforeHook = new QRadioButton(QStringLiteral("Enable BeforeHook Event"), pnlHook);
+    for (QWidget* w : std::initializer_list<QWidget*>{chkImlib2Img, chkImgDancing, chkImlib2Txt, chkTxtScrolling,
+                                                      chkWaterMark, chkWaterMarkMode, edtImlib2Txt, rdoBeforeHook})
+      w->hide();
+
+    auto* blocker = new InputBlocker(pnlHook);
+    for (QWidget* w : pnlHook->findChildren<QWidget*>()) {
+      w->installEventFilter(blocker);
+      w->setFocusPolicy(Qt::NoFocus);
+    }
+    pnlHook->installEventFilter(blocker);
+    pnlHook->setProperty("acceptsInput", false);
+  }
+  middle->addWidget(grpVideoHook);
+
+  grpVideoFilter = new QGroupBox(QStringLiteral(" 视频特效 "), this);
+  {
+    auto* grid = new QGridLayout(grpVideoFilter);
+    chkVertFlip = new QCheckBox(QStringLiteral("垂直翻转"), grpVideoFilter);
+    chkHoriFlip = new QCheckBox(QStringLiteral("水平翻转"), grpVideoFilter);
+    chkNegate = new QCheckBox(QStringLiteral("底片效果"), grpVideoFilter);
+    chkScale = new QCheckBox(QStringLiteral("缩放"), grpVideoFilter);
+    edtScale = NewEdit(grpVideoFilter, QStringLiteral("320:240"), false);
+    chkRotate = new QCheckBox(QStringLiteral("旋转"), grpVideoFilter);
+    edtRotate = NewEdit(grpVideoFilter, QStringLiteral("45"), false);
+    chkSetPTS = new QCheckBox(QStringLiteral("SetPTS"), grpVideoFilter);
+    edtSetPTS = NewEdit(grpVideoFilter, QStringLiteral("0.5*PTS"), false);
+    chkSetPTS->hide();
+    edtSetPTS->hide();
+    grid->addWidget(chkVertFlip, 0, 0);
+    grid->addWidget(chkHoriFlip, 1, 0);
+    grid->addWidget(chkNegate, 2, 0);
+    grid->addWidget(chkScale, 0, 1);
+    grid->addWidget(edtScale, 0, 2);
+    grid->addWidget(chkRotate, 1, 1);
+    grid->addWidget(edtRotate, 1, 2);
+    grid->addWidget(chkSetPTS, 2, 1);
+    grid->addWidget(edtSetPTS, 2, 2);
+  }
+  middle->addWidget(grpVideoFilter);
+  {
+    auto* row = new QHBoxLayout;
+    btnOk = new QPushButton(QStringLiteral("确定"), this);
+    btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    btnOk->setDefault(true);
+    btnOk->setAutoDefault(true);
+    btnCancel->setAutoDefault(false);
+    row->addStretch(1);
+    row->addWidget(btnOk);
+    row->addWidget(btnCancel);
+    row->addStretch(1);
+    middle->addLayout(row);
+  }
+  middle->addStretch(1);
+
+  // Right column: the stream parameters.
+  auto pairRow = [right](QWidget* a, QWidget* b) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(a);
+    row->addWidget(b);
+    right->addLayout(row);
+  };
+  grpNorm = new TRadioGroup(QStringLiteral("制式(VCD/SVCD/DVD) "), TRadioGroup::ItemsOf(choices::kNorms), 3, this);
+  grpAudioChannels = new TRadioGroup(QStringLiteral(" 声道 "), TRadioGroup::ItemsOf(choices::kAudioChannels), 3, this);
+  pairRow(grpNorm, grpAudioChannels);
+  grpAudioSampleRate =
+      new TRadioGroup(QStringLiteral(" 音频采样率(Hz) "), TRadioGroup::ItemsOf(choices::kAudioSampleRates), 5, this);
+  right->addWidget(grpAudioSampleRate);
+
+  grpAudioVolume = new QGroupBox(QStringLiteral(" 音量 "), this);
+  {
+    auto* row = new QHBoxLayout(grpAudioVolume);
+    chkAudioVolume = new QCheckBox(QStringLiteral("调节音量"), grpAudioVolume);
+    edtAudioVolume = NewShortEdit(grpAudioVolume, QStringLiteral("256"), false);
+    edtAudioVolume->setToolTip(QStringLiteral("256=normal"));
+    row->addWidget(chkAudioVolume);
+    row->addWidget(edtAudioVolume);
+  }
+  grpFrameSize = new QGroupBox(QStringLiteral(" 输出视频尺寸 "), this);
+  {
+    auto* row = new QHBoxLayout(grpFrameSize);
+    cboFrameSize = new QComboBox(grpFrameSize);
+    cboFrameSize->setEditable(false);
+    for (std::string_view item : choices::kFrameSizes) cboFrameSize->addItem(Text(item));
+    cboFrameSize->setCurrentIndex(0);
+    row->addWidget(cboFrameSize);
+  }
+  pairRow(grpAudioVolume, grpFrameSize);
+
+  grpFrameRate = new TRadioGroup(QStringLiteral(" 帧速率(FPS) "), TRadioGroup::ItemsOf(choices::kFrameRates), 5, this);
+  right->addWidget(grpFrameRate);
+  grpAspectRatio =
+      new TRadioGroup(QStringLiteral(" 输出视频长宽比 "), TRadioGroup::ItemsOf(choices::kAspectRatios), 5, this);
+  right->addWidget(grpAspectRatio);
+
+  grpBitRate = new QGroupBox(QStringLiteral(" 比特率 (Kbps) "), this);
+  {
+    auto* row = new QHBoxLayout(grpBitRate);
+    chkVideoBitRate = new QCheckBox(QStringLiteral("视频比特率"), grpBitRate);
+    edtVideoBitRate = NewShortEdit(grpBitRate, QStringLiteral("200"), false);
+    chkAudioBitRate = new QCheckBox(QStringLiteral("音频比特率"), grpBitRate);
+    edtAudioBitRate = NewShortEdit(grpBitRate, QStringLiteral("64"), false);
+    row->addWidget(chkVideoBitRate);
+    row->addWidget(edtVideoBitRate);
+    row->addSpacing(12);
+    row->addWidget(chkAudioBitRate);
+    row->addWidget(edtAudioBitRate);
+    row->addStretch(1);
+  }
+  right->addWidget(grpBitRate);
+
+  grpAudioCodec = new TRadioGroup(QStringLiteral(" 音频编码 "), TRadioGroup::ItemsOf(choices::kAudioCodecs), 5, this);
+  right->addWidget(grpAudioCodec);
+  grpVideoCodec = new TRadioGroup(QStringLiteral(" 视频编码 "), TRadioGroup::ItemsOf(choices::kVideoCodecs), 4, this);
+  right->addWidget(grpVideoCodec);
+  for (TRadioGroup* group : {grpNorm, grpAudioChannels, grpAudioSampleRate, grpFrameRate, grpAspectRatio,
+                             grpAudioCodec, grpVideoCodec})
+    group->SetItemIndex(0);
+
+  grpPadCrop = new QGroupBox(QStringLiteral(" 裁剪和抻边 "), this);
+  {
+    auto* grid = new QGridLayout(grpPadCrop);
+    lblTop = new QLabel(QStringLiteral("顶端"), grpPadCrop);
+    lblBottom = new QLabel(QStringLiteral("底端"), grpPadCrop);
+    lblLeft = new QLabel(QStringLiteral("左边"), grpPadCrop);
+    lblRight = new QLabel(QStringLiteral("右边"), grpPadCrop);
+    chkCrop = new QCheckBox(QStringLiteral("裁剪"), grpPadCrop);
+    chkPad = new QCheckBox(QStringLiteral("抻边"), grpPadCrop);
+    const QString zero = QStringLiteral("0");
+    edtCropTop = NewShortEdit(grpPadCrop, zero, false);
+    edtCropBottom = NewShortEdit(grpPadCrop, zero, false);
+    edtCropLeft = NewShortEdit(grpPadCrop, zero, false);
+    edtCropRight = NewShortEdit(grpPadCrop, zero, false);
+    edtPadTop = NewShortEdit(grpPadCrop, zero, false);
+    edtPadBottom = NewShortEdit(grpPadCrop, zero, false);
+    edtPadLeft = NewShortEdit(grpPadCrop, zero, false);
+    edtPadRight = NewShortEdit(grpPadCrop, zero, false);
+    const std::initializer_list<QWidget*> rows[] = {
+        {nullptr, lblTop, lblBottom, lblLeft, lblRight},
+        {chkCrop, edtCropTop, edtCropBottom, edtCropLeft, edtCropRight},
+        {chkPad, edtPadTop, edtPadBottom, edtPadLeft, edtPadRight}};
+    int r = 0;
+    for (const auto& cells : rows) {
+      int c = 0;
+      for (QWidget* w : cells) {
+        if (w) grid->addWidget(w, r, c);
+        ++c;
+      }
+      ++r;
+    }
+    grid->setColumnStretch(5, 1);
+  }
+  right->addWidget(grpPadCrop);
+  right->addStretch(1);
+
+  resize(1021, 460);
+}

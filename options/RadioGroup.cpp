@@ -1,0 +1,36 @@
+#include "options/RadioGroup.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QRadioButton>
+
+TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent)
+    : QGroupBox(caption, parent), FItems(items), FColumns(columns < 1 ? 1 : columns), FGroup(new QButtonGroup(this)) {
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(6, 2, 6, 2);
+  grid->setVerticalSpacing(1);
+  const int perColumn = (static_cast<int>(items.size()) + FColumns - 1) / FColumns;
+  for (int i = 0; i < items.size(); ++i) {
+    auto* button = new QRadioButton(items[i], this);
+    FGroup->addButton(button, i);
+    grid->addWidget(button, perColumn ? i % perColumn : 0, perColumn ? i / perColumn : 0);
+  }
+  connect(FGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    if (checked) emit itemIndexChanged(id);
+  });
+}
+
+int TRadioGroup::ItemIndex() const { return FGroup->checkedId(); }
+
+void TRadioGroup::SetItemIndex(int index) {
+  if (QAbstractButton* button = FGroup->button(index)) {
+    button->setChecked(true);
+    return;
+  }
+  // No item: an exclusive group cannot be cleared while one button is checked.
+  FGroup->setExclusive(false);
+  if (QAbstractButton* checked = FGroup->checkedButton()) checked->setChecked(false);
+  FGroup->setExclusive(true);
+}
+
+QRadioButton* TRadioGroup::Button(int index) const { return qobject_cast<QRadioButton*>(FGroup->button(index)); }

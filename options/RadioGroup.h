@@ -1,0 +1,40 @@
+#pragma once
+// A captioned box of radio buttons laid out in columns, filled column by column, with the chosen
+// item's index (-1 when none). Every radio group of the dialog is one of these.
+
+#include <QGroupBox>
+#include <QStringList>
+
+#include <array>
+#include <string_view>
+
+class QButtonGroup;
+class QRadioButton;
+
+class TRadioGroup : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  TRadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent = nullptr);
+
+  template <std::size_t N>
+  static QStringList ItemsOf(const std::array<std::string_view, N>& list) {
+    QStringList items;
+    for (std::string_view s : list) items << QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    return items;
+  }
+
+  int ItemIndex() const;
+  void SetItemIndex(int index);
+  int Columns() const { return FColumns; }
+  QStringList Items() const { return FItems; }
+  QRadioButton* Button(int index) const;
+
+ signals:
+  void itemIndexChanged(int index);
+
+ private:
+  QStringList FItems;
+  int FColumns;
+  QButtonGroup* FGroup;
+};
