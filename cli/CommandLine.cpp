@@ -1,0 +1,271 @@
+#include "cli/CommandLine.h"
+
+#include "builder/Choices.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+// A bad flag ends the parse with its message.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::string Lower(std::string_view text) {
+  std::string s(text);
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// Index of `value` among `names` (compared in lower case), or a usage error listing them.
+template <size_t N>
+int Pick(const std::string& flag, const std::string& value, const std::array<std::string_view, N>& names) {
+  const std::string wanted = Lower(value);
+  for (size_t i = 0; i < N; ++i)
+    if (Lower(names[i]) == wanted) return static_cast<int>(i);
+  std::string list;
+  for (const auto& name : names) list += (list.empty() ? "" : ", ") + std::string(name);
+  throw UsageError(flag + ": '" + value + "' is not one of " + list);
+}
+
+int PickFrameSize(const std::string& value) {
+  if (Lower(value) == "original") return 0;
+  for (size_t i = 1; i < choices::kFrameSizes.size(); ++i) {
+    const std::string_view item = choices::kFrameSizes[i];
+    if (Lower(item.substr(0, item.find(' '))) == Lower(value)) return static_cast<int>(i);
+  }
+  throw UsageError("--size: '" + value + "' is not one of the sizes listed by --help");
+}
+
+std::array<std::string, 4> FourEdges(const std::string& flag, const std::string& value) {
+  std::array<std::string, 4> edges;
+  size_t begin = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    const size_t comma = value.find(',', begin);
+    if ((comma == std::string::npos) != (i == 3)) throw UsageError(flag + ": expected four values T,B,L,R");
+    edges[i] = value.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
+    begin = comma + 1;
+  }
+  return edges;
+}
+
+// Seconds with up to three decimals, in milliseconds.
+int64_t SecondsToMs(const std::string& flag, std::string_view text) {
+  const size_t dot = text.find('.');
+  const std::string_view whole = text.substr(0, dot);
+  const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  auto digits = [](std::string_view s) { return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }); };
+  if (whole.empty() || whole.size() > 9 || !digits(whole) || fraction.size() > 3 || !digits(fraction) ||
+      (dot != std::string_view::npos && fraction.empty()))
+    throw UsageError(flag + ": '" + std::string(text) + "' is not a time in seconds with up to three decimals");
+  int64_t ms = std::stoll(std::string(whole)) * 1000;
+  int64_t scale = 100;
+  for (char c : fraction) {
+    ms += (c - '0') * scale;
+    scale /= 10;
+  }
+  return ms;
+}
+
+ClipRequest ParseClip(const std::string& value) {
+  const size_t dash = value.find('-');
+  if (dash == std::string::npos) throw UsageError("--clip: expected START-END in seconds");
+  ClipRequest clip{SecondsToMs("--clip", std::string_view(value).substr(0, dash)),
+                   SecondsToMs("--clip", std::string_view(value).substr(dash + 1))};
+  if (clip.endMs <= clip.startMs) throw UsageError("--clip: END must be after START");
+  return clip;
+}
+
+std::string FolderWithDelimiter(const std::string& value) {
+  std::error_code ec;
+  if (value.empty() || !std::filesystem::is_directory(std::filesystem::u8path(value), ec))
+    throw UsageError("--out: '" + value + "' is not a folder");
+  if (value.back() == '/') return value;
+#ifdef _WIN32
+  if (value.back() == '\\') return value;
+#endif
+  return value + '/';
+}
+
+using ValueFlag = std::function<void(CliRequest&, const std::string& flag, const std::string& value)>;
+using SwitchFlag = std::function<void(CliRequest&)>;
+
+const std::map<std::string, ValueFlag, std::less<>>& ValueFlags() {
+  static const std::map<std::string, ValueFlag, std::less<>> flags = {
+      {"--format", [](CliRequest& r, auto& f, auto& v) { r.dialog.formatIndex = Pick(f, v, choices::kFormats); }},
+      {"--norm",
+       [](CliRequest& r, auto& f, auto& v) {
+         r.dialog.normIndex = Pick(f, v, std::array<std::string_view, 3>{"auto", "pal", "ntsc"});
+       }},
+      {"--channels",
+       [](CliRequest& r, auto& f, auto& v) {
+         r.dialog.audioChannelsIndex = Pick(f, v, std::array<std::string_view, 3>{"auto", "mono", "stereo"});
+       }},
+      {"--sample-rate",
+       [](CliRequest& r, auto& f, auto& v) {
+         r.dialog.audioSampleRateIndex =
+             Pick(f, v, std::array<std::string_view, 5>{"auto", "8000", "11025", "22050", "44100"});
+       }},
+      {"--fps",
+       [](CliRequest& r, auto& f, auto& v) {
+         r.dialog.frameRateIndex = Pick(f, v, std::array<std::string_view, 5>{"auto", "10", "15", "25", "30"});
+       }},
+      {"--aspect",
+       [](CliRequest& r, auto& f, auto& v) {
+         r.dialog.aspectRatioIndex =
+             Pick(f, v, std::array<std::string_view, 5>{"unchanged", "4:3", "16:9", "37:20", "47:20"});
+       }},
+      {"--audio-codec",
+       [](CliRequest& r, auto& f, auto& v) {
+         r.dialog.audioCodecIndex = Pick(f, v, std::array<std::string_view, 5>{"auto", "aac", "ac3", "flac", "mp3"});
+       }},
+      {"--video-codec",
+       [](CliRequest& r, auto& f, auto& v) {
+         r.dialog.videoCodecIndex = Pick(f, v, std::array<std::string_view, 4>{"auto", "divx", "xvid", "x264"});
+       }},
+      {"--size", [](CliRequest& r, auto&, auto& v) { r.dialog.frameSizeIndex = PickFrameSize(v); }},
+      {"--volume",
+       [](CliRequest& r, auto&, auto& v) { r.dialog.audioVolumeChecked = true, r.dialog.audioVolumeText = v; }},
+      {"--video-bitrate",
+       [](CliRequest& r, auto&, auto& v) { r.dialog.videoBitRateChecked = true, r.dialog.videoBitRateText = v; }},
+      {"--audio-bitrate",
+       [](CliRequest& r, auto&, auto& v) { r.dialog.audioBitRateChecked = true, r.dialog.audioBitRateText = v; }},
+      {"--crop",
+       [](CliRequest& r, auto& f, auto& v) {
+         const auto e = FourEdges(f, v);
+         r.dialog.cropChecked = true;
+         r.dialog.cropTopText = e[0], r.dialog.cropBottomText = e[1];
+         r.dialog.cropLeftText = e[2], r.dialog.cropRightText = e[3];
+       }},
+      {"--pad",
+       [](CliRequest& r, auto& f, auto& v) {
+         const auto e = FourEdges(f, v);
+         r.dialog.padChecked = true;
+         r.dialog.padTopText = e[0], r.dialog.padBottomText = e[1];
+         r.dialog.padLeftText = e[2], r.dialog.padRightText = e[3];
+       }},
+      {"--scale", [](CliRequest& r, auto&, auto& v) { r.dialog.scaleChecked = true, r.dialog.scaleText = v; }},
+      {"--rotate", [](CliRequest& r, auto&, auto& v) { r.dialog.rotateChecked = true, r.dialog.rotateText = v; }},
+      {"--clip", [](CliRequest& r, auto&, auto& v) { r.clip = ParseClip(v); }},
+      {"--out", [](CliRequest& r, auto&, auto& v) { r.dialog.outPath = FolderWithDelimiter(v); }},
+      {"--concurrent", [](CliRequest& r, auto&, auto& v) { r.concurrentText = v; }},
+      {"-j", [](CliRequest& r, auto&, auto& v) { r.concurrentText = v; }},
+  };
+  return flags;
+}
+
+const std::map<std::string, SwitchFlag, std::less<>>& SwitchFlags() {
+  static const std::map<std::string, SwitchFlag, std::less<>> flags = {
+      {"--vflip", [](CliRequest& r) { r.dialog.vertFlipChecked = true; }},
+      {"--hflip", [](CliRequest& r) { r.dialog.horiFlipChecked = true; }},
+      {"--negate", [](CliRequest& r) { r.dialog.negateChecked = true; }},
+      {"--no-overwrite", [](CliRequest& r) { r.dialog.overwriteChecked = false; }},
+      {"--copy-timestamps", [](CliRequest& r) { r.dialog.copyTimestampChecked = true; }},
+      {"--dry-run", [](CliRequest& r) { r.dryRun = true; }},
+      {"--help", [](CliRequest& r) { r.action = CliRequest::Action::Help; }},
+      {"-h", [](CliRequest& r) { r.action = CliRequest::Action::Help; }},
+      {"--version", [](CliRequest& r) { r.action = CliRequest::Action::Version; }},
+  };
+  return flags;
+}
+
+void Parse(const std::vector<std::string>& args, CliRequest& request) {
+  bool onlyFiles = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
+      request.files.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      onlyFiles = true;
+      continue;
+    }
+    // "--flag=value" and "-jN" as well as "--flag value".
+    std::string flag = arg;
+    std::optional<std::string> inlineValue;
+    if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      flag = arg.substr(0, eq);
+      inlineValue = arg.substr(eq + 1);
+    } else if (arg.size() > 2 && arg.rfind("-j", 0) == 0) {
+      flag = "-j";
+      inlineValue = arg.substr(2);
+    }
+    if (const auto sw = SwitchFlags().find(flag); sw != SwitchFlags().end()) {
+      if (inlineValue) throw UsageError(flag + ": takes no value");
+      sw->second(request);
+      continue;
+    }
+    const auto valued = ValueFlags().find(flag);
+    if (valued == ValueFlags().end()) throw UsageError(flag + ": unknown flag (see --help)");
+    if (!inlineValue) {
+      if (i + 1 >= args.size()) throw UsageError(flag + ": missing value");
+      inlineValue = args[++i];
+    }
+    valued->second(request, flag, *inlineValue);
+  }
+  if (request.action == CliRequest::Action::Convert && request.files.empty())
+    throw UsageError("no FILE given (see --help)");
+}
+
+}  // namespace
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+  ParseResult result;
+  try {
+    Parse(args, result.request);
+  } catch (const UsageError& e) {
+    result.error = e.what();
+  }
+  return result;
+}
+
+std::string UsageText() {
+  std::string formats;
+  for (size_t i = 0; i < choices::kFormats.size(); ++i)
+    formats += (i == 0 ? "" : i == 12 ? "\n                          " : " ") + std::string(choices::kFormats[i]);
+  std::string sizes;
+  for (size_t i = 1; i < choices::kFrameSizes.size(); ++i) {
+    const std::string_view item = choices::kFrameSizes[i];
+    sizes += (i % 7 == 1 ? "\n                          " : " ") + std::string(item.substr(0, item.find(' ')));
+  }
+  return "Usage: brelvane-convert [settings] FILE...\n"
+         "Converts each FILE with the settings of the window program's settings dialog.\n"
+         "A setting not given keeps the dialog's default.\n"
+         "\n"
+         "  --format NAME           " + formats + " (default WMV)\n"
+         "  --norm auto|pal|ntsc    television norm of VCD, SVCD and DVD\n"
+         "  --channels auto|mono|stereo\n"
+         "  --sample-rate auto|8000|11025|22050|44100\n"
+         "  --fps auto|10|15|25|30\n"
+         "  --aspect unchanged|4:3|16:9|37:20|47:20\n"
+         "  --audio-codec auto|aac|ac3|flac|mp3\n"
+         "  --video-codec auto|divx|xvid|x264\n"
+         "  --size original|WxH     one of:" + sizes + "\n"
+         "  --volume TEXT           volume factor, 256 = unchanged\n"
+         "  --video-bitrate TEXT    Kbps\n"
+         "  --audio-bitrate TEXT    Kbps\n"
+         "  --crop T,B,L,R          pixels removed at the top, bottom, left and right\n"
+         "  --pad T,B,L,R           black pixels added at the top, bottom, left and right\n"
+         "  --vflip, --hflip, --negate\n"
+         "  --scale TEXT            scale filter argument, e.g. 320:240\n"
+         "  --rotate TEXT           degrees, a whole number\n"
+         "  --clip START-END        seconds with up to three decimals, e.g. 2.5-7.25\n"
+         "  --out DIR               output folder (default: beside each source)\n"
+         "  --no-overwrite          never replace an existing output; pick a _(new_N) name\n"
+         "  --copy-timestamps       keep the source's time stamps\n"
+         "  -j, --concurrent N      files converted at the same time, 1 to 5 (default 1)\n"
+         "  --dry-run               print the option records of each task; convert nothing\n"
+         "  -h, --help              this text\n"
+         "  --version               the program's version\n"
+         "\n"
+         "Exit status: 0 all files converted, 1 any file failed, 2 bad usage.\n"
+         "Ctrl-C stops the conversion cleanly; a second Ctrl-C stops at once.\n";
+}

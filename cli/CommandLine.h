@@ -1,0 +1,36 @@
+#pragma once
+// The command line of brelvane-convert, read into the settings dialog's state: a flag not given
+// leaves the dialog's default, and texts stay texts so that the builder reads them exactly as it
+// reads the dialog's edits.
+
+#include "builder/DialogSnapshot.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ClipRequest {
+  int64_t startMs = 0;
+  int64_t endMs = 0;  // after startMs
+};
+
+struct CliRequest {
+  enum class Action { Convert, Help, Version };
+  Action action = Action::Convert;
+  DialogSnapshot dialog;
+  std::optional<ClipRequest> clip;
+  std::string concurrentText = "1";  // as the window's "同时转换文件数" edit holds it
+  bool dryRun = false;
+  std::vector<std::string> files;
+};
+
+struct ParseResult {
+  CliRequest request;
+  std::string error;  // empty on success; otherwise names the flag at fault
+};
+
+// args excludes the program name.
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+
+std::string UsageText();

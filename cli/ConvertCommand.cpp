@@ -1,0 +1,268 @@
+#include "cli/ConvertCommand.h"
+
+#include "builder/OptionBuilder.h"
+#include "builder/OutputNaming.h"
+#include "cli/ProgressText.h"
+#include "cli/RecordPrinter.h"
+#include "cli/TaskSettings.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct FileTask {
+  enum class State { NotAdded, Waiting, Running, Converted, Failed, Stopped };
+  std::string source;
+  std::string output;
+  int index = -1;  // the engine's task index
+  State state = State::NotAdded;
+  std::string message;
+  TaskProgress progress;
+  Clock::time_point started;
+};
+
+// Engine news, carried from the worker threads to the calling thread.
+struct ProgressNews {
+  int index;
+  TaskProgress progress;
+};
+struct LogNews {
+  int index;
+  int level;
+  std::string line;
+};
+struct TerminateNews {
+  int index;
+  bool finished;
+  bool failed;
+  std::string message;
+};
+using News = std::variant<ProgressNews, LogNews, TerminateNews>;
+
+class NewsQueue {
+ public:
+  void Push(News news) {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(news));
+    }
+    ready_.notify_one();
+  }
+  // Waits up to `timeout` for news, then takes all there is.
+  std::deque<News> Take(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    ready_.wait_for(lock, timeout, [this] { return !queue_.empty(); });
+    return std::exchange(queue_, {});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<News> queue_;
+};
+
+std::string FileNameOf(const std::string& path) { return path.substr(FolderPart(path).size()); }
+
+// Probes each file and builds its records as the add-file action does; files that cannot be read
+// are failed here. Names given to earlier files count as taken for later ones.
+std::vector<FileTask> AddTasks(const CliRequest& request, IMediaEngine& engine, const ConsoleOutput& console) {
+  std::vector<FileTask> tasks;
+  NamingContext naming{RegularFileExists, {}};
+  TAVProbe& probe = engine.Probe();
+  for (const std::string& file : request.files) {
+    FileTask task;
+    task.source = file;
+    if (!probe.LoadFile(file, "")) {
+      task.state = FileTask::State::Failed;
+      task.message = "cannot read the file: " + probe.LastError();
+      console.messages << file << ": " << task.message << '\n';
+      tasks.push_back(std::move(task));
+      continue;
+    }
+    const ProbeView view{probe.GetFileName(), probe.GetFormatName(), probe.GetFileStreamInfo().Duration};
+    const DialogSnapshot dialog = SnapshotForSource(request, view);
+    if (request.clip && !dialog.cutClipEnabled)
+      console.messages << file << ": the clip lies outside the source; converting all of it\n";
+    TOutputOptions output;
+    TInputOptions input;
+    BuildOutputOptions(dialog, view, naming, output);
+    BuildInputOptions(dialog, view, input);
+    probe.Close();
+    naming.takenNames.insert(output.FileName);
+    task.output = output.FileName;
+
+    if (request.dryRun) {
+      PrintRecords(console.results, input, output);
+      task.state = FileTask::State::Converted;
+    } else {
+      task.index = engine.AddInputFile(input.FileName, input);
+      if (task.index < 0) {
+        task.state = FileTask::State::Failed;
+        task.message = engine.LastError();
+      } else if (!engine.SetOutputFile(task.index, output.FileName, output)) {
+        task.state = FileTask::State::Failed;
+        task.message = engine.LastError();
+        engine.RemoveInputFile(task.index);
+        task.index = -1;
+      } else {
+        task.state = FileTask::State::Waiting;
+      }
+      if (task.state == FileTask::State::Failed) console.messages << file << ": " << task.message << '\n';
+    }
+    tasks.push_back(std::move(task));
+  }
+  return tasks;
+}
+
+// The progress block: one line per running file, redrawn in place on a terminal.
+class RunDisplay {
+ public:
+  explicit RunDisplay(const ConsoleOutput& console) : console_(console) {}
+
+  void Line(const std::string& text) {
+    Clear();
+    console_.messages << text << '\n';
+  }
+  void Redraw(const std::vector<FileTask>& tasks) {
+    if (!console_.terminal) return;
+    Clear();
+    const auto now = Clock::now();
+    for (const FileTask& t : tasks) {
+      if (t.state != FileTask::State::Running) continue;
+      const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - t.started).count();
+      console_.messages << FormatProgressLine(FileNameOf(t.output), t.progress, elapsed) << "\x1b[K\n";
+      ++drawn_;
+    }
+    console_.messages.flush();
+  }
+  void Clear() {
+    if (!console_.terminal || drawn_ == 0) return;
+    console_.messages << "\x1b[" << drawn_ << "A\x1b[J";
+    drawn_ = 0;
+  }
+
+ private:
+  const ConsoleOutput& console_;
+  int drawn_ = 0;
+};
+
+FileTask* TaskOfIndex(std::vector<FileTask>& tasks, int index) {
+  for (FileTask& t : tasks)
+    if (t.index == index && index >= 0) return &t;
+  return nullptr;
+}
+
+// A stopped conversion keeps what it wrote under the output's name; move it aside so that no
+// half-written file looks finished.
+void SetStoppedOutputAside(FileTask& task) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path output = fs::u8path(task.output);
+  if (!fs::is_regular_file(output, ec)) return;
+  const std::string asideName = task.output + ".stopped";
+  const fs::path aside = fs::u8path(asideName);
+  if (fs::exists(aside, ec)) return;
+  fs::rename(output, aside, ec);
+  if (!ec) task.output = asideName;
+}
+
+void Convert(std::vector<FileTask>& tasks, const CliRequest& request, IMediaEngine& engine, const ConsoleOutput& console,
+             const std::function<int()>& interrupts) {
+  int taskCount = 0;
+  for (const FileTask& t : tasks) taskCount += t.state == FileTask::State::Waiting;
+  if (taskCount == 0) return;
+
+  NewsQueue queue;
+  TEngineEvents events;
+  events.OnProgress = [&queue](int index, int64_t positionMs, int64_t totalMs, int frameRate, int64_t bytes) {
+    queue.Push(ProgressNews{index, TaskProgress{positionMs, totalMs, frameRate, bytes}});
+  };
+  events.OnLog = [&queue](int index, int level, const std::string& line) { queue.Push(LogNews{index, level, line}); };
+  events.OnTerminate = [&queue](int index, bool finished, bool failed, const std::string& message) {
+    queue.Push(TerminateNews{index, finished, failed, message});
+  };
+  engine.SetEvents(std::move(events));
+  engine.SetLogLevel(TLogLevel::Info);
+  engine.SetThreadPriority(TThreadPriority::Lower);
+  engine.SetPreview(false);
+
+  RunDisplay display(console);
+  const int concurrent = ConcurrentFiles(request.concurrentText, taskCount);
+  engine.StartConvert(concurrent);
+  bool stopRequested = false;
+  bool runEnded = false;
+  while (!runEnded) {
+    for (News& news : queue.Take(std::chrono::milliseconds(250))) {
+      if (auto* p = std::get_if<ProgressNews>(&news)) {
+        if (FileTask* t = TaskOfIndex(tasks, p->index)) {
+          if (t->state == FileTask::State::Waiting) t->state = FileTask::State::Running, t->started = Clock::now();
+          t->progress = p->progress;
+        }
+      } else if (auto* l = std::get_if<LogNews>(&news)) {
+        FileTask* t = TaskOfIndex(tasks, l->index);
+        if (t && t->state == FileTask::State::Waiting) t->state = FileTask::State::Running, t->started = Clock::now();
+        // A terminal shows the progress lines instead of the engine's chatter; errors still show.
+        if (!console.terminal || l->level <= static_cast<int>(TLogLevel::Error))
+          display.Line((t ? "[" + FileNameOf(t->source) + "] " : std::string()) + l->line);
+      } else if (auto* e = std::get_if<TerminateNews>(&news)) {
+        if (e->index < 0) {
+          runEnded = true;
+          continue;
+        }
+        if (FileTask* t = TaskOfIndex(tasks, e->index)) {
+          t->state = e->failed     ? FileTask::State::Failed
+                     : e->finished ? FileTask::State::Converted
+                                   : FileTask::State::Stopped;
+          t->message = e->message;
+        }
+      }
+    }
+    if (!stopRequested && interrupts() > 0) {
+      stopRequested = true;
+      display.Line("Stopping; press Ctrl-C again to quit at once.");
+      engine.BreakConverting();
+    }
+    display.Redraw(tasks);
+  }
+  display.Clear();
+  for (FileTask& t : tasks)
+    if (t.state == FileTask::State::Stopped) SetStoppedOutputAside(t);
+}
+
+}  // namespace
+
+int RunConvertCommand(const CliRequest& request, IMediaEngine& engine, const ConsoleOutput& console,
+                      const std::function<int()>& interrupts) {
+  std::vector<FileTask> tasks = AddTasks(request, engine, console);
+  if (request.dryRun) {
+    for (const FileTask& t : tasks)
+      if (t.state == FileTask::State::Failed) return 1;
+    return 0;
+  }
+  Convert(tasks, request, engine, console, interrupts);
+
+  bool allConverted = true;
+  for (const FileTask& t : tasks) {
+    switch (t.state) {
+      case FileTask::State::Converted: console.results << "converted  " << t.source << " -> " << t.output << '\n'; break;
+      case FileTask::State::Failed: console.results << "failed     " << t.source << ": " << t.message << '\n'; break;
+      case FileTask::State::Stopped:
+        console.results << "stopped    " << t.source << " -> " << t.output << " (incomplete)\n";
+        break;
+      default: console.results << "skipped    " << t.source << " (not started)\n"; break;
+    }
+    allConverted = allConverted && t.state == FileTask::State::Converted;
+  }
+  return allConverted ? 0 : 1;
+}

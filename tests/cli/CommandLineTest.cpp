@@ -1,0 +1,182 @@
+// Reading the command line into the dialog's state, and the settings each source gets from it.
+#include "cli/CommandLine.h"
+#include "cli/ProgressText.h"
+#include "cli/RecordPrinter.h"
+#include "cli/TaskSettings.h"
+#include "engine/api/OptionFields.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+ParseResult Parse(std::vector<std::string> args) { return ParseCommandLine(args); }
+
+TEST(CommandLine, BadUsageNamesTheFlag) {
+  const struct {
+    std::vector<std::string> args;
+    const char* flag;  // the message must start with it
+  } cases[] = {
+      {{"--format", "mpeg", "a.avi"}, "--format"},
+      {{"--fps", "24", "a.avi"}, "--fps"},
+      {{"--norm", "secam", "a.avi"}, "--norm"},
+      {{"--size", "100x100", "a.avi"}, "--size"},
+      {{"--crop", "1,2,3", "a.avi"}, "--crop"},
+      {{"--pad", "1,2,3,4,5", "a.avi"}, "--pad"},
+      {{"--clip", "5", "a.avi"}, "--clip"},
+      {{"--clip", "7.25-2.5", "a.avi"}, "--clip"},
+      {{"--clip", "1.2345-3", "a.avi"}, "--clip"},
+      {{"--clip", "-1-3", "a.avi"}, "--clip"},
+      {{"--clip", "1.-3", "a.avi"}, "--clip"},
+      {{"--out", "/no/such/folder/here", "a.avi"}, "--out"},
+      {{"--bogus", "a.avi"}, "--bogus"},
+      {{"--vflip=yes", "a.avi"}, "--vflip"},
+      {{"a.avi", "--volume"}, "--volume"},
+      {{"--dry-run"}, "no FILE"},
+  };
+  for (const auto& c : cases) {
+    const ParseResult r = Parse(c.args);
+    EXPECT_EQ(r.error.rfind(c.flag, 0), 0u) << c.flag << " gave: " << r.error;
+  }
+}
+
+TEST(CommandLine, FlagsSetTheDialogsControls) {
+  const auto out = std::filesystem::temp_directory_path().string();
+  const ParseResult r = Parse({"--format", "ipod", "--norm=PAL", "--channels", "stereo", "--sample-rate", "22050",
+                               "--fps", "25", "--aspect", "16:9", "--audio-codec", "MP3", "--video-codec", "xvid",
+                               "--size", "1280x720", "--volume", "abc", "--video-bitrate", "300", "--audio-bitrate",
+                               "", "--crop", "1,2,3,4", "--pad", "5,,7,-8", "--vflip", "--hflip", "--negate",
+                               "--scale", " 640:480 ", "--rotate", "-90", "--clip", "2.5-7.25", "--out", out,
+                               "--no-overwrite", "--copy-timestamps", "-j3", "--dry-run", "a.avi", "--", "--b.avi"});
+  ASSERT_EQ(r.error, "");
+  const DialogSnapshot& d = r.request.dialog;
+  EXPECT_EQ(d.formatIndex, 6);
+  EXPECT_EQ(d.normIndex, 1);
+  EXPECT_EQ(d.audioChannelsIndex, 2);
+  EXPECT_EQ(d.audioSampleRateIndex, 3);
+  EXPECT_EQ(d.frameRateIndex, 3);
+  EXPECT_EQ(d.aspectRatioIndex, 2);
+  EXPECT_EQ(d.audioCodecIndex, 4);
+  EXPECT_EQ(d.videoCodecIndex, 2);
+  EXPECT_EQ(d.frameSizeIndex, 27);
+  EXPECT_TRUE(d.audioVolumeChecked && d.videoBitRateChecked && d.audioBitRateChecked);
+  EXPECT_EQ(d.audioVolumeText, "abc");  // read later exactly as the dialog's edit
+  EXPECT_EQ(d.videoBitRateText, "300");
+  EXPECT_EQ(d.audioBitRateText, "");
+  EXPECT_TRUE(d.cropChecked && d.padChecked);
+  EXPECT_EQ(d.cropTopText + d.cropBottomText + d.cropLeftText + d.cropRightText, "1234");
+  EXPECT_EQ(d.padTopText + "|" + d.padBottomText + "|" + d.padLeftText + "|" + d.padRightText, "5||7|-8");
+  EXPECT_TRUE(d.vertFlipChecked && d.horiFlipChecked && d.negateChecked && d.scaleChecked && d.rotateChecked);
+  EXPECT_EQ(d.scaleText, " 640:480 ");
+  EXPECT_EQ(d.rotateText, "-90");
+  EXPECT_EQ(d.outPath.back(), '/');
+  EXPECT_FALSE(d.overwriteChecked);
+  EXPECT_TRUE(d.copyTimestampChecked);
+  ASSERT_TRUE(r.request.clip);
+  EXPECT_EQ(r.request.clip->startMs, 2500);
+  EXPECT_EQ(r.request.clip->endMs, 7250);
+  EXPECT_EQ(r.request.concurrentText, "3");
+  EXPECT_TRUE(r.request.dryRun);
+  EXPECT_EQ(r.request.files, (std::vector<std::string>{"a.avi", "--b.avi"}));
+
+  // Nothing given: the dialog's defaults.
+  const ParseResult plain = Parse({"a.avi"});
+  EXPECT_EQ(plain.request.dialog, DialogSnapshot{});
+  EXPECT_FALSE(plain.request.clip);
+  EXPECT_EQ(plain.request.concurrentText, "1");
+  EXPECT_EQ(Parse({"--help"}).request.action, CliRequest::Action::Help);
+  EXPECT_EQ(Parse({"--version"}).request.action, CliRequest::Action::Version);
+}
+
+TEST(CommandLine, HelpListsEveryFlag) {
+  const std::string help = UsageText();
+  for (const char* flag : {"--format", "--norm", "--channels", "--sample-rate", "--fps", "--aspect", "--audio-codec",
+                           "--video-codec", "--size", "--volume", "--video-bitrate", "--audio-bitrate", "--crop",
+                           "--pad", "--vflip", "--hflip", "--negate", "--scale", "--rotate", "--clip", "--out",
+                           "--no-overwrite", "--copy-timestamps", "-j", "--concurrent", "--dry-run", "--help",
+                           "--version", "1920x1080", "WMA"})
+    EXPECT_NE(help.find(flag), std::string::npos) << flag;
+}
+
+TEST(TaskSettings, ConcurrencyIsReadLikeTheWindowsEdit) {
+  const struct {
+    const char* text;
+    int tasks;
+    int count;
+  } cases[] = {{"0", 3, 1}, {"-3", 3, 1}, {"", 3, 1}, {"abc", 3, 1}, {"8", 10, 5},
+               {"3", 2, 2}, {"3", 1, 1},  {"2", 5, 2}, {"2.5", 5, 1}};
+  for (const auto& c : cases) EXPECT_EQ(ConcurrentFiles(c.text, c.tasks), c.count) << c.text << " " << c.tasks;
+}
+
+TEST(TaskSettings, ClipLandsOnTheSourcesTrackBarUnits) {
+  const struct {
+    const char* what;
+    ClipRequest clip;
+    const char* format;
+    int64_t durationUs;
+    bool on;
+    int32_t selStart, selEnd;
+    int64_t step;
+  } cases[] = {
+      {"10 s source", {2500, 7250}, "avi", 10'000'000, true, 2500, 7250, 1000},
+      {"1 s source: 100 µs units", {250, 750}, "avi", 1'000'000, true, 2500, 7500, 100},
+      {"1 h source: whole seconds, rounded down", {2500, 7250}, "avi", 3'600'000'000, true, 2, 7, 1'000'000},
+      {"both points within one unit", {1200, 1900}, "avi", 3'600'000'000, false, 1, 1, 1'000'000},
+      {"end beyond the source: the slider's end", {2000, 99'000}, "avi", 10'000'000, true, 2000, 10000, 1000},
+      {"start beyond the source", {20'000, 30'000}, "avi", 10'000'000, false, 10000, 10000, 1000},
+      {"a still image has no slider", {0, 500}, "image2", 0, false, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CliRequest request;
+    request.clip = c.clip;
+    const DialogSnapshot d = SnapshotForSource(request, ProbeView{"/v/a", c.format, c.durationUs});
+    EXPECT_EQ(d.cutClipEnabled, c.on);
+    EXPECT_EQ(d.cutClipChecked, c.on);
+    if (c.on || std::string(c.format) != "image2") {
+      EXPECT_EQ(d.selStart, c.selStart);
+      EXPECT_EQ(d.selEnd, c.selEnd);
+      EXPECT_EQ(d.timeStepUs, c.step);
+    }
+  }
+  EXPECT_FALSE(SnapshotForSource(CliRequest{}, ProbeView{"/v/a", "avi", 10'000'000}).cutClipEnabled);
+}
+
+TEST(RecordPrinter, EveryFieldInRecordOrderWithEscapedTexts) {
+  TInputOptions in;
+  in.FileName = "C:\\v\\a.avi";
+  in.ExtOptions = "vn=1\r\nsn=1\n";
+  TOutputOptions out;
+  out.Overwrite = true;
+  out.AudioVolume = -1;
+  std::ostringstream text;
+  PrintRecords(text, in, out);
+  const std::string s = text.str();
+  EXPECT_EQ(s.rfind("input.FileName=C:\\\\v\\\\a.avi\ninput.FileFormat=\ninput.StartTime=-1\n"
+                    "input.ExtOptions=vn=1\\r\\nsn=1\\n\noutput.FileName=\noutput.FileExt=\n",
+                    0),
+            0u)
+      << s;
+  EXPECT_NE(s.find("\noutput.AudioVolume=-1\n"), std::string::npos);
+  EXPECT_NE(s.find("\noutput.DisableVideo=false\n"), std::string::npos);
+  EXPECT_NE(s.find("\noutput.Overwrite=true\n"), std::string::npos);
+  EXPECT_EQ(s.substr(s.size() - 30), "output.HookBeforeEvent=false\n\n");
+  int fields = 0;
+  auto count = [&fields](const char*, const auto&) { ++fields; };
+  VisitInputFields(in, count);
+  VisitOutputFields(out, count);
+  EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), fields + 1);
+}
+
+TEST(ProgressText, PercentFpsTimeSizeAndEta) {
+  EXPECT_EQ(FormatProgressLine("a.mp4", {30'000, 120'000, 25, 1536}, 10'000),
+            "a.mp4  25%  25 fps  00:00:30  1.5 KiB  ETA 00:00:30");
+  EXPECT_EQ(FormatProgressLine("a.mp4", {5000, 0, 0, 100}, 1000), "a.mp4  N/A  0 fps  00:00:05  100 B  ETA N/A");
+  // Hours of position: the percentage comes from a 64-bit product.
+  EXPECT_EQ(FormatProgressLine("a", {36'000'000, 72'000'000, 1, 3LL << 30}, 0), "a  50%  1 fps  10:00:00  3.0 GiB  ETA N/A");
+}
+
+}  // namespace
