@@ -1,0 +1,13 @@
+#pragma once
+// The probe on FFmpeg's libraries. The source stays open between calls so that preview seeks reuse
+// the demuxer, the decoder and the picture buffers; Close (or the next LoadFile) releases it.
+//
+// Times given to SeekFrame and reported in TFramePicture::PtsUs count from the source's start, so
+// 0 is the first frame and GetFileStreamInfo().Duration the end.
+// Ownership: the caller owns the probe. Threading: one thread at a time.
+
+#include "engine/api/Probe.h"
+
+#include <memory>
+
+std::unique_ptr<TAVProbe> CreateMediaProbe();

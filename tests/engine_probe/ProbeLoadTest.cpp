@@ -1,0 +1,182 @@
+// Loading: format names, sizes, stream information, the description, still pictures, audio-only
+// sources and the inputs that must be refused.
+
+#include "engine/core/MediaProbe.h"
+#include "tests/engine_probe/ProbeClips.h"
+#include "tests/support/MediaClips.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SourceCase {
+  std::string label;
+  std::function<std::string()> make;
+  std::string formatName;
+  int videoStreams;
+  int audioStreams;
+  int64_t durationUs;                 // expected within 100 ms (MP3 pads its last frame); 0: not checked
+  std::vector<std::string> infoParts;  // each must appear in the description
+};
+
+std::string coverArtMp3() {
+  return testclips::Make("cover.mp3", "-i " + testclips::AudioOnly() + " -i " + testclips::StillImage() +
+                                          " -map 0 -map 1 -c:a libmp3lame -c:v png -disposition:v attached_pic");
+}
+
+const std::vector<SourceCase>& sourceCases() {
+  static const std::vector<SourceCase> cases = {
+      {"mp4", testclips::VideoWithAudio, "mov,mp4,m4a,3gp,3g2,mj2", 1, 1, 1000000,
+       {"Container: mov,mp4,m4a,3gp,3g2,mj2", "Duration: 00:00:01.0", "Bit rate: ", "Video: h264", "160x120",
+        "25 fps", "Audio: aac", "44100 Hz", "2 channels (stereo)"}},
+      {"avi", testclips::OddVideo, "avi", 1, 1, 1000000,
+       {"Container: avi", "Video: mpeg4", "161x121", "15 fps", "Audio: mp3", "22050 Hz", "1 channel (mono)"}},
+      {"mkv 5.1", testclips::Surround, "matroska,webm", 1, 1, 1000000,
+       {"Container: matroska,webm", "Audio: ac3", "48000 Hz", "6 channels (5.1"}},
+      {"ts", [] { return probeclips::NumberedFrames("ts"); }, "mpegts", 1, 0, 2000000,
+       {"Container: mpegts", "Video: mpeg2video", "64x48", "Start: "}},
+      {"wav", testclips::AudioOnly, "wav", 0, 1, 1000000, {"Container: wav", "Audio: pcm_s16le", "44100 Hz"}},
+      {"mp3 with cover", coverArtMp3, "mp3", 0, 1, 1000000,
+       {"Audio: mp3", "Video (attached picture): png", "160x120"}},
+      {"png", testclips::StillImage, "image2", 1, 0, 0, {"Container: image2", "Video: png", "160x120"}},
+  };
+  return cases;
+}
+
+TEST(ProbeLoad, DescribesEachKindOfSource) {
+  auto probe = CreateMediaProbe();
+  for (const SourceCase& c : sourceCases()) {
+    SCOPED_TRACE(c.label);
+    const std::string path = c.make();
+    ASSERT_TRUE(probe->LoadFile(path, "")) << probe->LastError();
+    EXPECT_EQ(probe->GetFileName(), path);
+    EXPECT_EQ(probe->GetFormatName(), c.formatName);
+    EXPECT_EQ(probe->GetFileSize(), static_cast<int64_t>(std::filesystem::file_size(path)));
+    const TFileStreamInfo info = probe->GetFileStreamInfo();
+    EXPECT_EQ(info.VideoStreamCount, c.videoStreams);
+    EXPECT_EQ(probe->VideoStreamCount(), c.videoStreams);
+    EXPECT_EQ(info.AudioStreamCount, c.audioStreams);
+    if (c.durationUs > 0) {
+      EXPECT_NEAR(info.Duration, c.durationUs, 100000);
+    }
+    EXPECT_EQ(probe->VideoStreamIndex() >= 0, c.videoStreams > 0);
+    const std::string text = probe->GetFileInfoText();
+    EXPECT_NE(text.find("File: " + path + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Size: " + std::to_string(probe->GetFileSize()) + " bytes"), std::string::npos) << text;
+    for (const std::string& part : c.infoParts) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+
+    // The reported format name forces the same demuxer on a second load.
+    ASSERT_TRUE(probe->LoadFile(path, c.formatName)) << probe->LastError();
+    EXPECT_EQ(probe->GetFormatName(), c.formatName);
+  }
+}
+
+TEST(ProbeLoad, WithoutVideoThereIsNoFrameToRead) {
+  auto probe = CreateMediaProbe();
+  for (const std::string& path : {testclips::AudioOnly(), coverArtMp3()}) {
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(probe->LoadFile(path, "")) << probe->LastError();
+    EXPECT_EQ(probe->VideoStreamIndex(), -1);
+    EXPECT_FALSE(probe->SeekFrame(0, -1));
+    EXPECT_FALSE(probe->LastError().empty());
+    EXPECT_TRUE(probe->ReadFramePicture(0).IsEmpty());
+    EXPECT_TRUE(probe->GetFramePicture().IsEmpty());
+  }
+}
+
+TEST(ProbeLoad, StillPicturesAreImage2WithOneOpaqueFrame) {
+  struct Case {
+    std::string name, args;
+  };
+  const std::string source = "-f lavfi -i testsrc=size=160x120:rate=1 -frames:v 1";
+  const std::vector<Case> cases = {
+      {"still.png", ""},
+      {"alpha.png", "-vf format=rgba,colorchannelmixer=aa=0.3"},
+      {"still.jpg", "-q:v 3"},
+      {"still.bmp", ""},
+  };
+  auto probe = CreateMediaProbe();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = testclips::Make(c.name, source + " " + c.args);
+    ASSERT_TRUE(probe->LoadFile(path, "")) << probe->LastError();
+    EXPECT_EQ(probe->GetFormatName(), "image2");
+    ASSERT_EQ(probe->VideoStreamCount(), 1);
+    const int stream = probe->VideoStreamIndex();
+    // The preview of a still picture seeks to its duration, as at the end of a clip.
+    for (int64_t timeUs : {probe->GetFileStreamInfo().Duration, int64_t{0}, int64_t{5000000}}) {
+      EXPECT_TRUE(probe->SeekFrame(timeUs, stream)) << probe->LastError();
+      const TFramePicture& picture = probe->ReadFramePicture(stream);
+      ASSERT_EQ(picture.Width, 160) << timeUs << " " << probe->LastError();
+      ASSERT_EQ(picture.Height, 120);
+      EXPECT_EQ(picture.PtsUs, 0);
+      for (uint32_t pixel : picture.Pixels) ASSERT_EQ(pixel >> 24, 0xFFu);
+    }
+  }
+}
+
+TEST(ProbeLoad, RefusesWhatIsNotReadableMedia) {
+  struct Case {
+    std::string label;
+    std::function<std::string()> make;
+    std::string formatName;
+    std::string errorPart;
+  };
+  const std::vector<Case> cases = {
+      {"missing", [] { return testclips::Folder() + "no-such-file.mp4"; }, "", "not found"},
+      {"empty", [] { return probeclips::FileWithText("empty.mp4", ""); }, "", "empty"},
+      {"folder", [] { return testclips::Folder(); }, "", "folder"},
+      {"text", [] { return probeclips::FileWithText("notes.txt", "Shopping list:\nmilk\nbread\n"); }, "",
+       "Invalid data"},
+      {"text named as video", [] { return probeclips::FileWithText("notes.avi", "not a video at all\n"); }, "",
+       "Invalid data"},
+      {"mp4 cut before its index",
+       [] { return probeclips::TruncatedCopy(testclips::VideoWithAudio(), "cut.mp4", 0.5); }, "", "Invalid data"},
+      {"mp4 with its index first, cut short",
+       [] {
+         const std::string whole = testclips::Make("faststart.mp4", "-i " + testclips::VideoWithAudio() +
+                                                                        " -c copy -movflags +faststart");
+         return probeclips::TruncatedCopy(whole, "cut-faststart.mp4", 0.6);
+       },
+       "", "cut short"},
+      {"png cut short", [] { return probeclips::TruncatedCopy(testclips::StillImage(), "cut.png", 0.3); }, "",
+       "No picture"},
+      {"unknown forced format", testclips::VideoWithAudio, "no-such-format", "no-such-format"},
+      {"wrong forced format", testclips::VideoWithAudio, "wav", "Invalid data"},
+  };
+  auto probe = CreateMediaProbe();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    // A good file first: a failed load must not leave it described.
+    ASSERT_TRUE(probe->LoadFile(testclips::AudioOnly(), ""));
+    EXPECT_FALSE(probe->LoadFile(c.make(), c.formatName));
+    EXPECT_NE(probe->LastError().find(c.errorPart), std::string::npos) << probe->LastError();
+    EXPECT_EQ(probe->GetFormatName(), "");
+    EXPECT_EQ(probe->GetFileInfoText(), "");
+    EXPECT_EQ(probe->GetFileStreamInfo().Duration, 0);
+    EXPECT_TRUE(probe->ReadFramePicture(0).IsEmpty());
+  }
+}
+
+TEST(ProbeLoad, CloseForgetsTheSource) {
+  auto probe = CreateMediaProbe();
+  ASSERT_TRUE(probe->LoadFile(testclips::VideoWithAudio(), ""));
+  probe->Close();
+  EXPECT_EQ(probe->GetFileName(), "");
+  EXPECT_EQ(probe->GetFileSize(), 0);
+  EXPECT_EQ(probe->VideoStreamCount(), 0);
+  EXPECT_EQ(probe->VideoStreamIndex(), -1);
+  EXPECT_FALSE(probe->SeekFrame(0, 0));
+  EXPECT_TRUE(probe->GetFramePicture().IsEmpty());
+  // And the probe can be used again.
+  ASSERT_TRUE(probe->LoadFile(testclips::VideoWithAudio(), ""));
+  EXPECT_TRUE(probe->SeekFrame(500000, probe->VideoStreamIndex()));
+  EXPECT_EQ(probe->ReadFramePicture(probe->VideoStreamIndex()).PtsUs, 520000);
+}
+
+}  // namespace
