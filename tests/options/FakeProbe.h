@@ -1,0 +1,63 @@
+#pragma once
+// A probe that describes a made-up source and hands out solid pictures; it records every seek.
+
+#include "engine/api/Probe.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class FakeProbe : public TAVProbe {
+ public:
+  std::string fileName = "/videos/source.avi";
+  std::string formatName = "avi";
+  int64_t durationUs = 10'000'000;
+  int videoStreams = 1;
+  int videoIndex = 0;
+  int pictureWidth = 320;
+  int pictureHeight = 240;
+  uint32_t pictureColor = 0xFF204080;
+  std::string infoText = "Input #0, avi";
+
+  std::vector<int64_t> seeks;
+  std::vector<int> seekStreams;
+  int reads = 0;
+
+  bool LoadFile(const std::string& name, const std::string&) override {
+    fileName = name;
+    return true;
+  }
+  void Close() override {}
+  std::string GetFileName() const override { return fileName; }
+  int64_t GetFileSize() const override { return 1000; }
+  std::string GetFormatName() const override { return formatName; }
+  std::string GetFileInfoText() const override { return infoText; }
+  TFileStreamInfo GetFileStreamInfo() const override {
+    TFileStreamInfo info;
+    info.Duration = durationUs;
+    info.VideoStreamCount = videoStreams;
+    return info;
+  }
+  int VideoStreamCount() const override { return videoStreams; }
+  int VideoStreamIndex() const override { return videoStreams > 0 ? videoIndex : -1; }
+  bool SeekFrame(int64_t timeUs, int streamIndex) override {
+    seeks.push_back(timeUs);
+    seekStreams.push_back(streamIndex);
+    return true;
+  }
+  const TFramePicture& ReadFramePicture(int) override {
+    ++reads;
+    picture_.Width = pictureWidth;
+    picture_.Height = pictureHeight;
+    picture_.PtsUs = seeks.empty() ? 0 : seeks.back();
+    picture_.Pixels.assign(static_cast<size_t>(pictureWidth > 0 ? pictureWidth : 0) *
+                               static_cast<size_t>(pictureHeight > 0 ? pictureHeight : 0),
+                           pictureColor);
+    return picture_;
+  }
+  const TFramePicture& GetFramePicture() const override { return picture_; }
+  std::string LastError() const override { return {}; }
+
+ private:
+  TFramePicture picture_;
+};

@@ -1,0 +1,278 @@
+// The settings dialog's general controls: first-showing defaults, settings carried over, the
+// unlock handlers, the CD-ROM refusals and the output folder chooser.
+
+#include "FakeProbe.h"
+#include "ModalDriver.h"
+
+#include "app/seam/ScriptedDialogSeam.h"
+#include "builder/Choices.h"
+#include "options/Image.h"
+#include "options/OptionFrm.h"
+#include "options/RadioGroup.h"
+#include "options/TrackBar.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kSameAsInput = QStringLiteral("<same as input>");
+const QString kCdromMessage = QStringLiteral("Input folder is located in CD-ROM, please select output folder.");
+const QString kCdromFolderMessage = QStringLiteral("输出文件夹不能指定为光驱 CD-ROM.");
+
+class OptionFormTest : public testing::Test {
+ protected:
+  QTemporaryDir disk;  // stands for a hard disk; "/media/cdrom" for the optical drive
+  ScriptedDialogSeam seam;
+  FakeProbe probe;
+  TfrmOption dialog{nullptr, seam, QStringLiteral("/nonexistent-exe/"),
+                    [](const QString& path) { return path.startsWith(QStringLiteral("/media/cdrom")); }};
+
+  void SetUp() override {
+    ASSERT_TRUE(disk.isValid());
+    probe.fileName = (disk.path() + QStringLiteral("/movie.avi")).toStdString();
+  }
+  QString DiskFolder(const QString& name) {
+    QDir(disk.path()).mkpath(name);
+    return disk.path() + QLatin1Char('/') + name;
+  }
+};
+
+TEST_F(OptionFormTest, FirstShowingHasTheDefaults) {
+  dialog.LoadProbe(&probe);
+  bool formatFocused = false;
+  EXPECT_EQ(RunModal(dialog, {[&](QWidget*) {
+              // The window may not be active yet; the focus it will give is what counts.
+              formatFocused = dialog.focusWidget() == dialog.grpFormats->Button(15);
+              dialog.btnCancel->click();
+            }}),
+            2);
+  EXPECT_TRUE(formatFocused);
+
+  DialogSnapshot expected;
+  expected.timeStepUs = 1000;  // the 10 s source
+  EXPECT_EQ(dialog.Snapshot(), expected);
+
+  struct Group {
+    TRadioGroup* group;
+    const char* caption;
+    int columns;
+  };
+  const Group groups[] = {
+      {dialog.grpFormats, " 请选择输出格式 ", 6},       {dialog.grpNorm, "制式(VCD/SVCD/DVD) ", 3},
+      {dialog.grpAudioChannels, " 声道 ", 3},            {dialog.grpAudioSampleRate, " 音频采样率(Hz) ", 5},
+      {dialog.grpFrameRate, " 帧速率(FPS) ", 5},         {dialog.grpAspectRatio, " 输出视频长宽比 ", 5},
+      {dialog.grpAudioCodec, " 音频编码 ", 5},           {dialog.grpVideoCodec, " 视频编码 ", 4},
+  };
+  for (const Group& g : groups) {
+    SCOPED_TRACE(g.caption);
+    EXPECT_EQ(g.group->title(), QString::fromUtf8(g.caption));
+    EXPECT_EQ(g.group->Columns(), g.columns);
+  }
+  EXPECT_EQ(dialog.grpFormats->Button(15)->text(), QStringLiteral("WMV"));
+  EXPECT_EQ(dialog.cboFrameSize->count(), 29);
+  EXPECT_EQ(dialog.cboFrameSize->currentText(), QStringLiteral("原始尺寸"));
+  EXPECT_FALSE(dialog.cboFrameSize->isEditable());
+
+  for (QLineEdit* edit : {dialog.edtAudioVolume, dialog.edtVideoBitRate, dialog.edtAudioBitRate, dialog.edtCropTop,
+                          dialog.edtCropBottom, dialog.edtCropLeft, dialog.edtCropRight, dialog.edtPadTop,
+                          dialog.edtPadBottom, dialog.edtPadLeft, dialog.edtPadRight, dialog.edtScale,
+                          dialog.edtRotate, dialog.edtSetPTS})
+    EXPECT_FALSE(edit->isEnabled()) << edit->text().toStdString();
+  EXPECT_EQ(dialog.edtAudioVolume->toolTip(), QStringLiteral("256=normal"));
+  EXPECT_EQ(dialog.edtSetPTS->text(), QStringLiteral("0.5*PTS"));
+  EXPECT_TRUE(dialog.chkSetPTS->isHidden());
+  EXPECT_EQ(dialog.chkOverwrite->text(), QStringLiteral("覆盖已经存在的输出文件") + QChar(0x3000));
+  EXPECT_TRUE(dialog.edtOutPath->isReadOnly());
+  EXPECT_TRUE(dialog.grpAVFileInfo->isHidden());
+  EXPECT_EQ(dialog.imgPreview->toolTip(), QStringLiteral("点击查看当前图像实际尺寸"));
+  EXPECT_TRUE(dialog.btnOk->isDefault());
+  EXPECT_EQ(HookTextColor, QStringLiteral("FFFFFF"));
+}
+
+TEST_F(OptionFormTest, DisablingAnEditKeepsItsText) {
+  struct Unlock {
+    QCheckBox* box;
+    std::vector<QLineEdit*> edits;
+  };
+  const Unlock unlocks[] = {
+      {dialog.chkAudioVolume, {dialog.edtAudioVolume}},
+      {dialog.chkVideoBitRate, {dialog.edtVideoBitRate}},
+      {dialog.chkAudioBitRate, {dialog.edtAudioBitRate}},
+      {dialog.chkCrop, {dialog.edtCropLeft, dialog.edtCropRight, dialog.edtCropTop, dialog.edtCropBottom}},
+      {dialog.chkPad, {dialog.edtPadLeft, dialog.edtPadRight, dialog.edtPadTop, dialog.edtPadBottom}},
+      {dialog.chkRotate, {dialog.edtRotate}},
+      {dialog.chkScale, {dialog.edtScale}},
+      {dialog.chkSetPTS, {dialog.edtSetPTS}},
+  };
+  for (const Unlock& u : unlocks) {
+    SCOPED_TRACE(u.box->text().toStdString());
+    u.box->click();
+    for (QLineEdit* e : u.edits) {
+      EXPECT_TRUE(e->isEnabled());
+      e->setText(QStringLiteral("512"));
+    }
+    u.box->click();
+    for (QLineEdit* e : u.edits) {
+      EXPECT_FALSE(e->isEnabled());
+      EXPECT_EQ(e->text(), QStringLiteral("512"));
+    }
+  }
+  EXPECT_FALSE(dialog.Snapshot().audioVolumeChecked);
+  EXPECT_EQ(dialog.Snapshot().audioVolumeText, "512");
+}
+
+TEST_F(OptionFormTest, SettingsCarryOverAfterOkAndCancelWhileTheClipStartsAfresh) {
+  for (QPushButton* closer : {dialog.btnOk, dialog.btnCancel}) {
+    SCOPED_TRACE(closer->text().toStdString());
+    dialog.LoadProbe(&probe);
+    const int result = RunModal(dialog, {[this, closer](QWidget*) {
+                                  QTest::mouseClick(dialog.grpFormats->Button(21), Qt::LeftButton);
+                                  QTest::mouseClick(dialog.grpAudioSampleRate->Button(4), Qt::LeftButton);
+                                  dialog.cboFrameSize->setCurrentIndex(27);
+                                  dialog.chkVertFlip->click();
+                                  dialog.chkAudioBitRate->click();
+                                  dialog.edtAudioBitRate->setText(QStringLiteral("128"));
+                                  dialog.chkOverwrite->click();
+                                  dialog.trcPreview->SetPosition(1000);
+                                  dialog.btnStartTime->click();
+                                  dialog.trcPreview->SetPosition(3000);
+                                  dialog.btnEndTime->click();
+                                  dialog.chkCutClip->click();
+                                  closer->click();
+                                }});
+    EXPECT_EQ(result, closer == dialog.btnOk ? 1 : 2);
+    dialog.LoadProbe(&probe);
+    const DialogSnapshot s = dialog.Snapshot();
+    EXPECT_EQ(s.formatIndex, 21);
+    EXPECT_EQ(dialog.grpFormats->Button(21)->text(), QStringLiteral("MP3"));
+    EXPECT_EQ(s.audioSampleRateIndex, 4);
+    EXPECT_EQ(s.frameSizeIndex, 27);
+    EXPECT_TRUE(s.vertFlipChecked);
+    EXPECT_TRUE(s.audioBitRateChecked);
+    EXPECT_EQ(s.audioBitRateText, "128");
+    EXPECT_TRUE(dialog.edtAudioBitRate->isEnabled());
+    EXPECT_FALSE(s.overwriteChecked);
+    EXPECT_FALSE(s.cutClipEnabled);
+    EXPECT_FALSE(s.cutClipChecked);
+    EXPECT_EQ(s.selStart, 0);
+    EXPECT_EQ(s.selEnd, 0);
+    EXPECT_EQ(dialog.edtStartTime->text(), QStringLiteral("N/A"));
+    // Back to the start for the next round.
+    dialog.chkVertFlip->click();
+    dialog.chkAudioBitRate->click();
+    dialog.chkOverwrite->click();
+    dialog.grpFormats->SetItemIndex(choices::kDefaultFormat);
+  }
+}
+
+TEST_F(OptionFormTest, OkIsRefusedForASourceOnCdromButCancelEscAndCloseAreNot) {
+  probe.fileName = "/media/cdrom/movie.avi";
+  dialog.LoadProbe(&probe);
+  using Step = std::function<void(TfrmOption&)>;
+  struct Case {
+    const char* name;
+    Step close;
+    bool refused;
+    int result;
+  };
+  const Case cases[] = {
+      {"OK", [](TfrmOption& d) { d.btnOk->click(); }, true, 0},
+      {"Enter", [](TfrmOption& d) { QTest::keyClick(&d, Qt::Key_Return); }, true, 0},
+      {"Cancel", [](TfrmOption& d) { d.btnCancel->click(); }, false, 2},
+      {"Esc", [](TfrmOption& d) { QTest::keyClick(&d, Qt::Key_Escape); }, false, 2},
+      {"close box", [](TfrmOption& d) { d.close(); }, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seam.messages.clear();
+    bool stillOpen = false;
+    bool focusOnFolderButton = false;
+    const int result = RunModal(
+        dialog,
+        {[&](QWidget*) { c.close(dialog); },
+         [&](QWidget*) {
+           stillOpen = dialog.isVisible();
+           focusOnFolderButton = dialog.btnOutPath->hasFocus();
+         }},
+        !c.refused);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(stillOpen, c.refused);
+    ASSERT_EQ(seam.messages.size(), c.refused ? 1u : 0u);
+    if (c.refused) {
+      EXPECT_EQ(seam.messages[0].text, kCdromMessage);
+      EXPECT_EQ(seam.messages[0].icon, MsgIcon::Information);
+      EXPECT_EQ(seam.messages[0].buttons, MsgButtons::Ok);
+      EXPECT_TRUE(focusOnFolderButton);
+    }
+  }
+}
+
+TEST_F(OptionFormTest, AHardDiskFolderLetsACdromSourceThrough) {
+  probe.fileName = "/media/cdrom/movie.avi";
+  dialog.LoadProbe(&probe);
+  const QString target = DiskFolder(QStringLiteral("out"));
+  seam.folderAnswers.push_back(target);
+  const int result = RunModal(dialog, {[this](QWidget*) { dialog.btnOk->click(); },
+                                       [this](QWidget*) { dialog.btnOutPath->click(); },
+                                       [this](QWidget*) { dialog.btnOk->click(); }});
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(seam.messages.size(), 1u);
+  EXPECT_EQ(dialog.edtOutPath->text(), target + QLatin1Char('/'));
+  EXPECT_EQ(dialog.Snapshot().outPath, (target + QLatin1Char('/')).toStdString());
+}
+
+TEST_F(OptionFormTest, TheFolderChooserStartsAtTheRightFolderAndRefusesCdrom) {
+  dialog.LoadProbe(&probe);
+  const QString first = DiskFolder(QStringLiteral("first"));
+  const QString second = DiskFolder(QStringLiteral("second"));
+
+  // Same as input: starts at the source's folder.
+  seam.folderAnswers.push_back(first);
+  dialog.btnOutPath->click();
+  EXPECT_EQ(seam.folderRequests.back(), disk.path() + QLatin1Char('/'));
+  EXPECT_EQ(dialog.edtOutPath->text(), first + QLatin1Char('/'));
+
+  // A CD-ROM folder is refused and the previous folder stays.
+  seam.folderAnswers.push_back(QStringLiteral("/media/cdrom/video"));
+  dialog.btnOutPath->click();
+  EXPECT_EQ(seam.folderRequests.back(), first + QLatin1Char('/'));
+  ASSERT_EQ(seam.messages.size(), 1u);
+  EXPECT_EQ(seam.messages[0].text, kCdromFolderMessage);
+  EXPECT_EQ(seam.messages[0].icon, MsgIcon::Information);
+  EXPECT_EQ(dialog.edtOutPath->text(), first + QLatin1Char('/'));
+
+  // Cancel changes nothing; a folder given with its separator gets no second one.
+  dialog.btnOutPath->click();
+  EXPECT_EQ(dialog.edtOutPath->text(), first + QLatin1Char('/'));
+  seam.folderAnswers.push_back(second + QLatin1Char('/'));
+  dialog.btnOutPath->click();
+  EXPECT_EQ(dialog.edtOutPath->text(), second + QLatin1Char('/'));
+
+  // A chosen folder that has gone away opens the chooser with nothing preselected.
+  ASSERT_TRUE(QDir(second).removeRecursively());
+  dialog.btnOutPath->click();
+  EXPECT_EQ(seam.folderRequests.back(), QString());
+  EXPECT_EQ(dialog.edtOutPath->text(), second + QLatin1Char('/'));
+  EXPECT_EQ(seam.messages.size(), 1u);
+}
+
+TEST_F(OptionFormTest, ACdromFolderIsRefusedWhileTheOutputIsStillSameAsInput) {
+  dialog.LoadProbe(&probe);
+  seam.folderAnswers.push_back(QStringLiteral("/media/cdrom"));
+  dialog.btnOutPath->click();
+  ASSERT_EQ(seam.messages.size(), 1u);
+  EXPECT_EQ(seam.messages[0].text, kCdromFolderMessage);
+  EXPECT_EQ(dialog.edtOutPath->text(), kSameAsInput);
+}
+
+}  // namespace
