@@ -1,0 +1,52 @@
+#pragma once
+// Routes FFmpeg's process-wide log callback to the conversion that caused each message.
+//
+// A conversion installs a LogSink for its own thread with ScopedLogSink and registers the FFmpeg
+// contexts it owns with ScopedLogOwner, so that messages that FFmpeg's worker threads log for
+// those contexts (frame/slice threads of codecs, filter graph threads) reach the same sink.
+// Messages nobody claims go to FFmpeg's default handler. Thread-safe; the callback is installed
+// once per process on the first use.
+
+#include "engine/api/Options.h"
+
+#include <functional>
+#include <string>
+
+namespace ff {
+
+// One line, no line end. Called on whichever thread FFmpeg logged from.
+using LogSink = std::function<void(TLogLevel level, const std::string& line)>;
+
+// FFmpeg's AV_LOG_* level to the window's level ordinals.
+TLogLevel LogLevelFromAv(int avLevel);
+
+// Installs the process-wide callback (idempotent).
+void InstallLogCallback();
+
+// The sink for messages logged on this thread while the object lives.
+class ScopedLogSink {
+ public:
+  explicit ScopedLogSink(const LogSink* sink);
+  ~ScopedLogSink();
+  ScopedLogSink(const ScopedLogSink&) = delete;
+  ScopedLogSink& operator=(const ScopedLogSink&) = delete;
+
+ private:
+  const LogSink* previous_;
+};
+
+// Claims the messages logged with `context` (an AVCodecContext, AVFormatContext or
+// AVFilterGraph) from any thread while the object lives. Must be destroyed before the context.
+class ScopedLogOwner {
+ public:
+  ScopedLogOwner() = default;
+  ScopedLogOwner(const void* context, const LogSink* sink);
+  ~ScopedLogOwner();
+  ScopedLogOwner(ScopedLogOwner&& other) noexcept;
+  ScopedLogOwner& operator=(ScopedLogOwner&& other) noexcept;
+
+ private:
+  const void* context_ = nullptr;
+};
+
+}  // namespace ff

@@ -1,0 +1,48 @@
+#pragma once
+// Opening a source for conversion: the demuxer with the record's forced format and option
+// lines, one video and one audio stream (cover art is not video), and their decoders.
+//
+// Owns every FFmpeg object it opens; one thread at a time.
+
+#include "engine/api/Options.h"
+#include "engine/core/EncoderChoice.h"
+#include "engine/core/FFmpegLog.h"
+#include "engine/core/FFmpegPtr.h"
+#include "engine/core/OptionLines.h"
+#include "engine/core/RunControl.h"
+
+#include <string>
+#include <vector>
+
+namespace ff {
+
+struct InputSource {
+  std::vector<ScopedLogOwner> logOwners;  // outlive the contexts: closing them logs
+  InputContext format;
+  int videoIndex = -1;  // -1: no video taken
+  int audioIndex = -1;  // -1: no audio taken
+  CodecContext videoDecoder;
+  CodecContext audioDecoder;
+
+  AVStream* VideoStream() const { return videoIndex >= 0 ? format->streams[videoIndex] : nullptr; }
+  AVStream* AudioStream() const { return audioIndex >= 0 ? format->streams[audioIndex] : nullptr; }
+  // The container's start time in microseconds (0 when unknown).
+  int64_t StartUs() const;
+  // The source's duration in microseconds; 0 or less when unknown.
+  int64_t DurationUs() const { return format->duration == AV_NOPTS_VALUE ? 0 : format->duration; }
+  AVRational VideoFrameRate() const;
+};
+
+struct InputRequest {
+  bool openDecoders = true;  // false: check only
+  bool dropVideo = false;    // "vn=1"
+  const RunControl* control = nullptr;  // a stop interrupts blocking reads
+  const LogSink* sink = nullptr;
+};
+
+// False with `error` set (FFmpeg's text included) when the source cannot be read or has neither
+// a video nor an audio stream.
+bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines, const InputRequest& request,
+                     const Note& note, InputSource& source, std::string& error);
+
+}  // namespace ff
