@@ -1,6 +1,7 @@
 #include "app/vcl/FFmpegVCL.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLibrary>
@@ -31,11 +32,37 @@ class UnloadedProbe final : public TAVProbe {
 
 QString fromStd(const std::string& s) { return QString::fromStdString(s); }
 
+#if defined(Q_OS_WIN)
+constexpr const char* kEngineLibraryFileName = "brelvane_engine.dll";
+#elif defined(Q_OS_MACOS)
+constexpr const char* kEngineLibraryFileName = "libbrelvane_engine.dylib";
+#else
+constexpr const char* kEngineLibraryFileName = "libbrelvane_engine.so";
+#endif
+
+// The preview window: small and a few frames a second, so that showing it costs the conversion
+// nothing measurable.
+constexpr int kPreviewWidth = 320;
+constexpr int kPreviewHeight = 240;
+constexpr qint64 kPreviewIntervalMs = 250;
+
+QImage previewImage(const TFramePicture& frame) {
+  QImage image(frame.Width, frame.Height, QImage::Format_RGB32);
+  for (int y = 0; y < frame.Height; ++y)
+    std::copy_n(frame.Pixels.data() + static_cast<size_t>(y) * frame.Width, frame.Width,
+                reinterpret_cast<uint32_t*>(image.scanLine(y)));
+  if (image.width() > kPreviewWidth || image.height() > kPreviewHeight)
+    image = image.scaled(kPreviewWidth, kPreviewHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  return image;
+}
+
 }  // namespace
 
 TFFmpegVCL::TFFmpegVCL(QObject* parent, EngineFactory factory)
     : QObject(parent), factory_(factory ? std::move(factory) : EngineFactory(&TFFmpegVCL::LoadEngineLibrary)),
-      unloadedProbe_(std::make_unique<UnloadedProbe>()) {}
+      unloadedProbe_(std::make_unique<UnloadedProbe>()) {
+  previewClock_.start();
+}
 
 TFFmpegVCL::~TFFmpegVCL() {
   // The engine's destructor stops the run and joins its workers; queued events bound to this
@@ -44,25 +71,38 @@ TFFmpegVCL::~TFFmpegVCL() {
 }
 
 std::unique_ptr<IMediaEngine> TFFmpegVCL::LoadEngineLibrary(const QString& folder, QString& error) {
-  const QString path = QDir::cleanPath(folder + QLatin1String(kEngineLibraryBaseName));
+  const QString path = QDir::cleanPath(folder + QLatin1String(kEngineLibraryFileName));
+  // Told apart from a library that is there but cannot be loaded, whose loader text names the
+  // FFmpeg library it misses.
+  if (!QFileInfo(path).isFile()) {
+    error = QStringLiteral("The media engine library \"%1\" was not found.").arg(QDir::toNativeSeparators(path));
+    return nullptr;
+  }
   // The library stays loaded for the rest of the process: the engine's code lives in it.
   QLibrary library(path);
   if (!library.load()) {
-    error = QStringLiteral("Cannot load the media engine from \"%1\": %2").arg(folder, library.errorString());
+    error = QStringLiteral("The media engine library \"%1\" cannot be loaded; a library it needs (FFmpeg's) may be "
+                           "missing: %2")
+                .arg(QDir::toNativeSeparators(path), library.errorString());
     return nullptr;
   }
   auto check = reinterpret_cast<BrelvaneEngineCheckFn>(library.resolve(kEngineCheckSymbol));
   auto create = reinterpret_cast<BrelvaneEngineCreateFn>(library.resolve(kEngineCreateSymbol));
   if (!check || !create) {
-    error = QStringLiteral("\"%1\" is not a media engine library: %2").arg(library.fileName(), library.errorString());
+    error = QStringLiteral("\"%1\" is not a media engine library: %2")
+                .arg(QDir::toNativeSeparators(path), library.errorString());
+    library.unload();
     return nullptr;
   }
   char text[512] = {};
   if (check(text, sizeof text) != 0) {
-    error = QString::fromUtf8(text);
+    error = QStringLiteral("The FFmpeg libraries do not match the media engine: %1").arg(QString::fromUtf8(text));
+    library.unload();
     return nullptr;
   }
-  return std::unique_ptr<IMediaEngine>(create());
+  std::unique_ptr<IMediaEngine> engine(create());
+  if (!engine) error = QStringLiteral("The media engine could not be created.");
+  return engine;
 }
 
 bool TFFmpegVCL::LoadAVLib(const QString& folder) {
@@ -104,27 +144,36 @@ void TFFmpegVCL::attachEngineEvents() {
         Qt::QueuedConnection);
   };
   events.OnPreviewFrame = [this](int, const TFramePicture& frame) {
-    QImage image(frame.Width, frame.Height, QImage::Format_RGB32);
-    for (int y = 0; y < frame.Height; ++y)
-      std::copy_n(frame.Pixels.data() + static_cast<size_t>(y) * frame.Width, frame.Width,
-                  reinterpret_cast<uint32_t*>(image.scanLine(y)));
+    // Frames come faster than the window needs them: keep one every interval, and none while the
+    // last one still waits for the GUI thread.
+    if (frame.IsEmpty() || previewPending_.load()) return;
+    const qint64 now = previewClock_.elapsed();
+    if (now - lastPreviewMs_.load() < kPreviewIntervalMs) return;
+    lastPreviewMs_ = now;
+    previewPending_ = true;
     QMetaObject::invokeMethod(
-        this,
-        [this, image] {
-          if (!preview_) return;
-          if (!previewWindow_) {
-            previewWindow_ = std::make_unique<QLabel>();
-            previewWindow_->setWindowTitle(QStringLiteral("Preview"));
-            previewWindow_->setAlignment(Qt::AlignCenter);
-          }
-          previewWindow_->setPixmap(QPixmap::fromImage(image));
-          previewWindow_->resize(image.size());
-          previewWindow_->show();
+        this, [this, image = previewImage(frame)] {
+          previewPending_ = false;
+          showPreview(image);
         },
         Qt::QueuedConnection);
   };
   engine_->SetEvents(std::move(events));
 }
+
+void TFFmpegVCL::showPreview(const QImage& image) {
+  if (!preview_) return;
+  if (!previewWindow_) {
+    previewWindow_ = std::make_unique<QLabel>();
+    previewWindow_->setWindowTitle(QStringLiteral("预览"));
+    previewWindow_->setAlignment(Qt::AlignCenter);
+    previewWindow_->setFixedSize(kPreviewWidth, kPreviewHeight);
+  }
+  previewWindow_->setPixmap(QPixmap::fromImage(image));
+  previewWindow_->show();
+}
+
+bool TFFmpegVCL::PreviewVisible() const { return previewWindow_ && previewWindow_->isVisible(); }
 
 TAVProbe& TFFmpegVCL::Probe() { return engine_ ? engine_->Probe() : *unloadedProbe_; }
 

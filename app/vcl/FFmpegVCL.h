@@ -9,12 +9,15 @@
 
 #include "engine/api/MediaEngine.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
+class QImage;
 class QLabel;
 
 class TFFmpegVCL : public QObject {
@@ -51,6 +54,8 @@ class TFFmpegVCL : public QObject {
   bool IsConverting() const;
 
   QString LastErrMsg() const { return lastError_; }
+  // Whether the live preview window is on screen.
+  bool PreviewVisible() const;
 
   // Event handlers, called on the GUI thread.
   std::function<void(int index, qint64 positionMs, qint64 totalMs, int frameRate, qint64 outputBytes)> OnProgress;
@@ -58,9 +63,11 @@ class TFFmpegVCL : public QObject {
   std::function<void(int index, bool finished, bool failed, const QString& message)> OnTerminate;
 
  private:
+  static constexpr qint64 kNoPreviewYetMs = 1000000;
   static std::unique_ptr<IMediaEngine> LoadEngineLibrary(const QString& folder, QString& error);
   void attachEngineEvents();
   void requireEngine(const char* operation);
+  void showPreview(const QImage& image);
 
   EngineFactory factory_;
   std::unique_ptr<IMediaEngine> engine_;
@@ -70,4 +77,8 @@ class TFFmpegVCL : public QObject {
   bool preview_ = false;
   QString lastError_;
   std::unique_ptr<QLabel> previewWindow_;
+  // Written on the engine's worker threads: throttle the preview frames.
+  QElapsedTimer previewClock_;
+  std::atomic<qint64> lastPreviewMs_{-kNoPreviewYetMs};
+  std::atomic<bool> previewPending_{false};
 };

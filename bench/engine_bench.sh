@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The engine's speed and memory against the ffmpeg tool with the same encoders, on a generated
+# 1280x720 clip of 20 seconds. Builds a Release tree, runs every case and prints a table of ratios.
+#
+#   bash bench/engine_bench.sh            (BUILD_DIR overrides the build folder)
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${BUILD_DIR:-$ROOT/build-bench}
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELVANE_BUILD_TESTS=OFF >/dev/null
+ninja -C "$BUILD" -j2 brelvane_engine brelvane_engine_bench >/dev/null
+BENCH=$BUILD/bin/brelvane_engine_bench
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+SRC=$WORK/source.mp4
+echo "Generating the 1280x720, 20 s source clip..."
+ffmpeg -nostdin -y -hide_banner -loglevel error \
+  -f lavfi -i testsrc2=size=1280x720:rate=25:duration=20 \
+  -f lavfi -i sine=frequency=440:sample_rate=44100:duration=20 \
+  -ac 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -shortest "$SRC"
+
+# Runs a command under /usr/bin/time; prints "<seconds> <peak KiB>".
+measure() {
+  if ! /usr/bin/time -f "%e %M" -o "$WORK/time" "$@" >"$WORK/out" 2>&1; then
+    echo "failed: $*" >&2
+    cat "$WORK/out" >&2
+    exit 1
+  fi
+  cat "$WORK/time"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }'; }
+
+# label ext video-encoder audio-encoder
+CASES=("MP4 mp4 libx264 aac" "AVI avi mpeg4 libmp3lame" "WMV wmv wmv2 wmav2" "MP3 mp3 - libmp3lame")
+
+ffmpeg_args() {  # video audio output
+  local video=$1 audio=$2 out=$3
+  if [[ $video == - ]]; then
+    echo "-nostdin -y -loglevel error -i $SRC -vn -c:a $audio $out"
+  else
+    echo "-nostdin -y -loglevel error -i $SRC -c:v $video -c:a $audio $out"
+  fi
+}
+format_of() { [[ $1 == - ]] && echo "x::$2" || echo "x:$1:$2"; }
+
+echo
+echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(uname -sr)"
+echo "FFmpeg: $(ffmpeg -version | head -1)"
+echo
+printf "%-34s %10s %10s %8s %8s\n" "case" "ours" "ffmpeg" "ratio" "goal"
+
+mem_rows=()
+for c in "${CASES[@]}"; do
+  read -r label ext video audio <<<"$c"
+  read -r t_ff m_ff <<<"$(measure ffmpeg $(ffmpeg_args "$video" "$audio" "$WORK/ff.$ext"))"
+  read -r t_us m_us <<<"$(measure "$BENCH" 1 "$(format_of "$video" "$audio")" "$SRC" "$WORK/us.$ext")"
+  printf "%-34s %9.2fs %9.2fs %8s %8s\n" "$label one file, time" "$t_us" "$t_ff" "$(ratio "$t_us" "$t_ff")" "<= 1.02"
+  mem_rows+=("$label|$m_us|$m_ff")
+done
+
+# Four MP4 files, two at a time: one run of ours against two ffmpeg processes at a time.
+start=$(date +%s.%N)
+peak_ff=0
+for pair in "1 2" "3 4"; do
+  pids=()
+  for i in $pair; do
+    /usr/bin/time -f "%M" -o "$WORK/mem$i" ffmpeg $(ffmpeg_args libx264 aac "$WORK/ffq$i.mp4") >/dev/null 2>&1 &
+    pids+=($!)
+  done
+  for p in "${pids[@]}"; do wait "$p"; done
+done
+t_ff=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", e - s }')
+m_ff=$(cat "$WORK"/mem[1-4] | sort -n | tail -1)
+read -r t_us m_us <<<"$(measure "$BENCH" 2 x:libx264:aac "$SRC" "$WORK/q1.mp4" "$WORK/q2.mp4" "$WORK/q3.mp4" "$WORK/q4.mp4")"
+printf "%-34s %9.2fs %9.2fs %8s %8s\n" "4 x MP4, 2 at a time, throughput" "$t_us" "$t_ff" "$(ratio "$t_ff" "$t_us")" ">= 1.00"
+mem_rows+=("MP4 2 at a time (per conversion)|$((m_us / 2))|$m_ff")
+
+# The thread choice per encoder with two at a time: the media core with one thread per encoder.
+read -r t_one _ <<<"$(measure "$BENCH" --core-threads 1 2 x:libx264:aac "$SRC" "$WORK/t1.mp4" "$WORK/t2.mp4" "$WORK/t3.mp4" "$WORK/t4.mp4")"
+printf "%-34s %9.2fs %9.2fs %8s %8s\n" "  same, 1 thread/encoder (vs ours)" "$t_one" "$t_us" "$(ratio "$t_us" "$t_one")" "info"
+
+echo
+printf "%-34s %9s %9s %8s %8s\n" "peak memory per conversion" "ours" "ffmpeg" "ratio" "goal"
+for row in "${mem_rows[@]}"; do
+  IFS='|' read -r label m_us m_ff <<<"$row"
+  printf "%-34s %7sKiB %7sKiB %8s %8s\n" "$label" "$m_us" "$m_ff" "$(ratio "$m_us" "$m_ff")" "<= 1.00"
+done
+echo
+echo "Time ratios: ours / ffmpeg (lower is better); throughput: ffmpeg time / ours (higher is better)."
+echo "Memory: peak resident set of the process (ours: divided by the conversions running at once)."
