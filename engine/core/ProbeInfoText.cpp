@@ -11,6 +11,7 @@ extern "C" {
 #include <cinttypes>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -107,8 +108,8 @@ std::string DescribeSource(const AVFormatContext& context, const std::string& fi
       }
     }
     if (par.bit_rate > 0) out << ", " << bitRateText(par.bit_rate);
-    if (const AVDictionaryEntry* language = av_dict_get(stream.metadata, "language", nullptr, 0))
-      out << ", language " << language->value;
+    const AVDictionaryEntry* language = av_dict_get(stream.metadata, "language", nullptr, 0);
+    if (language && std::string_view(language->value) != "und") out << ", language " << language->value;
     out << "\n";
   }
   return out.str();

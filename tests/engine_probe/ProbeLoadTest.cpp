@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -100,6 +101,14 @@ TEST(ProbeLoad, StillPicturesAreImage2WithOneOpaqueFrame) {
       {"still.jpg", "-q:v 3"},
       {"still.bmp", ""},
   };
+  // Every file holds the same test pattern: colours decoded from each must match the PNG's.
+  std::vector<uint32_t> reference;
+  auto meanDifference = [&](const std::vector<uint32_t>& pixels) {
+    double sum = 0;
+    for (size_t i = 0; i < pixels.size(); ++i)
+      for (int shift : {0, 8, 16}) sum += std::abs(int((pixels[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF));
+    return sum / (3.0 * static_cast<double>(pixels.size()));
+  };
   auto probe = CreateMediaProbe();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,6 +125,10 @@ TEST(ProbeLoad, StillPicturesAreImage2WithOneOpaqueFrame) {
       ASSERT_EQ(picture.Height, 120);
       EXPECT_EQ(picture.PtsUs, 0);
       for (uint32_t pixel : picture.Pixels) ASSERT_EQ(pixel >> 24, 0xFFu);
+      if (reference.empty()) reference = picture.Pixels;
+      if (c.name != "alpha.png") {
+        EXPECT_LT(meanDifference(picture.Pixels), 4.0);
+      }
     }
   }
 }
