@@ -388,5 +388,12 @@ void TfrmOption::CreateControls() {
   right->addWidget(grpPadCrop);
   right->addStretch(1);
 
+  // Compact boxes, as the form's 8-point font was laid out.
+  for (QGroupBox* box : findChildren<QGroupBox*>()) {
+    if (QLayout* inner = box->layout()) {
+      inner->setContentsMargins(6, 2, 6, 3);
+      inner->setSpacing(2);
+    }
+  }
   resize(1021, 460);
 }

@@ -35,10 +35,11 @@ void TTrackBar::paintEvent(QPaintEvent*) {
   QStylePainter painter(this);
   QStyleOptionSlider option;
   initStyleOption(&option);
-  if (!FSliderVisible) option.subControls &= ~QStyle::SC_SliderHandle;
+  // Name the parts as QSlider does: Fusion draws nothing when handed SC_All.
+  option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderTickmarks;
   painter.drawComplexControl(QStyle::CC_Slider, option);
 
-  // The selection as a band on the groove, between the positions of its two ends.
+  // The selection: a dark band on the groove with a mark at each end, under the handle.
   if (FSelEnd > FSelStart && maximum() > minimum()) {
     const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
     const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
@@ -46,12 +47,14 @@ void TTrackBar::paintEvent(QPaintEvent*) {
     const int offset = groove.left() + handle.width() / 2;
     const int x1 = offset + QStyle::sliderPositionFromValue(minimum(), maximum(), FSelStart, span);
     const int x2 = offset + QStyle::sliderPositionFromValue(minimum(), maximum(), FSelEnd, span);
-    const QRect band(x1, groove.center().y() - 2, x2 - x1 + 1, 5);
-    painter.fillRect(band, palette().highlight());
-    if (FSliderVisible) {
-      option.subControls = QStyle::SC_SliderHandle;
-      painter.drawComplexControl(QStyle::CC_Slider, option);
-    }
+    const QColor band = palette().color(QPalette::Highlight).darker(170);
+    painter.fillRect(QRect(x1, groove.center().y() - 2, x2 - x1 + 1, 5), band);
+    painter.fillRect(QRect(x1, groove.top() - 3, 1, groove.height() + 6), band);
+    painter.fillRect(QRect(x2, groove.top() - 3, 1, groove.height() + 6), band);
+  }
+  if (FSliderVisible) {
+    option.subControls = QStyle::SC_SliderHandle;
+    painter.drawComplexControl(QStyle::CC_Slider, option);
   }
 }
 
