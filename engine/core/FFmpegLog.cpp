@@ -21,17 +21,22 @@ thread_local std::string tPartialLine;
 thread_local int tPartialLevel = AV_LOG_QUIET;
 thread_local int tPrintPrefix = 1;
 
+struct Owner {
+  const LogSink* sink = nullptr;
+  std::atomic<int>* warnings = nullptr;
+};
+
 std::mutex gOwnersMutex;
-std::unordered_map<const void*, const LogSink*>& Owners() {
-  static std::unordered_map<const void*, const LogSink*> owners;
+std::unordered_map<const void*, Owner>& Owners() {
+  static std::unordered_map<const void*, Owner> owners;
   return owners;
 }
 
-const LogSink* OwnerSink(void* avcl) {
-  if (!avcl) return nullptr;
+Owner FindOwner(void* avcl) {
+  if (!avcl) return {};
   std::lock_guard lock(gOwnersMutex);
   auto& owners = Owners();
-  if (owners.empty()) return nullptr;
+  if (owners.empty()) return {};
   if (auto it = owners.find(avcl); it != owners.end()) return it->second;
   // A filter logs with its own context; it belongs to the graph that was registered.
   const AVClass* cls = *static_cast<AVClass**>(avcl);
@@ -39,11 +44,13 @@ const LogSink* OwnerSink(void* avcl) {
     const AVFilterContext* filter = static_cast<AVFilterContext*>(avcl);
     if (auto it = owners.find(filter->graph); it != owners.end()) return it->second;
   }
-  return nullptr;
+  return {};
 }
 
 void Callback(void* avcl, int level, const char* fmt, va_list args) {
-  const LogSink* sink = tThreadSink ? tThreadSink : OwnerSink(avcl);
+  const Owner owner = FindOwner(avcl);
+  if (owner.warnings && level <= AV_LOG_WARNING) ++*owner.warnings;
+  const LogSink* sink = tThreadSink ? tThreadSink : owner.sink;
   if (!sink) {
     av_log_default_callback(avcl, level, fmt, args);
     return;
@@ -86,11 +93,12 @@ ScopedLogSink::~ScopedLogSink() {
   tPartialLine.clear();
 }
 
-ScopedLogOwner::ScopedLogOwner(const void* context, const LogSink* sink) : context_(context) {
+ScopedLogOwner::ScopedLogOwner(const void* context, const LogSink* sink, std::atomic<int>* warnings)
+    : context_(context) {
   InstallLogCallback();
   if (!context_) return;
   std::lock_guard lock(gOwnersMutex);
-  Owners()[context_] = sink;
+  Owners()[context_] = Owner{sink, warnings};
 }
 
 ScopedLogOwner::~ScopedLogOwner() {

@@ -9,6 +9,7 @@
 
 #include "engine/api/Options.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -36,11 +37,12 @@ class ScopedLogSink {
 };
 
 // Claims the messages logged with `context` (an AVCodecContext, AVFormatContext or
-// AVFilterGraph) from any thread while the object lives. Must be destroyed before the context.
+// AVFilterGraph) from any thread while the object lives. `warnings`, when given, counts the
+// context's messages of warning level or worse. Must be destroyed after the context is freed.
 class ScopedLogOwner {
  public:
   ScopedLogOwner() = default;
-  ScopedLogOwner(const void* context, const LogSink* sink);
+  ScopedLogOwner(const void* context, const LogSink* sink, std::atomic<int>* warnings = nullptr);
   ~ScopedLogOwner();
   ScopedLogOwner(ScopedLogOwner&& other) noexcept;
   ScopedLogOwner& operator=(ScopedLogOwner&& other) noexcept;

@@ -97,7 +97,7 @@ bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines
     return false;
   }
   if (request.control) raw->interrupt_callback = {InterruptWhenStopped, const_cast<RunControl*>(request.control)};
-  ScopedLogOwner openOwner(raw, request.sink);
+  ScopedLogOwner openOwner(raw, request.sink, request.demuxerWarnings);
   Dictionary options, offered;
   CollectOptions(lines, avformat_get_class(), forced ? forced->priv_class : nullptr, 0, {"vn", "an"}, &options);
   av_dict_copy(&offered, options.get(), 0);
@@ -118,7 +118,8 @@ bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines
   if (!request.dropVideo) source.videoIndex = PickStream(raw, AVMEDIA_TYPE_VIDEO, note);
   if (!HasFlag(lines, "an")) source.audioIndex = PickStream(raw, AVMEDIA_TYPE_AUDIO, note);
   if (source.videoIndex < 0 && source.audioIndex < 0) {
-    error = "\"" + record.FileName + "\" has no video or audio stream to convert";
+    error = "\"" + record.FileName + "\" has " +
+            (request.dropVideo ? "no audio stream" : "no video or audio stream") + " to convert";
     return false;
   }
   if (!request.openDecoders) return true;

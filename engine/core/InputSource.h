@@ -38,6 +38,7 @@ struct InputRequest {
   bool dropVideo = false;    // "vn=1"
   const RunControl* control = nullptr;  // a stop interrupts blocking reads
   const LogSink* sink = nullptr;
+  std::atomic<int>* demuxerWarnings = nullptr;  // counts the demuxer's warnings and errors
 };
 
 // False with `error` set (FFmpeg's text included) when the source cannot be read or has neither

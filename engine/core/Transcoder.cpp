@@ -92,6 +92,7 @@ class Conversion {
   // Declared before every FFmpeg object so that their release still logs to this conversion.
   std::optional<ff::ScopedLogSink> threadSink_;
   std::atomic<int> ffmpegErrors_{0};
+  std::atomic<int> demuxerWarnings_{0};
   ff::Note note_ = [this](const std::string& line) { Note(line); };
 
   std::vector<ff::OptionLine> inputLines_;
@@ -113,6 +114,7 @@ class Conversion {
   TFramePicture previewPicture_;
 
   int readError_ = 0;
+  int64_t outputBytes_ = 0;
   int decodeErrors_ = 0;
   int64_t lastSourceUs_ = INT64_MIN;  // end of the latest decoded frame, source time
   int64_t positionUs_ = 0;            // into the clip
@@ -140,8 +142,8 @@ void Conversion::Report(bool force) {
   if (!callbacks_.progress) return;
   const double seconds = std::chrono::duration<double>(now - started_).count();
   const int fps = seconds > 0 ? static_cast<int>(videoStage_.framesEncoded / seconds + 0.5) : 0;
-  const int64_t bytes = out_ && out_->pb ? std::max<int64_t>(0, avio_tell(out_->pb)) : 0;
-  callbacks_.progress(positionUs_ / 1000, TotalMs(), fps, bytes);
+  if (out_ && out_->pb) outputBytes_ = std::max<int64_t>(0, avio_tell(out_->pb));
+  callbacks_.progress(positionUs_ / 1000, TotalMs(), fps, outputBytes_);
 }
 
 bool Conversion::SetUp(std::string& error) {
@@ -158,6 +160,7 @@ bool Conversion::SetUp(std::string& error) {
   request.dropVideo = ff::HasFlag(inputLines_, "vn");
   request.control = &control_;
   request.sink = &sink_;
+  request.demuxerWarnings = &demuxerWarnings_;
   if (!ff::OpenInputSource(input_, inputLines_, request, note_, source_, error)) return false;
   if (!ff::PlanStreams(output_, source_, note_, plan_, error)) return false;
 
@@ -215,6 +218,9 @@ bool Conversion::SetUp(std::string& error) {
     for (const auto& line : *lines)
       if (!line.used) Warn("Option line \"" + line.Text() + "\" applies to nothing in this conversion: ignored");
 
+  // From here on the demuxer's complaints are about damage met while reading.
+  demuxerWarnings_ = 0;
+  ffmpegErrors_ = 0;
   if (window_.seek) {
     err = avformat_seek_file(source_.format.get(), -1, INT64_MIN, window_.startUs, window_.startUs, 0);
     if (err < 0) Note("Cannot seek to the clip's start (" + ff::errorText(err) + "): reading from the beginning");
@@ -380,7 +386,7 @@ TranscodeResult Conversion::Run() {
                                       ? std::min(window_.endUs, source_.StartUs() + source_.DurationUs())
                                       : INT64_MAX;
     const int64_t toleranceUs = std::max<int64_t>(250000, (expectedEndUs - window_.startUs) / 20);
-    const bool errors = readError_ < 0 || decodeErrors_ > 0 || ffmpegErrors_ > 0;
+    const bool errors = readError_ < 0 || decodeErrors_ > 0 || ffmpegErrors_ > 0 || demuxerWarnings_ > 0;
     const bool early = expectedEndUs != INT64_MAX && lastSourceUs_ < expectedEndUs - toleranceUs;
     if (errors && (early || (readError_ < 0 && expectedEndUs == INT64_MAX))) {
       result.failed = true;
@@ -395,6 +401,7 @@ TranscodeResult Conversion::Run() {
     result.message = error;
     return result;
   }
+  if (out_->pb) outputBytes_ = std::max<int64_t>(0, avio_size(out_->pb));
   out_.reset();  // closes the file before it is renamed
   if (!temp_.Commit(error)) {
     result.failed = true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 
 namespace testprobe {
 
@@ -46,6 +47,10 @@ FileFacts ProbeOutput(const std::string& path) {
     s.sampleRate = st->codecpar->sample_rate;
     s.channels = st->codecpar->ch_layout.nb_channels;
     s.tag = TagText(st->codecpar->codec_tag);
+    if (s.width > 0 && s.height > 0) {
+      const AVRational sar = st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio : st->codecpar->sample_aspect_ratio;
+      s.displayAspect = (sar.num > 0 ? av_q2d(sar) : 1.0) * s.width / s.height;
+    }
     if (st->avg_frame_rate.num > 0) s.frameRate = av_q2d(st->avg_frame_rate);
     else if (st->r_frame_rate.num > 0) s.frameRate = av_q2d(st->r_frame_rate);
   };
@@ -78,6 +83,79 @@ FileFacts ProbeOutput(const std::string& path) {
     s.durationSec = (last[i] - first[i]) / 1e6;
   }
   return facts;
+}
+
+}  // namespace testprobe
+
+namespace testprobe {
+
+namespace {
+
+// Decodes frames of the best stream of `type` and hands each to `take` until it returns false.
+template <class Take>
+void DecodeFrames(const std::string& path, AVMediaType type, Take take) {
+  AVFormatContext* raw = nullptr;
+  if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return;
+  ff::InputContext format(raw);
+  if (avformat_find_stream_info(raw, nullptr) < 0) return;
+  const AVCodec* decoder = nullptr;
+  const int index = av_find_best_stream(raw, type, -1, -1, &decoder, 0);
+  if (index < 0) return;
+  ff::CodecContext ctx(avcodec_alloc_context3(decoder));
+  avcodec_parameters_to_context(ctx.get(), raw->streams[index]->codecpar);
+  if (avcodec_open2(ctx.get(), decoder, nullptr) < 0) return;
+  ff::Packet packet = ff::makePacket();
+  ff::Frame frame = ff::makeFrame();
+  bool more = true;
+  auto drain = [&] {
+    while (more && avcodec_receive_frame(ctx.get(), frame.get()) >= 0) {
+      more = take(*frame);
+      av_frame_unref(frame.get());
+    }
+  };
+  while (more && av_read_frame(raw, packet.get()) >= 0) {
+    if (packet->stream_index == index && avcodec_send_packet(ctx.get(), packet.get()) >= 0) drain();
+    av_packet_unref(packet.get());
+  }
+  if (more && avcodec_send_packet(ctx.get(), nullptr) >= 0) drain();
+}
+
+}  // namespace
+
+double Luma::Mean(int x0, int y0, int x1, int y1) const {
+  double sum = 0;
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x, ++n) sum += At(x, y);
+  return n ? sum / n : 0;
+}
+
+Luma FirstFrameLuma(const std::string& path) {
+  Luma luma;
+  DecodeFrames(path, AVMEDIA_TYPE_VIDEO, [&](const AVFrame& f) {
+    luma.width = f.width;
+    luma.height = f.height;
+    luma.plane.resize(static_cast<size_t>(f.width) * f.height);
+    for (int y = 0; y < f.height; ++y)
+      std::copy_n(f.data[0] + static_cast<ptrdiff_t>(y) * f.linesize[0], f.width, luma.plane.begin() + y * f.width);
+    return false;
+  });
+  return luma;
+}
+
+double AudioLevel(const std::string& path) {
+  double sum = 0;
+  int64_t count = 0;
+  DecodeFrames(path, AVMEDIA_TYPE_AUDIO, [&](const AVFrame& f) {
+    // Only the formats the tests write: 16-bit PCM, interleaved.
+    if (f.format != AV_SAMPLE_FMT_S16) return false;
+    const auto* samples = reinterpret_cast<const int16_t*>(f.data[0]);
+    const int n = f.nb_samples * f.ch_layout.nb_channels;
+    for (int i = 0; i < n; ++i) sum += std::abs(samples[i]) / 32768.0;
+    count += n;
+    return true;
+  });
+  return count ? sum / static_cast<double>(count) : 0;
 }
 
 }  // namespace testprobe

@@ -2,7 +2,9 @@
 // What a converted file holds, read with libavformat: every packet is demuxed so that the
 // durations are the streams' real ones, not the container's estimate.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testprobe {
 
@@ -14,7 +16,8 @@ struct StreamFacts {
   int sampleRate = 0;
   int channels = 0;
   std::string tag;            // the stream's four-character code, "" when none
-  double frameRate = 0;       // average, frames per second
+  double frameRate = 0;
+  double displayAspect = 0;   // width / height with the sample aspect applied       // average, frames per second
   double durationSec = 0;     // from the first to the end of the last packet
   double firstSec = 0;        // time stamp of the first packet
   int packets = 0;
@@ -30,5 +33,23 @@ struct FileFacts {
 };
 
 FileFacts ProbeOutput(const std::string& path);
+
+}  // namespace testprobe
+
+namespace testprobe {
+
+// The luma plane of the first video frame, row by row (width × height bytes); empty on failure.
+struct Luma {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> plane;
+  int At(int x, int y) const { return plane[static_cast<size_t>(y) * width + x]; }
+  // Mean over a rectangle.
+  double Mean(int x0, int y0, int x1, int y1) const;
+};
+Luma FirstFrameLuma(const std::string& path);
+
+// Mean absolute sample value of the first audio stream, as a fraction of full scale.
+double AudioLevel(const std::string& path);
 
 }  // namespace testprobe
