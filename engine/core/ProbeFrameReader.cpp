@@ -12,6 +12,8 @@ constexpr AVRational kMicroseconds = {1, 1000000};
 constexpr int64_t kRetryStepsUs[] = {1000000, 5000000};
 // Without an index, decoding on is cheaper than a seek for short steps forward.
 constexpr int64_t kDecodeOnWithoutIndexUs = 500000;
+// Frames this close to the stream's end may be the last frame, which a seek past the end shows.
+constexpr int64_t kEndGuardUs = 500000;
 
 }  // namespace
 
@@ -46,6 +48,10 @@ bool ProbeFrameReader::Open(AVFormatContext* context, int streamIndex, int64_t o
   }
   for (AVStream* stream : std::span(context_->streams, context_->nb_streams))
     if (stream != stream_) stream->discard = AVDISCARD_ALL;
+  if (stream_->duration > 0) {
+    const int64_t startTs = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
+    streamEndUs_ = av_rescale_q(startTs + stream_->duration, stream_->time_base, kMicroseconds) - originUs_;
+  }
   return true;
 }
 
@@ -140,6 +146,10 @@ ProbeFrameReader::Received ProbeFrameReader::receiveFrame(std::string& error) {
       continue;
     }
     if (packet_->dts != AV_NOPTS_VALUE) lastPacketDts_ = packet_->dts;
+    // Frames that nothing refers to and that come before the wanted one need not be decoded.
+    const bool skippable = packet_->pts != AV_NOPTS_VALUE &&
+                           av_rescale_q(packet_->pts, stream_->time_base, kMicroseconds) - originUs_ < skipBeforeUs_;
+    decoder_->skip_frame = skippable ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     err = avcodec_send_packet(decoder_.get(), packet_.get());
     av_packet_unref(packet_.get());
     // A damaged packet is skipped, as players do; the next key frame repairs the picture.
@@ -200,6 +210,7 @@ bool ProbeFrameReader::Read(TFramePicture& picture, std::string& error) {
     targetUs = latestUs_ + 1;
   }
   seekPending_ = false;
+  skipBeforeUs_ = streamEndUs_ == AV_NOPTS_VALUE ? INT64_MIN : std::min(targetUs, streamEndUs_ - kEndGuardUs);
 
   size_t retries = 0;
   while (true) {

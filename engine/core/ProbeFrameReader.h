@@ -12,6 +12,7 @@
 #include "engine/core/FFmpegPtr.h"
 #include "engine/core/ProbePicture.h"
 
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -52,6 +53,8 @@ class ProbeFrameReader {
   int64_t lastPacketDts_ = AV_NOPTS_VALUE;
   int64_t frameUs_ = 0;                 // time of the frame in frame_
   int64_t seekTargetUs_ = 0;
+  int64_t streamEndUs_ = AV_NOPTS_VALUE;     // unknown: no frame is skipped
+  int64_t skipBeforeUs_ = INT64_MIN;         // frames before this time need not be shown
   bool seekPending_ = false;
   bool seekedToStart_ = true;  // where the demuxer was last put: decides whether a late frame is right
   bool justPositioned_ = true;

@@ -1,0 +1,59 @@
+// Colours of the probe's pictures against what the ffmpeg tool decodes from the same files: the
+// YUV matrix and range of the source decide them.
+
+#include "engine/core/MediaProbe.h"
+#include "tests/support/MediaClips.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The tool's first frame of a file as 0xAARRGGBB words (BGRA bytes on a little-endian machine).
+std::vector<uint32_t> toolPicture(const std::string& clip, const std::string& name) {
+  const std::string path =
+      testclips::Make(name, "-i " + clip + " -frames:v 1 -sws_flags bilinear -f rawvideo -pix_fmt bgra");
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint32_t> pixels(bytes.size() / 4);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = uint32_t(uint8_t(bytes[4 * i])) | uint32_t(uint8_t(bytes[4 * i + 1])) << 8 |
+                uint32_t(uint8_t(bytes[4 * i + 2])) << 16 | uint32_t(uint8_t(bytes[4 * i + 3])) << 24;
+  return pixels;
+}
+
+TEST(ProbeColour, MatchesTheFfmpegToolForEachMatrixAndRange) {
+  struct Case {
+    std::string name, args;
+  };
+  const std::string source = "-f lavfi -i testsrc2=size=160x120:rate=25:duration=0.2 ";
+  const std::vector<Case> cases = {
+      {"bt601.mp4", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p"},
+      {"bt709.mp4",
+       "-vf scale=out_color_matrix=bt709 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -colorspace bt709"},
+      {"fullrange.mp4", "-vf scale=out_range=full -c:v libx264 -preset ultrafast -pix_fmt yuv420p -color_range pc"},
+      {"jpegrange.jpg", "-frames:v 1 -q:v 2"},
+  };
+  auto probe = CreateMediaProbe();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string clip = testclips::Make(c.name, source + c.args);
+    const std::vector<uint32_t> expected = toolPicture(clip, c.name + ".bgra");
+    ASSERT_TRUE(probe->LoadFile(clip, "")) << probe->LastError();
+    ASSERT_TRUE(probe->SeekFrame(0, probe->VideoStreamIndex()));
+    const TFramePicture& picture = probe->ReadFramePicture(probe->VideoStreamIndex());
+    ASSERT_EQ(picture.Pixels.size(), expected.size());
+    double sum = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+      for (int shift : {0, 8, 16})
+        sum += std::abs(int((picture.Pixels[i] >> shift) & 0xFF) - int((expected[i] >> shift) & 0xFF));
+    EXPECT_LT(sum / (3.0 * static_cast<double>(expected.size())), 1.0);
+  }
+}
+
+}  // namespace
