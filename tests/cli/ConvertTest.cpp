@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
+struct ProcessRun {
   int status = -1;
   std::string out;
   std::string err;
@@ -31,12 +31,12 @@ std::string Quoted(const std::string& s) {
   return q + "'";
 }
 
-Run Convert(const std::vector<std::string>& args) {
+ProcessRun Convert(const std::vector<std::string>& args) {
   const std::string errFile = testclips::Folder() + "cli_stderr.txt";
   std::string command = Quoted(BRELVANE_CONVERT_EXE);
   for (const auto& a : args) command += " " + Quoted(a);
   command += " 2>" + Quoted(errFile);
-  Run run;
+  ProcessRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -56,7 +56,7 @@ std::string FreshFolder(const std::string& name) {
 }
 
 TEST(ConvertCommand, BadUsageExitsWithTwo) {
-  const Run run = Convert({"--fps", "24", testclips::VideoWithAudio()});
+  const ProcessRun run = Convert({"--fps", "24", testclips::VideoWithAudio()});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("--fps"), std::string::npos) << run.err;
   EXPECT_EQ(Convert({"--help"}).status, 0);
@@ -67,7 +67,7 @@ TEST(ConvertCommand, BadUsageExitsWithTwo) {
 TEST(ConvertCommand, DryRunPrintsTheBuildersRecords) {
   const std::string clip = testclips::VideoWithAudio();
   const std::string out = FreshFolder("dry");
-  const Run run = Convert({"--dry-run", "--format", "psp", "--clip", "0.25-0.75", "--video-bitrate", "abc",
+  const ProcessRun run = Convert({"--dry-run", "--format", "psp", "--clip", "0.25-0.75", "--video-bitrate", "abc",
                            "--vflip", "--rotate", "12.5", "--crop", "7,7,5,5", "--no-overwrite", "--out", out,
                            clip, clip});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -109,7 +109,7 @@ TEST(ConvertCommand, ConvertsTwoClipsAtOnceAndReportsABrokenInput) {
   const std::string out = FreshFolder("converted");
   const std::string first = testclips::VideoWithAudio();
   const std::string second = testclips::OddVideo();
-  const Run good = Convert({"-j", "2", "--format", "avi", "--out", out, first, second});
+  const ProcessRun good = Convert({"-j", "2", "--format", "avi", "--out", out, first, second});
   EXPECT_EQ(good.status, 0) << good.out << good.err;
   for (const char* name : {"av_(new).avi", "odd_(new).avi"}) EXPECT_TRUE(fs::is_regular_file(out + name)) << name;
   int outputs = 0;
@@ -124,7 +124,7 @@ TEST(ConvertCommand, ConvertsTwoClipsAtOnceAndReportsABrokenInput) {
   const std::string broken = testclips::Folder() + "broken.avi";
   std::ofstream(broken) << "this is not a video";
   const std::string brokenOut = FreshFolder("broken");
-  const Run bad = Convert({"-j", "2", "--format", "avi", "--out", brokenOut, first, broken});
+  const ProcessRun bad = Convert({"-j", "2", "--format", "avi", "--out", brokenOut, first, broken});
   EXPECT_EQ(bad.status, 1) << bad.out << bad.err;
   EXPECT_NE(bad.out.find("failed     " + broken), std::string::npos) << bad.out;
   EXPECT_NE(bad.out.find("converted  " + first), std::string::npos) << bad.out;
