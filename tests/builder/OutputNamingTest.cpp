@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -87,6 +88,29 @@ TEST_F(OutputNaming, BesideTheSourceOrInTheChosenFolder) {
     EXPECT_EQ(out.FileName, Path(c.expected));
     EXPECT_TRUE(out.Overwrite);
   }
+}
+
+// The design's own examples, with a stand-in for the disk. Beside the source, a Windows path gives
+// the same name on every platform, as the folder part is kept whole either way.
+TEST(OutputNamingPaths, DesignExamples) {
+  const std::set<std::string> onDisk = {"D:\\v\\clip_(new).mp4", "D:\\v\\clip_(new_1).mp4"};
+  auto build = [&](int format, const char* outPath, bool overwrite, bool filesExist) {
+    DialogSnapshot d;
+    d.formatIndex = format;
+    d.outPath = outPath;
+    d.overwriteChecked = overwrite;
+    const NamingContext naming{[&](const std::string& p) { return filesExist && onDisk.count(p) > 0; }, {}};
+    TOutputOptions out;
+    BuildOutputOptions(d, ProbeView{"D:\\v\\clip.rmvb", "rm", 0}, naming, out);
+    return out.FileName;
+  };
+  EXPECT_EQ(build(kMp4, "<same as input>", false, false), "D:\\v\\clip_(new).mp4");
+  EXPECT_EQ(build(kPsp, "<same as input>", false, false), "D:\\v\\clip_(new)_psp.mp4");
+#ifdef _WIN32
+  EXPECT_EQ(build(kMp4, "E:\\out\\", false, false), "E:\\out\\clip_(new).mp4");
+#endif
+  EXPECT_EQ(build(kMp4, "<same as input>", false, true), "D:\\v\\clip_(new_2).mp4");
+  EXPECT_EQ(build(kMp4, "<same as input>", true, true), "D:\\v\\clip_(new).mp4");
 }
 
 // Source paths keep their delimiters; the folder part ends at the last delimiter of the platform.
