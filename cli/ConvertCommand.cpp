@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -183,14 +184,17 @@ void Convert(std::vector<FileTask>& tasks, const CliRequest& request, IMediaEngi
   for (const FileTask& t : tasks) taskCount += t.state == FileTask::State::Waiting;
   if (taskCount == 0) return;
 
-  NewsQueue queue;
+  if (interrupts() > 0) return;  // stopped while the files were being probed
+
+  // Shared with the callbacks: a worker may still be leaving the last one when the run's end is seen.
+  const auto queue = std::make_shared<NewsQueue>();
   TEngineEvents events;
-  events.OnProgress = [&queue](int index, int64_t positionMs, int64_t totalMs, int frameRate, int64_t bytes) {
-    queue.Push(ProgressNews{index, TaskProgress{positionMs, totalMs, frameRate, bytes}});
+  events.OnProgress = [queue](int index, int64_t positionMs, int64_t totalMs, int frameRate, int64_t bytes) {
+    queue->Push(ProgressNews{index, TaskProgress{positionMs, totalMs, frameRate, bytes}});
   };
-  events.OnLog = [&queue](int index, int level, const std::string& line) { queue.Push(LogNews{index, level, line}); };
-  events.OnTerminate = [&queue](int index, bool finished, bool failed, const std::string& message) {
-    queue.Push(TerminateNews{index, finished, failed, message});
+  events.OnLog = [queue](int index, int level, const std::string& line) { queue->Push(LogNews{index, level, line}); };
+  events.OnTerminate = [queue](int index, bool finished, bool failed, const std::string& message) {
+    queue->Push(TerminateNews{index, finished, failed, message});
   };
   engine.SetEvents(std::move(events));
   engine.SetLogLevel(TLogLevel::Info);
@@ -203,7 +207,7 @@ void Convert(std::vector<FileTask>& tasks, const CliRequest& request, IMediaEngi
   bool stopRequested = false;
   bool runEnded = false;
   while (!runEnded) {
-    for (News& news : queue.Take(std::chrono::milliseconds(250))) {
+    for (News& news : queue->Take(std::chrono::milliseconds(250))) {
       if (auto* p = std::get_if<ProgressNews>(&news)) {
         if (FileTask* t = TaskOfIndex(tasks, p->index)) {
           if (t->state == FileTask::State::Waiting) t->state = FileTask::State::Running, t->started = Clock::now();
