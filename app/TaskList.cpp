@@ -50,7 +50,7 @@ void TfrmMain::btnAddClick() {
   }
   ProbeCloser closer(probe);
 
-  if (!frmOption) frmOption = new TfrmOption(this, FSeam, FExeFolder);
+  if (!frmOption) frmOption = new TfrmOption(this, FSeam, WithTrailingSeparator(FExeFolder));
   frmOption->LoadProbe(&probe);
   if (frmOption->exec() != 1) return;
 

@@ -1,0 +1,133 @@
+#pragma once
+// A scriptable stand-in for the engine library, for the main window's tests: records every call,
+// refuses inputs or outputs on request, and lets the test raise the engine's events.
+
+#include "engine/api/MediaEngine.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class FakeProbe final : public TAVProbe {
+ public:
+  // Script.
+  bool refuseLoad = false;
+  std::string loadError = "Invalid data found when processing input";
+  int64_t durationUs = 59'900'000;
+  int64_t fileSize = 123456;
+  // Record.
+  int loads = 0;
+  int closes = 0;
+  bool open = false;
+
+  bool LoadFile(const std::string& fileName, const std::string&) override {
+    ++loads;
+    if (refuseLoad) return false;
+    fileName_ = fileName;
+    open = true;
+    frame_.Width = 16;
+    frame_.Height = 12;
+    frame_.Pixels.assign(16 * 12, 0xFF336699u);
+    return true;
+  }
+  void Close() override {
+    ++closes;
+    open = false;
+  }
+  std::string GetFileName() const override { return fileName_; }
+  int64_t GetFileSize() const override { return fileSize; }
+  std::string GetFormatName() const override { return "mov,mp4,m4a,3gp,3g2,mj2"; }
+  std::string GetFileInfoText() const override { return "Input: fake\nDuration: 59.9 s"; }
+  TFileStreamInfo GetFileStreamInfo() const override {
+    TFileStreamInfo info;
+    info.Duration = durationUs;
+    info.VideoStreamCount = 1;
+    info.AudioStreamCount = 1;
+    return info;
+  }
+  int VideoStreamCount() const override { return 1; }
+  int VideoStreamIndex() const override { return 0; }
+  bool SeekFrame(int64_t, int) override { return true; }
+  const TFramePicture& ReadFramePicture(int) override { return frame_; }
+  const TFramePicture& GetFramePicture() const override { return frame_; }
+  std::string LastError() const override { return loadError; }
+
+ private:
+  std::string fileName_;
+  TFramePicture frame_;
+};
+
+class FakeEngine final : public IMediaEngine {
+ public:
+  // Script.
+  bool refuseInput = false;
+  bool refuseOutput = false;
+  std::string error;
+  std::function<void()> onBreak;  // runs inside BreakConverting
+  // Record.
+  std::vector<std::string> calls;  // "StartConvert 2", "SetPreview 0", ...
+  std::vector<std::string> inputs;
+  std::vector<std::string> outputs;
+  TEngineEvents events;
+  FakeProbe probe;
+
+  void SetEvents(TEngineEvents e) override { events = std::move(e); }
+  TAVProbe& Probe() override { return probe; }
+  void SetLogLevel(TLogLevel level) override { record("SetLogLevel", static_cast<int>(level)); }
+  void SetThreadPriority(TThreadPriority priority) override { record("SetThreadPriority", static_cast<int>(priority)); }
+  void SetPreview(bool on) override { record("SetPreview", on); }
+
+  int AddInputFile(const std::string& fileName, const TInputOptions&) override {
+    if (refuseInput) {
+      error = "No such file or directory";
+      return -1;
+    }
+    inputs.push_back(fileName);
+    outputs.emplace_back();
+    return static_cast<int>(inputs.size()) - 1;
+  }
+  bool SetOutputFile(int index, const std::string& fileName, const TOutputOptions&) override {
+    if (refuseOutput) {
+      error = "Unknown encoder";
+      return false;
+    }
+    outputs.at(static_cast<size_t>(index)) = fileName;
+    return true;
+  }
+  void RemoveInputFile(int index) override {
+    record("RemoveInputFile", index);
+    inputs.erase(inputs.begin() + index);
+    outputs.erase(outputs.begin() + index);
+  }
+  void ClearInputFiles() override {
+    record("ClearInputFiles");
+    inputs.clear();
+    outputs.clear();
+  }
+  int InputFileCount() const override { return static_cast<int>(inputs.size()); }
+
+  void StartConvert(int concurrent) override {
+    record("StartConvert", concurrent);
+    running = true;
+  }
+  void PauseConverting() override { record("PauseConverting"); }
+  void ResumeConverting() override { record("ResumeConverting"); }
+  void BreakConverting() override {
+    record("BreakConverting");
+    if (onBreak) onBreak();
+  }
+  bool IsConverting() const override { return running; }
+  std::string LastError() const override { return error; }
+
+  bool Called(const std::string& call) const {
+    for (const auto& c : calls)
+      if (c == call) return true;
+    return false;
+  }
+
+  bool running = false;
+
+ private:
+  void record(const std::string& name, int value) { calls.push_back(name + " " + std::to_string(value)); }
+  void record(const std::string& name) { calls.push_back(name); }
+};

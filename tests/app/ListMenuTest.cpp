@@ -1,0 +1,145 @@
+// The task list's context menu, the web links and the log file.
+
+#include "BuildConfig.h"
+#include "tests/app/WindowFixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include "app/ButtonPanel.h"
+#include <QPushButton>
+#include <QTest>
+
+class ListMenuTest : public WindowTest {
+ protected:
+  // Makes task i's output (and its folder) exist on disk.
+  void MakeOutput(int task) {
+    TfrmMain& w = Window();
+    QDir().mkpath(w.slOutputFolders[task]);
+    QFile file(w.slOutputFiles[task].FileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  void Finish(int task) {
+    engine->events.OnTerminate(task, true, false, "");
+    DeliverEvents();
+  }
+  std::vector<QUrl> OpenedBy(QAction* action) {
+    seam.openedUrls.clear();
+    action->trigger();
+    return seam.openedUrls;
+  }
+};
+
+TEST_F(ListMenuTest, PopupEnabling) {
+  TfrmMain& w = Window();
+  const auto popup = [&] {
+    emit w.PopupMenu1->aboutToShow();
+    return std::vector<bool>{w.mnuAdd->isEnabled(), w.mnuRemove->isEnabled(), w.mnuClear->isEnabled(),
+                             w.mnuPlay->isEnabled(), w.mnuOpenFolder->isEnabled()};
+  };
+  EXPECT_EQ(popup(), (std::vector<bool>{true, false, false, false, false}));
+  AddTasks(2);
+  EXPECT_EQ(popup(), (std::vector<bool>{true, true, true, false, true}));  // open folder before any run
+
+  w.btnStart->click();
+  EXPECT_EQ(popup(), (std::vector<bool>{false, false, false, false, true}));
+  Finish(0);  // task 0 done, task 1 not
+  w.lvFiles->clearSelection();
+  EXPECT_FALSE(popup()[3]);  // no selection: the last task
+  w.lvFiles->selectRow(0);
+  EXPECT_TRUE(popup()[3]);
+  engine->events.OnTerminate(1, false, true, "failed");
+  engine->events.OnTerminate(-1, false, false, "");
+  DeliverEvents();
+  w.lvFiles->selectRow(1);
+  EXPECT_EQ(popup(), (std::vector<bool>{false, false, true, false, true}));
+}
+
+TEST_F(ListMenuTest, PlayAndOpenFolderActOnTheCurrentTask) {
+  TfrmMain& w = Window();
+  EXPECT_TRUE(OpenedBy(w.mnuPlay).empty());  // empty list
+  EXPECT_TRUE(OpenedBy(w.mnuOpenFolder).empty());
+  AddTasks(2);
+  w.lvFiles->clearSelection();
+  EXPECT_EQ(w.CurrentTask(), 1);
+  EXPECT_TRUE(OpenedBy(w.mnuOpenFolder).empty());  // folder not there yet
+  w.btnStart->click();
+  Finish(0);
+  Finish(1);
+  EXPECT_TRUE(OpenedBy(w.mnuPlay).empty());  // done, but no file on disk
+  MakeOutput(1);
+  const QString folder = w.slOutputFolders[1];
+  EXPECT_EQ(OpenedBy(w.mnuPlay), std::vector<QUrl>{QUrl::fromLocalFile(w.slOutputFiles[1].FileName)});
+  EXPECT_EQ(OpenedBy(w.mnuOpenFolder), std::vector<QUrl>{QUrl::fromLocalFile(folder)});
+  w.lvFiles->selectRow(0);
+  EXPECT_EQ(w.CurrentTask(), 0);
+  EXPECT_TRUE(OpenedBy(w.mnuPlay).empty());  // task 0's file was never written
+  QFile::remove(w.slOutputFiles[1].FileName);
+  w.lvFiles->selectRow(1);
+  EXPECT_TRUE(OpenedBy(w.mnuPlay).empty());  // deleted by hand
+}
+
+TEST_F(ListMenuTest, WebLinks) {
+  TfrmMain& w = Window();
+  const QString site = QString::fromUtf8(buildconfig::kWebSite);
+  const struct {
+    QAction* item;
+    QString caption, url;
+  } cases[] = {
+      {w.N2, "软件介绍", site + "/doc/videoconvert.asp"},
+      {w.N4, "使用教程", site + "/doc/jc.asp"},
+      {w.N3, "视频加密", site + "/doc/selectproduct.asp"},
+      {w.N5, "官方站点", site},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.item->text(), c.caption);
+    EXPECT_EQ(OpenedBy(c.item), std::vector<QUrl>{QUrl(c.url)});
+  }
+  const QList<QAction*> bar = w.menuBar()->actions();
+  ASSERT_EQ(bar.size(), 4);
+  EXPECT_EQ(bar[0], w.N2);
+  EXPECT_EQ(bar[1], w.N4);
+  EXPECT_EQ(bar[2], w.N3);
+  EXPECT_EQ(bar[3], w.N5);
+}
+
+TEST_F(ListMenuTest, ClickOnTheButtonPanelSavesTheLog) {
+  TfrmMain& w = Window();
+  w.show();
+  const QString logFile = workDir.path() + QStringLiteral("/clog.txt");
+  QTest::mouseClick(w.Panel1, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 5));
+  QFile empty(logFile);
+  ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
+  EXPECT_EQ(empty.readAll(), QByteArray());
+  empty.close();
+
+  AddTasks(1);
+  engine->events.OnLog(0, 2, "转换 ok");
+  DeliverEvents();
+  QTest::mouseClick(w.Panel1, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 5));
+  QFile file(logFile);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("\r\n***File has been added to convert list.\r\n\r\n#0.2: ") +
+                                QStringLiteral("转换 ok").toUtf8() + "\r\n");
+  EXPECT_TRUE(seam.messages.empty());
+
+  // A click on a button or on the group box is not a click on the panel.
+  QFile::remove(logFile);
+  QTest::mouseClick(w.GroupBox1, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(3, 3));
+  EXPECT_FALSE(QFile::exists(logFile));
+}
+
+TEST_F(ListMenuTest, SavingTheLogWithoutAWorkFolderIsReported) {
+  window.reset();
+  QFile blocker(workDir.path() + QStringLiteral("/not-a-folder"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  window = std::make_unique<TfrmMain>(seam, exeDir.path(), TFFmpegVCL::EngineFactory{}, blocker.fileName());
+  window->show();
+  QTest::mouseClick(window->Panel1, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 5));
+  ASSERT_EQ(seam.messages.size(), 1u);
+  EXPECT_TRUE(seam.messages[0].text.startsWith(QStringLiteral("Cannot create file")));
+  EXPECT_TRUE(seam.messages[0].text.endsWith(QLatin1Char('.')));
+  EXPECT_EQ(seam.messages[0].icon, MsgIcon::Error);
+}
