@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -255,3 +260,58 @@ TEST(EngineRun, ASecondRunConvertsTheTasksRegisteredForIt) {
   EXPECT_TRUE(own.back().finished) << own.back().text;
   EXPECT_TRUE(PlaysWithoutError(batch.outputs[0]));
 }
+
+struct PriorityCase {
+  TThreadPriority priority;
+  int nice;
+  int policy;
+};
+
+class EngineWorkerPriority : public ::testing::TestWithParam<PriorityCase> {};
+
+TEST_P(EngineWorkerPriority, WorkersRunAtTheChosenPriority) {
+  const PriorityCase c = GetParam();
+  // Workers are never raised above the process's own priority.
+  const int base = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+  auto engine = CreateEngine();
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  std::atomic<int> nice{-100};
+  std::atomic<int> policy{-1};
+  TEngineEvents events;
+  // The first log line comes from the worker before it converts.
+  events.OnLog = [&](int, int, const std::string&) {
+    if (nice != -100) return;
+    policy = sched_getscheduler(0);
+    nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+  };
+  events.OnTerminate = [&](int index, bool, bool, const std::string&) {
+    std::lock_guard lock(mutex);
+    if (index < 0) done = true;
+    ended.notify_all();
+  };
+  engine->SetEvents(events);
+  engine->SetLogLevel(TLogLevel::Info);
+  engine->SetThreadPriority(c.priority);
+  TInputOptions input;
+  ASSERT_EQ(engine->AddInputFile(testclips::AudioOnly(), input), 0);
+  TOutputOptions output;
+  output.Overwrite = true;
+  ASSERT_TRUE(engine->SetOutputFile(0, OutputPath("priority.mp3"), output)) << engine->LastError();
+  engine->StartConvert(1);
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(ended.wait_for(lock, 60s, [&] { return done; }));
+  EXPECT_EQ(policy.load(), c.policy);
+  if (c.policy == SCHED_OTHER) {
+    EXPECT_EQ(nice.load(), std::max(base, c.nice));
+  }
+  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))), base) << "the caller's priority changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Priorities, EngineWorkerPriority,
+                         ::testing::Values(PriorityCase{TThreadPriority::Idle, 0, SCHED_IDLE},
+                                           PriorityCase{TThreadPriority::Lowest, 10, SCHED_OTHER},
+                                           PriorityCase{TThreadPriority::Lower, 5, SCHED_OTHER},
+                                           PriorityCase{TThreadPriority::Normal, 0, SCHED_OTHER}),
+                         [](const auto& param) { return std::to_string(static_cast<int>(param.param.priority)); });

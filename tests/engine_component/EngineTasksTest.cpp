@@ -145,10 +145,10 @@ TEST(EngineTasks, AFailingTaskCarriesFFmpegsTextAndTheOthersGoOn) {
     ASSERT_TRUE(recorder.WaitForEnd());
     const std::vector<Event> events = recorder.Snapshot();
     for (int i : {0, 2}) {
-      const Event& end = EventsOf(events, i).back();
+      const Event end = EventsOf(events, i).back();
       EXPECT_TRUE(end.finished && !end.failed) << "task " << i << ": " << end.text;
     }
-    const Event& failed = EventsOf(events, 1).back();
+    const Event failed = EventsOf(events, 1).back();
     EXPECT_TRUE(failed.failed);
     EXPECT_FALSE(failed.finished);
     EXPECT_THAT(failed.text, HasSubstr(c.expected));
