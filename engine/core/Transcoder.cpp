@@ -78,8 +78,9 @@ class Conversion {
   void Note(const std::string& line) const {
     if (callbacks_.log) callbacks_.log(TLogLevel::Info, line);
   }
+  // Warnings share FFmpeg's own warnings' level.
   void Warn(const std::string& line) const {
-    if (callbacks_.log) callbacks_.log(TLogLevel::Error, line);
+    if (callbacks_.log) callbacks_.log(TLogLevel::Info, "Warning: " + line);
   }
   int64_t TotalMs() const;
 
@@ -374,7 +375,13 @@ TranscodeResult Conversion::Run() {
   threadSink_.emplace(&sink_);
   TranscodeResult result;
   std::string error;
-  if (!SetUp(error) || !Pump(error)) {
+  if (!SetUp(error)) {
+    // A stop that interrupted opening the source is no failure.
+    result.failed = !control_.StopRequested();
+    result.message = result.failed ? error : "Stopped before anything was written";
+    return result;
+  }
+  if (!Pump(error)) {
     result.failed = true;
     result.message = error;
     return result;
