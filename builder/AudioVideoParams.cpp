@@ -51,13 +51,15 @@ std::string Lower(std::string_view text) {
 }  // namespace
 
 void ApplyAudioVideoChoices(const DialogSnapshot& dialog, TOutputOptions& out) {
-  if (dialog.audioChannelsIndex == 1 || dialog.audioChannelsIndex == 2) out.AudioChannels = dialog.audioChannelsIndex;
+  if (dialog.audioChannelsIndex == 1 || dialog.audioChannelsIndex == 2)
+    out.AudioChannels = dialog.audioChannelsIndex;
   if (const auto rate = ChosenItem(choices::kAudioSampleRates, dialog.audioSampleRateIndex); !rate.empty())
     out.AudioSampleRate = Int32OrDefault(rate, 0);
   if (dialog.audioVolumeChecked) out.AudioVolume = Int32OrDefault(dialog.audioVolumeText, -1);
   if (const auto size = ChosenItem(choices::kFrameSizes, dialog.frameSizeIndex); !size.empty())
     out.FrameSize = size.substr(0, size.find(' '));
-  if (const auto rate = ChosenItem(choices::kFrameRates, dialog.frameRateIndex); !rate.empty()) out.FrameRate = rate;
+  if (const auto rate = ChosenItem(choices::kFrameRates, dialog.frameRateIndex); !rate.empty())
+    out.FrameRate = rate;
   if (const auto aspect = ChosenItem(choices::kAspectRatios, dialog.aspectRatioIndex); !aspect.empty())
     out.AspectRatio = aspect;
   if (dialog.videoBitRateChecked) out.VideoBitrate = KbpsToBps(dialog.videoBitRateText, 200);

@@ -23,10 +23,13 @@ Clip ClampedClip(const DialogSnapshot& dialog, int64_t durationUs) {
 }  // namespace
 
 bool ClipSelected(const DialogSnapshot& dialog) {
-  return dialog.cutClipEnabled && dialog.cutClipChecked && dialog.selEnd > 0 && dialog.selEnd > dialog.selStart;
+  return dialog.cutClipEnabled && dialog.cutClipChecked && dialog.selEnd > 0 &&
+         dialog.selEnd > dialog.selStart;
 }
 
-int32_t UnitsToMs(int64_t units, int64_t timeStepUs) { return LowBits32(WrappingProduct(units, timeStepUs) / 1000); }
+int32_t UnitsToMs(int64_t units, int64_t timeStepUs) {
+  return LowBits32(WrappingProduct(units, timeStepUs) / 1000);
+}
 
 int32_t UsToMs(int64_t us) { return LowBits32(us / 1000); }
 

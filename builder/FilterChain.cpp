@@ -23,6 +23,7 @@ std::string BuildVideoFilters(const DialogSnapshot& dialog) {
     if (!scale.empty()) Append(chain, "scale=" + std::string(scale));
   }
   if (dialog.rotateChecked)
-    Append(chain, "rotate=" + std::to_string(Int32OrDefault(TrimBlanks(dialog.rotateText), kDefaultRotation)));
+    Append(chain,
+           "rotate=" + std::to_string(Int32OrDefault(TrimBlanks(dialog.rotateText), kDefaultRotation)));
   return chain;
 }

@@ -6,7 +6,9 @@ FormatRule Row(std::string_view ext) { return FormatRule{.formatExt = ext}; }
 
 FormatRule Flash(std::string_view ext) { return FormatRule{.formatExt = ext, .flashSampleRate = true}; }
 
-FormatRule Disc(std::string_view ext) { return FormatRule{.formatExt = ext, .match = FormatMatch::DiscTargets}; }
+FormatRule Disc(std::string_view ext) {
+  return FormatRule{.formatExt = ext, .match = FormatMatch::DiscTargets};
+}
 
 int32_t DiscTargetType(std::string_view formatExt) {
   if (formatExt == ".vcd") return 1;
@@ -66,7 +68,9 @@ const std::array<FormatRule, 24> kFormatRules = {
     Row(".wav"),
 };
 
-bool IsDiscTarget(std::string_view formatExt) { return kDiscTargets.find(formatExt) != std::string_view::npos; }
+bool IsDiscTarget(std::string_view formatExt) {
+  return kDiscTargets.find(formatExt) != std::string_view::npos;
+}
 
 void ApplyFormatOverrides(int normIndex, std::string& formatExt, TOutputOptions& out) {
   for (const FormatRule& rule : kFormatRules) {
@@ -98,8 +102,11 @@ std::string DiscTargetSuffix(const std::string& formatExt, int32_t normType) {
   if (!IsDiscTarget(formatExt)) return formatExt;
   std::string suffix = "_" + formatExt.substr(1);
   switch (normType) {
-    case 1: return suffix + "_pal.mpg";
-    case 2: return suffix + "_ntsc.mpg";
-    default: return suffix + "_auto.mpg";
+    case 1:
+      return suffix + "_pal.mpg";
+    case 2:
+      return suffix + "_ntsc.mpg";
+    default:
+      return suffix + "_auto.mpg";
   }
 }

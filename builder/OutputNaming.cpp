@@ -35,6 +35,7 @@ std::string FreeOutputName(const std::string& baseName, const std::string& fileE
     return !query.overwrite && query.fileExists && query.fileExists(name);
   };
   std::string name = baseName + "_(new)" + fileExt;
-  for (unsigned long long n = 1; taken(name); ++n) name = baseName + "_(new_" + std::to_string(n) + ")" + fileExt;
+  for (unsigned long long n = 1; taken(name); ++n)
+    name = baseName + "_(new_" + std::to_string(n) + ")" + fileExt;
   return name;
 }

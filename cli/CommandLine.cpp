@@ -61,10 +61,13 @@ int64_t SecondsToMs(const std::string& flag, std::string_view text) {
   const size_t dot = text.find('.');
   const std::string_view whole = text.substr(0, dot);
   const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
-  auto digits = [](std::string_view s) { return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }); };
+  auto digits = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
   if (whole.empty() || whole.size() > 9 || !digits(whole) || fraction.size() > 3 || !digits(fraction) ||
       (dot != std::string_view::npos && fraction.empty()))
-    throw UsageError(flag + ": '" + std::string(text) + "' is not a time in seconds with up to three decimals");
+    throw UsageError(flag + ": '" + std::string(text) +
+                     "' is not a time in seconds with up to three decimals");
   int64_t ms = std::stoll(std::string(whole)) * 1000;
   int64_t scale = 100;
   for (char c : fraction) {
@@ -99,7 +102,8 @@ using SwitchFlag = std::function<void(CliRequest&)>;
 
 const std::map<std::string, ValueFlag, std::less<>>& ValueFlags() {
   static const std::map<std::string, ValueFlag, std::less<>> flags = {
-      {"--format", [](CliRequest& r, auto& f, auto& v) { r.dialog.formatIndex = Pick(f, v, choices::kFormats); }},
+      {"--format",
+       [](CliRequest& r, auto& f, auto& v) { r.dialog.formatIndex = Pick(f, v, choices::kFormats); }},
       {"--norm",
        [](CliRequest& r, auto& f, auto& v) {
          r.dialog.normIndex = Pick(f, v, std::array<std::string_view, 3>{"auto", "pal", "ntsc"});
@@ -115,7 +119,8 @@ const std::map<std::string, ValueFlag, std::less<>>& ValueFlags() {
        }},
       {"--fps",
        [](CliRequest& r, auto& f, auto& v) {
-         r.dialog.frameRateIndex = Pick(f, v, std::array<std::string_view, 5>{"auto", "10", "15", "25", "30"});
+         r.dialog.frameRateIndex =
+             Pick(f, v, std::array<std::string_view, 5>{"auto", "10", "15", "25", "30"});
        }},
       {"--aspect",
        [](CliRequest& r, auto& f, auto& v) {
@@ -124,19 +129,25 @@ const std::map<std::string, ValueFlag, std::less<>>& ValueFlags() {
        }},
       {"--audio-codec",
        [](CliRequest& r, auto& f, auto& v) {
-         r.dialog.audioCodecIndex = Pick(f, v, std::array<std::string_view, 5>{"auto", "aac", "ac3", "flac", "mp3"});
+         r.dialog.audioCodecIndex =
+             Pick(f, v, std::array<std::string_view, 5>{"auto", "aac", "ac3", "flac", "mp3"});
        }},
       {"--video-codec",
        [](CliRequest& r, auto& f, auto& v) {
-         r.dialog.videoCodecIndex = Pick(f, v, std::array<std::string_view, 4>{"auto", "divx", "xvid", "x264"});
+         r.dialog.videoCodecIndex =
+             Pick(f, v, std::array<std::string_view, 4>{"auto", "divx", "xvid", "x264"});
        }},
       {"--size", [](CliRequest& r, auto&, auto& v) { r.dialog.frameSizeIndex = PickFrameSize(v); }},
-      {"--volume",
-       [](CliRequest& r, auto&, auto& v) { r.dialog.audioVolumeChecked = true, r.dialog.audioVolumeText = v; }},
+      {"--volume", [](CliRequest& r, auto&,
+                      auto& v) { r.dialog.audioVolumeChecked = true, r.dialog.audioVolumeText = v; }},
       {"--video-bitrate",
-       [](CliRequest& r, auto&, auto& v) { r.dialog.videoBitRateChecked = true, r.dialog.videoBitRateText = v; }},
+       [](CliRequest& r, auto&, auto& v) {
+         r.dialog.videoBitRateChecked = true, r.dialog.videoBitRateText = v;
+       }},
       {"--audio-bitrate",
-       [](CliRequest& r, auto&, auto& v) { r.dialog.audioBitRateChecked = true, r.dialog.audioBitRateText = v; }},
+       [](CliRequest& r, auto&, auto& v) {
+         r.dialog.audioBitRateChecked = true, r.dialog.audioBitRateText = v;
+       }},
       {"--crop",
        [](CliRequest& r, auto& f, auto& v) {
          const auto e = FourEdges(f, v);
@@ -151,8 +162,10 @@ const std::map<std::string, ValueFlag, std::less<>>& ValueFlags() {
          r.dialog.padTopText = e[0], r.dialog.padBottomText = e[1];
          r.dialog.padLeftText = e[2], r.dialog.padRightText = e[3];
        }},
-      {"--scale", [](CliRequest& r, auto&, auto& v) { r.dialog.scaleChecked = true, r.dialog.scaleText = v; }},
-      {"--rotate", [](CliRequest& r, auto&, auto& v) { r.dialog.rotateChecked = true, r.dialog.rotateText = v; }},
+      {"--scale",
+       [](CliRequest& r, auto&, auto& v) { r.dialog.scaleChecked = true, r.dialog.scaleText = v; }},
+      {"--rotate",
+       [](CliRequest& r, auto&, auto& v) { r.dialog.rotateChecked = true, r.dialog.rotateText = v; }},
       {"--clip", [](CliRequest& r, auto&, auto& v) { r.clip = ParseClip(v); }},
       {"--out", [](CliRequest& r, auto&, auto& v) { r.dialog.outPath = FolderWithDelimiter(v); }},
       {"--concurrent", [](CliRequest& r, auto&, auto& v) { r.concurrentText = v; }},
@@ -230,17 +243,23 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
   std::string formats;
   for (size_t i = 0; i < choices::kFormats.size(); ++i)
-    formats += (i == 0 ? "" : i == 12 ? "\n                          " : " ") + std::string(choices::kFormats[i]);
+    formats += (i == 0    ? ""
+                : i == 12 ? "\n                          "
+                          : " ") +
+               std::string(choices::kFormats[i]);
   std::string sizes;
   for (size_t i = 1; i < choices::kFrameSizes.size(); ++i) {
     const std::string_view item = choices::kFrameSizes[i];
-    sizes += (i % 7 == 1 ? "\n                          " : " ") + std::string(item.substr(0, item.find(' ')));
+    sizes +=
+        (i % 7 == 1 ? "\n                          " : " ") + std::string(item.substr(0, item.find(' ')));
   }
   return "Usage: brelvane-convert [settings] FILE...\n"
          "Converts each FILE with the settings of the window program's settings dialog.\n"
          "A setting not given keeps the dialog's default.\n"
          "\n"
-         "  --format NAME           " + formats + " (default WMV)\n"
+         "  --format NAME           " +
+         formats +
+         " (default WMV)\n"
          "  --norm auto|pal|ntsc    television norm of VCD, SVCD and DVD\n"
          "  --channels auto|mono|stereo\n"
          "  --sample-rate auto|8000|11025|22050|44100\n"
@@ -248,7 +267,9 @@ std::string UsageText() {
          "  --aspect unchanged|4:3|16:9|37:20|47:20\n"
          "  --audio-codec auto|aac|ac3|flac|mp3\n"
          "  --video-codec auto|divx|xvid|x264\n"
-         "  --size original|WxH     one of:" + sizes + "\n"
+         "  --size original|WxH     one of:" +
+         sizes +
+         "\n"
          "  --volume TEXT           volume factor, 256 = unchanged\n"
          "  --video-bitrate TEXT    Kbps\n"
          "  --audio-bitrate TEXT    Kbps\n"

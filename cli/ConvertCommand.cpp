@@ -77,7 +77,8 @@ std::string FileNameOf(const std::string& path) { return path.substr(FolderPart(
 
 // Probes each file and builds its records as the add-file action does; files that cannot be read
 // are failed here. Names given to earlier files count as taken for later ones.
-std::vector<FileTask> AddTasks(const CliRequest& request, IMediaEngine& engine, const ConsoleOutput& console) {
+std::vector<FileTask> AddTasks(const CliRequest& request, IMediaEngine& engine,
+                               const ConsoleOutput& console) {
   std::vector<FileTask> tasks;
   NamingContext naming{RegularFileExists, {}};
   TAVProbe& probe = engine.Probe();
@@ -178,8 +179,8 @@ void SetStoppedOutputAside(FileTask& task) {
   if (!ec) task.output = asideName;
 }
 
-void Convert(std::vector<FileTask>& tasks, const CliRequest& request, IMediaEngine& engine, const ConsoleOutput& console,
-             const std::function<int()>& interrupts) {
+void Convert(std::vector<FileTask>& tasks, const CliRequest& request, IMediaEngine& engine,
+             const ConsoleOutput& console, const std::function<int()>& interrupts) {
   int taskCount = 0;
   for (const FileTask& t : tasks) taskCount += t.state == FileTask::State::Waiting;
   if (taskCount == 0) return;
@@ -192,7 +193,9 @@ void Convert(std::vector<FileTask>& tasks, const CliRequest& request, IMediaEngi
   events.OnProgress = [queue](int index, int64_t positionMs, int64_t totalMs, int frameRate, int64_t bytes) {
     queue->Push(ProgressNews{index, TaskProgress{positionMs, totalMs, frameRate, bytes}});
   };
-  events.OnLog = [queue](int index, int level, const std::string& line) { queue->Push(LogNews{index, level, line}); };
+  events.OnLog = [queue](int index, int level, const std::string& line) {
+    queue->Push(LogNews{index, level, line});
+  };
   events.OnTerminate = [queue](int index, bool finished, bool failed, const std::string& message) {
     queue->Push(TerminateNews{index, finished, failed, message});
   };
@@ -210,12 +213,14 @@ void Convert(std::vector<FileTask>& tasks, const CliRequest& request, IMediaEngi
     for (News& news : queue->Take(std::chrono::milliseconds(250))) {
       if (auto* p = std::get_if<ProgressNews>(&news)) {
         if (FileTask* t = TaskOfIndex(tasks, p->index)) {
-          if (t->state == FileTask::State::Waiting) t->state = FileTask::State::Running, t->started = Clock::now();
+          if (t->state == FileTask::State::Waiting)
+            t->state = FileTask::State::Running, t->started = Clock::now();
           t->progress = p->progress;
         }
       } else if (auto* l = std::get_if<LogNews>(&news)) {
         FileTask* t = TaskOfIndex(tasks, l->index);
-        if (t && t->state == FileTask::State::Waiting) t->state = FileTask::State::Running, t->started = Clock::now();
+        if (t && t->state == FileTask::State::Waiting)
+          t->state = FileTask::State::Running, t->started = Clock::now();
         // A terminal shows the progress lines instead of the engine's chatter; errors still show.
         if (!console.terminal || l->level <= static_cast<int>(TLogLevel::Error))
           display.Line((t ? "[" + FileNameOf(t->source) + "] " : std::string()) + l->line);
@@ -259,12 +264,18 @@ int RunConvertCommand(const CliRequest& request, IMediaEngine& engine, const Con
   bool allConverted = true;
   for (const FileTask& t : tasks) {
     switch (t.state) {
-      case FileTask::State::Converted: console.results << "converted  " << t.source << " -> " << t.output << '\n'; break;
-      case FileTask::State::Failed: console.results << "failed     " << t.source << ": " << t.message << '\n'; break;
+      case FileTask::State::Converted:
+        console.results << "converted  " << t.source << " -> " << t.output << '\n';
+        break;
+      case FileTask::State::Failed:
+        console.results << "failed     " << t.source << ": " << t.message << '\n';
+        break;
       case FileTask::State::Stopped:
         console.results << "stopped    " << t.source << " -> " << t.output << " (incomplete)\n";
         break;
-      default: console.results << "skipped    " << t.source << " (not started)\n"; break;
+      default:
+        console.results << "skipped    " << t.source << " (not started)\n";
+        break;
     }
     allConverted = allConverted && t.state == FileTask::State::Converted;
   }

@@ -13,9 +13,9 @@
 #include <ostream>
 
 struct ConsoleOutput {
-  std::ostream& results;  // dry-run records and the final result of each file
-  std::ostream& messages; // progress, log lines and errors
-  bool terminal = false;  // messages go to a terminal: redraw progress lines in place
+  std::ostream& results;   // dry-run records and the final result of each file
+  std::ostream& messages;  // progress, log lines and errors
+  bool terminal = false;   // messages go to a terminal: redraw progress lines in place
 };
 
 // Returns the exit status: 0 every file converted (or printed), 1 any failed.

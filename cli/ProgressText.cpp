@@ -31,8 +31,9 @@ std::string FormatProgressLine(const std::string& name, const TaskProgress& p, i
   const std::string percent = known ? std::to_string(p.positionMs * 100 / p.totalMs) + "%" : "N/A";
   std::string eta = "N/A";
   if (known && p.positionMs > 0 && elapsedMs > 0 && p.positionMs <= p.totalMs)
-    eta = FormatClock(static_cast<int64_t>(static_cast<double>(elapsedMs) * static_cast<double>(p.totalMs - p.positionMs) /
-                                           static_cast<double>(p.positionMs)));
-  return name + "  " + percent + "  " + std::to_string(p.frameRate) + " fps  " + FormatClock(p.positionMs) + "  " +
-         FormatSize(p.outputBytes) + "  ETA " + eta;
+    eta = FormatClock(
+        static_cast<int64_t>(static_cast<double>(elapsedMs) * static_cast<double>(p.totalMs - p.positionMs) /
+                             static_cast<double>(p.positionMs)));
+  return name + "  " + percent + "  " + std::to_string(p.frameRate) + " fps  " + FormatClock(p.positionMs) +
+         "  " + FormatSize(p.outputBytes) + "  ETA " + eta;
 }
