@@ -11,7 +11,8 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD_DIR:-$ROOT/build-dialog-bench}
 MOVES=${MOVES:-50}
 SEED=${SEED:-7}
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELVANE_BUILD_TESTS=OFF >/dev/null
+# Tests stay configured (only the bench target is built): the tests folder expects GTest.
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELVANE_BUILD_TESTS=ON >/dev/null
 ninja -C "$BUILD" -j2 brelvane_preview_seek_bench >/dev/null
 BENCH=$BUILD/bin/brelvane_preview_seek_bench
 
@@ -34,7 +35,8 @@ printf "\n%-10s %22s %22s %14s %8s\n" "clip" "dialog median/worst ms" "ffmpeg me
 for case in "gop2 50 0.4" "gop10 250 0.8"; do
   read -r name gop goal <<<"$case"
   make_clip "$name.mp4" "$gop"
-  QT_QPA_PLATFORM=offscreen "$BENCH" "$WORK/$name.mp4" "$MOVES" "$SEED" >"$WORK/$name.out"
+  QT_QPA_PLATFORM=offscreen "$BENCH" "$WORK/$name.mp4" "$MOVES" "$SEED" >"$WORK/$name.out" 2>"$WORK/$name.err" \
+    || { cat "$WORK/$name.err" >&2; exit 1; }
   awk '$1 == "move" { print $3 }' "$WORK/$name.out" >"$WORK/$name.dialog"
   : >"$WORK/$name.tool"
   while read -r _ us _; do
