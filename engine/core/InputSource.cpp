@@ -122,12 +122,18 @@ bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines
             (request.dropVideo ? "no audio stream" : "no video or audio stream") + " to convert";
     return false;
   }
-  if (!request.openDecoders) return true;
+  return true;
+}
+
+bool OpenDecoders(InputSource& source, bool video, bool audio, std::vector<OptionLine>& lines, const LogSink* sink,
+                  std::string& error) {
+  if (!video) source.videoIndex = -1;
+  if (!audio) source.audioIndex = -1;
   if (source.videoIndex >= 0 &&
-      !OpenDecoder(source.VideoStream(), lines, 'v', request.sink, source, source.videoDecoder, error))
+      !OpenDecoder(source.VideoStream(), lines, 'v', sink, source, source.videoDecoder, error))
     return false;
   if (source.audioIndex >= 0 &&
-      !OpenDecoder(source.AudioStream(), lines, 'a', request.sink, source, source.audioDecoder, error))
+      !OpenDecoder(source.AudioStream(), lines, 'a', sink, source, source.audioDecoder, error))
     return false;
   return true;
 }

@@ -34,16 +34,19 @@ struct InputSource {
 };
 
 struct InputRequest {
-  bool openDecoders = true;  // false: check only
   bool dropVideo = false;    // "vn=1"
   const RunControl* control = nullptr;  // a stop interrupts blocking reads
   const LogSink* sink = nullptr;
   std::atomic<int>* demuxerWarnings = nullptr;  // counts the demuxer's warnings and errors
 };
 
-// False with `error` set (FFmpeg's text included) when the source cannot be read or has neither
-// a video nor an audio stream.
+// Opens the demuxer and picks the streams. False with `error` set (FFmpeg's text included) when
+// the source cannot be read or has neither a video nor an audio stream.
 bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines, const InputRequest& request,
                      const Note& note, InputSource& source, std::string& error);
+
+// Opens the decoders of the picked streams that the output uses; a stream left out is dropped.
+bool OpenDecoders(InputSource& source, bool video, bool audio, std::vector<OptionLine>& lines, const LogSink* sink,
+                  std::string& error);
 
 }  // namespace ff

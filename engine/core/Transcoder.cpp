@@ -42,7 +42,6 @@ struct ClipWindow {
   int64_t endUs = INT64_MAX;
   int64_t shiftUs = 0;  // subtracted from every time stamp unless the source's are kept
   bool seek = false;
-  bool limited = false;
 };
 
 // Which stream a decoded frame came from, and everything about it that the loop tracks.
@@ -164,12 +163,12 @@ bool Conversion::SetUp(std::string& error) {
   request.demuxerWarnings = &demuxerWarnings_;
   if (!ff::OpenInputSource(input_, inputLines_, request, note_, source_, error)) return false;
   if (!ff::PlanStreams(output_, source_, note_, plan_, error)) return false;
+  if (!ff::OpenDecoders(source_, plan_.video, plan_.audio, inputLines_, &sink_, error)) return false;
 
   // The clip.
   const int64_t formatStartUs = source_.StartUs();
   window_.seek = input_.StartTime > 0;
   window_.startUs = formatStartUs + std::max(0, input_.StartTime) * int64_t{1000};
-  window_.limited = window_.seek || output_.Duration > 0;
   if (output_.Duration > 0) window_.endUs = window_.startUs + output_.Duration * int64_t{1000};
   window_.shiftUs = output_.CopyTimestamp ? 0 : window_.startUs;
 
@@ -435,7 +434,6 @@ TranscodeResult RunTranscode(const TInputOptions& input, const TOutputOptions& o
 bool CheckInput(const TInputOptions& input, std::string& error) {
   std::vector<ff::OptionLine> lines = ff::ParseOptionLines(input.ExtOptions);
   ff::InputRequest request;
-  request.openDecoders = false;
   request.dropVideo = ff::HasFlag(lines, "vn");
   const ff::LogSink quiet = [](TLogLevel, const std::string&) {};
   request.sink = &quiet;
@@ -448,7 +446,6 @@ bool CheckOutput(const TInputOptions& input, const TOutputOptions& output, std::
   if (!ff::CheckOutputPath(output.FileName, output.Overwrite, error)) return false;
   std::vector<ff::OptionLine> lines = ff::ParseOptionLines(input.ExtOptions);
   ff::InputRequest request;
-  request.openDecoders = false;
   request.dropVideo = ff::HasFlag(lines, "vn");
   const ff::LogSink quiet = [](TLogLevel, const std::string&) {};
   request.sink = &quiet;
