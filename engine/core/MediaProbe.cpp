@@ -71,6 +71,10 @@ class MediaProbe final : public TAVProbe {
       std::string error;
       if (!reader->Open(input.context.get(), videoIndex, originUs_, error) || !reader->Read(picture_, error))
         return fail("No picture can be decoded from \"" + fileName + "\": " + error);
+      // A first read without a seek shows the first frame again.
+      if (!reader->Seek(0, error)) return fail(error);
+      seekUs_ = 0;
+      seekPending_ = true;
       reader_ = std::move(reader);
     }
     context_ = std::move(input.context);

@@ -21,8 +21,11 @@ bool isImagePipe(const AVInputFormat* format) {
 }
 
 ff::InputContext openContext(const std::string& fileName, const AVInputFormat* format, std::string& error) {
+  ff::Dictionary options;
+  // The probe reads the one file it is given: a "%d" in its name is not a sequence pattern.
+  if (format && std::string_view(format->name) == "image2") av_dict_set(&options, "pattern_type", "none", 0);
   AVFormatContext* raw = nullptr;
-  const int err = avformat_open_input(&raw, fileName.c_str(), format, nullptr);
+  const int err = avformat_open_input(&raw, fileName.c_str(), format, &options);
   if (err < 0) {
     error = "Cannot read \"" + fileName + "\" as media: " + ff::errorText(err);
     return nullptr;

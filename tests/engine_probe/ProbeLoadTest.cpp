@@ -77,6 +77,20 @@ TEST(ProbeLoad, DescribesEachKindOfSource) {
   }
 }
 
+TEST(ProbeLoad, ReportsSizesBeyondFourGiB) {
+  // A transport stream followed by a sparse hole: still readable, and costs no disc space.
+  const std::string path = testclips::Folder() + "huge.ts";
+  std::filesystem::copy_file(probeclips::NumberedFrames("ts"), path, std::filesystem::copy_options::overwrite_existing);
+  const uintmax_t size = (uintmax_t{5} << 30) + 188 * 7;
+  std::filesystem::resize_file(path, size);
+  auto probe = CreateMediaProbe();
+  ASSERT_TRUE(probe->LoadFile(path, "")) << probe->LastError();
+  EXPECT_EQ(probe->GetFileSize(), static_cast<int64_t>(size));
+  EXPECT_NE(probe->GetFileInfoText().find("Size: " + std::to_string(size) + " bytes"), std::string::npos);
+  probe->Close();
+  std::filesystem::remove(path);
+}
+
 TEST(ProbeLoad, WithoutVideoThereIsNoFrameToRead) {
   auto probe = CreateMediaProbe();
   for (const std::string& path : {testclips::AudioOnly(), coverArtMp3()}) {

@@ -69,8 +69,10 @@ TEST_P(NumberedSeek, TheExactDurationGivesTheLastFrame) {
 }
 
 TEST_P(NumberedSeek, ReadingOnWithoutASeekGivesTheNextFrames) {
-  EXPECT_EQ(frameAt(1120000), 28);
   const int stream = probe->VideoStreamIndex();
+  // Straight after loading: the first frames.
+  for (int n = 0; n <= 2; ++n) EXPECT_EQ(FrameNumberOf(probe->ReadFramePicture(stream)), n);
+  EXPECT_EQ(frameAt(1120000), 28);
   for (int n = 29; n <= 31; ++n) EXPECT_EQ(FrameNumberOf(probe->ReadFramePicture(stream)), n);
 }
 
