@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QToolButton>
 
 QString HookFolder;
@@ -89,6 +90,14 @@ void TfrmOption::FormShow() {
 void TfrmOption::FormDestroy() { FFrameBitmap = QImage(); }
 
 void TfrmOption::showEvent(QShowEvent* event) {
+  if (!FPlaced) {
+    FPlaced = true;
+    if (const QScreen* screen = this->screen()) {
+      const QRect area = screen->availableGeometry();
+      move(area.left() + (area.width() - frameGeometry().width()) / 2,
+           area.top() + (area.height() - frameGeometry().height()) / 2);
+    }
+  }
   QDialog::showEvent(event);
   FormShow();
 }

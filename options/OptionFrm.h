@@ -198,6 +198,7 @@ class TfrmOption : public QDialog {
 
   TAVProbe* FProbe = nullptr;
   bool FUpdating = false;
+  bool FPlaced = false;  // centred on the screen at the first showing only
   QImage FFrameBitmap;
   int64_t FTimeStep = 1;
   int FStreamIndex = -1;

@@ -45,6 +45,11 @@ class InputBlocker : public QObject {
       case QEvent::Wheel:
       case QEvent::Shortcut:
       case QEvent::ShortcutOverride:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
         return true;
       default:
         return false;
@@ -279,7 +284,6 @@ void TfrmOption::CreateControls() {
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
     btnOk->setDefault(true);
     btnOk->setAutoDefault(true);
-    btnCancel->setAutoDefault(false);
     row->addStretch(1);
     row->addWidget(btnOk);
     row->addWidget(btnCancel);
