@@ -74,6 +74,10 @@ bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& err
   const DiscTarget* disc = c.plan.disc;
 
   VideoChainRequest request;
+  request.sourceRotation =
+      DisplayRotation(reinterpret_cast<const int32_t*>(av_stream_get_side_data(in, AV_PKT_DATA_DISPLAYMATRIX, nullptr)));
+  if (request.sourceRotation)
+    c.note("The source is shown turned by " + std::to_string(request.sourceRotation) + " degrees: the picture is turned");
   request.cropTop = c.record.CropTop;
   request.cropBottom = c.record.CropBottom;
   request.cropLeft = c.record.CropLeft;

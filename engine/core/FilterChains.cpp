@@ -3,10 +3,12 @@
 #include "engine/core/EncoderChoice.h"
 
 extern "C" {
+#include <libavutil/display.h>
 #include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <regex>
 
@@ -34,6 +36,16 @@ std::string PadColorText(int32_t bgr) {
 }
 
 }  // namespace
+
+int DisplayRotation(const int32_t* displayMatrix) {
+  if (!displayMatrix) return 0;
+  const double counterClockwise = av_display_rotation_get(displayMatrix);
+  if (std::isnan(counterClockwise)) return 0;
+  int clockwise = -static_cast<int>(std::lround(counterClockwise));
+  clockwise = ((clockwise % 360) + 360) % 360;
+  // Only quarter turns; a matrix that skews or mirrors is left alone.
+  return clockwise % 90 == 0 ? clockwise : 0;
+}
 
 std::string RotateInRadians(const std::string& filters) {
   static const std::regex rotate(R"((^|,)rotate=([+-]?\d+)(?=,|$))");
@@ -64,6 +76,10 @@ bool ParseFrameSize(const std::string& text, int& width, int& height) {
 
 bool BuildVideoChain(const VideoChainRequest& r, std::string& chain, std::string& error) {
   chain.clear();
+  // Crop and pad refer to the picture as it is shown, so the source is turned first.
+  if (r.sourceRotation == 90) Append(chain, "transpose=clock");
+  else if (r.sourceRotation == 180) Append(chain, "hflip,vflip");
+  else if (r.sourceRotation == 270) Append(chain, "transpose=cclock");
   const int ct = std::max(0, r.cropTop), cb = std::max(0, r.cropBottom);
   const int cl = std::max(0, r.cropLeft), cr = std::max(0, r.cropRight);
   if (ct || cb || cl || cr)

@@ -17,6 +17,7 @@ extern "C" {
 namespace ff {
 
 struct VideoChainRequest {
+  int sourceRotation = 0;  // clockwise degrees the source asks to be turned on display: 0, 90, 180, 270
   int cropTop = 0, cropBottom = 0, cropLeft = 0, cropRight = 0;
   std::string userFilters;  // the record's VideoFilters; "rotate=N" in degrees
   int width = 0, height = 0;  // final frame size; 0: as the filters leave it
@@ -27,9 +28,13 @@ struct VideoChainRequest {
   AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
 };
 
-// crop, the user's filters, scale to the frame size less the pad, pad, frame rate, display
+// The source's display rotation, crop, the user's filters, scale to the frame size less the pad, pad, frame rate, display
 // aspect, pixel format. False with `error` for sizes that leave no picture.
 bool BuildVideoChain(const VideoChainRequest& request, std::string& chain, std::string& error);
+
+// The display rotation that a stream's display matrix asks for, as clockwise degrees 0, 90, 180
+// or 270.
+int DisplayRotation(const int32_t* displayMatrix);
 
 // "rotate=N" items (N a whole number of degrees) become libavfilter's radians.
 std::string RotateInRadians(const std::string& filters);

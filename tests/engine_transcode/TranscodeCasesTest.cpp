@@ -62,6 +62,11 @@ std::string TwoAudioClip() {
                          "-f lavfi -i sine=frequency=880:duration=1 -map 0 -map 1 -map 2 -c:v libx264 -preset ultrafast "
                          "-pix_fmt yuv420p -c:a aac -shortest");
 }
+// The quarter clip with a display matrix that asks players to turn it a quarter counterclockwise
+// (the mov muxer's "rotate" tag writes it so).
+std::string TurnedQuarterClip() {
+  return testclips::Make("turned.mp4", "-i '" + QuarterClip() + "' -c copy -metadata:s:v rotate=90");
+}
 std::string ToneWav() { return testclips::AudioOnly(); }
 
 // ---- clip start, duration and time stamps
@@ -131,6 +136,19 @@ TEST_P(PictureEffects, MoveTheWhiteQuarter) {
     if (bright) EXPECT_GT(quarters[q], 200) << "quarter " << q;
     else EXPECT_LT(quarters[q], 40) << "quarter " << q;
   }
+}
+
+TEST(PictureEffects, TheSourcesDisplayRotationIsApplied) {
+  TOutputOptions out = OutputFor("fx_turned_source", ".mp4");
+  const RunOutcome run = Convert(InputFor(TurnedQuarterClip()), out);
+  ASSERT_TRUE(run.result.finished) << run.result.message;
+  const testprobe::Luma luma = testprobe::FirstFrameLuma(out.FileName);
+  ASSERT_EQ(luma.width, 120);
+  ASSERT_EQ(luma.height, 160);
+  // Turned counterclockwise, the top-left quarter is now at the bottom left.
+  EXPECT_GT(luma.Mean(10, 90, 50, 150), 200);
+  EXPECT_LT(luma.Mean(10, 10, 50, 70), 40);
+  EXPECT_LT(luma.Mean(70, 90, 110, 150), 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PictureEffects,
@@ -382,7 +400,7 @@ TEST(NoDataLost, AnExistingOutputIsNotReplacedWithoutOverwrite) {
   EXPECT_TRUE(ReadFile(out.FileName) == "precious") << "the existing output was changed";
 }
 
-TEST(NoDataLost, AFailureAfterTheHeaderLeavesNoTemporaryFile) {
+TEST(NoDataLost, AFailureWhileSettingUpKeepsTheExistingOutput) {
   TOutputOptions out = OutputFor("late_failure", ".mp4");
   WriteFile(out.FileName, "precious");
   out.FrameSize = "160x120";
