@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "app/ButtonPanel.h"
 #include "app/ConfigFile.h"
+#include "app/ProgressDelegate.h"
 #include "options/RadioGroup.h"
 #include "options/OptionFrm.h"
 
@@ -106,6 +107,7 @@ void TfrmMain::createControls() {
   lvFiles->setPalette(list);
   lvFiles->setToolTip(QStringLiteral("请将待转换的视频加入到这个列表中"));
   lvFiles->setContextMenuPolicy(Qt::CustomContextMenu);
+  lvFiles->setItemDelegateForColumn(colProgress, new TProgressDelegate(lvFiles));
   column->addWidget(lvFiles, 1);
 
   createButtonPanel();
