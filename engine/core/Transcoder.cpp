@@ -50,6 +50,7 @@ struct SourceStream {
   AVStream* stream = nullptr;
   ff::EncodeStage* stage = nullptr;
   bool done = false;  // past the clip's end, or drained
+  int64_t endPts = AV_NOPTS_VALUE;  // end of the last frame given to the filters, stream time base
 };
 
 class Conversion {
@@ -237,7 +238,10 @@ bool Conversion::FilterFrame(SourceStream& s, AVFrame* frame, std::string& error
       return false;
     }
   } else {
-    int err = av_buffersrc_add_frame(stage.filters.source, nullptr);
+    // Closing at the end of the last frame, not at its start, lets a frame-rate change give that
+    // frame its full time (a single picture still becomes one frame).
+    int err = s.endPts != AV_NOPTS_VALUE ? av_buffersrc_close(stage.filters.source, s.endPts, AV_BUFFERSRC_FLAG_PUSH)
+                                         : av_buffersrc_add_frame(stage.filters.source, nullptr);
     if (err < 0 && err != AVERROR_EOF) {
       error = "Filtering failed: " + ff::errorText(err);
       return false;
@@ -293,6 +297,8 @@ bool Conversion::Drain(SourceStream& s, bool flushing, std::string& error) {
       durationUs = int64_t{f->nb_samples} * 1000000 / f->sample_rate;
     else if (f->pkt_duration > 0)
       durationUs = av_rescale_q(f->pkt_duration, s.stream->time_base, kMicroseconds);
+    else if (s.stream->avg_frame_rate.num > 0 && s.stream->avg_frame_rate.den > 0)
+      durationUs = av_rescale_q(1, av_inv_q(s.stream->avg_frame_rate), kMicroseconds);
     lastSourceUs_ = std::max(lastSourceUs_, startUs + durationUs);
     const bool beforeClip = s.decoder->codec_type == AVMEDIA_TYPE_AUDIO ? startUs + durationUs <= window_.startUs
                                                                          : startUs < window_.startUs;
@@ -302,6 +308,8 @@ bool Conversion::Drain(SourceStream& s, bool flushing, std::string& error) {
       continue;
     }
     f->pts = ts - av_rescale_q(window_.shiftUs, kMicroseconds, s.stream->time_base);
+    const int64_t endPts = f->pts + av_rescale_q(durationUs, kMicroseconds, s.stream->time_base);
+    s.endPts = s.endPts == AV_NOPTS_VALUE ? endPts : std::max(s.endPts, endPts);
     if (!FilterFrame(s, f, error)) return false;
     av_frame_unref(f);
   }

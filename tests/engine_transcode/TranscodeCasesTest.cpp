@@ -281,6 +281,10 @@ const AdjustmentCase kAdjustments[] = {
      [](const auto& f) { EXPECT_EQ(f.video.width, 720); EXPECT_EQ(f.video.height, 480); }},
     {"user_size_wins", PlainClip, [](auto&, auto& o) { o.TargetType = 3; o.FrameSize = "352x288"; }, "",
      [](const auto& f) { EXPECT_EQ(f.video.width, 352); EXPECT_EQ(f.video.height, 288); EXPECT_EQ(f.audio.codec, "ac3"); }},
+    {"audio_source_to_mp4", ToneWav, [](auto&, auto&) {}, "",
+     [](const auto& f) { EXPECT_FALSE(f.video.present); EXPECT_EQ(f.audio.codec, "aac"); }},
+    {"still_image_to_mp4", testclips::StillImage, [](auto&, auto&) {}, "",
+     [](const auto& f) { EXPECT_EQ(f.video.width, 160); EXPECT_FALSE(f.audio.present); }},
     {"vn_drops_video", PlainClip, [](auto& i, auto&) { i.ExtOptions = "vn=1"; }, "",
      [](const auto& f) { EXPECT_FALSE(f.video.present); EXPECT_TRUE(f.audio.present); }},
 };
@@ -410,6 +414,25 @@ TEST(NoDataLost, AFailureWhileSettingUpKeepsTheExistingOutput) {
   EXPECT_NE(run.result.message.find("padding"), std::string::npos) << run.result.message;
   EXPECT_TRUE(ReadFile(out.FileName) == "precious") << "the existing output was changed";
   EXPECT_TRUE(FilesLike(".late_failure").empty());
+}
+
+TEST(NoDataLost, AMissingOutputFolderFailsUpFront) {
+  TOutputOptions out = OutputFor("unused", ".mp4");
+  out.FileName = OutPath("no_such_folder/clip_(new).mp4");
+  std::string error;
+  EXPECT_FALSE(CheckOutput(InputFor(testclips::VideoWithAudio()), out, error));
+  EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
+  const RunOutcome run = Convert(InputFor(testclips::VideoWithAudio()), out);
+  EXPECT_TRUE(run.result.failed);
+  EXPECT_NE(run.result.message.find("does not exist"), std::string::npos) << run.result.message;
+}
+
+TEST(NoDataLost, NamesOutsideAsciiAreWritten) {
+  TOutputOptions out = OutputFor("\u89c6\u9891 clip", ".avi");
+  const RunOutcome run = Convert(InputFor(testclips::VideoWithAudio()), out);
+  ASSERT_TRUE(run.result.finished) << run.result.message;
+  EXPECT_TRUE(fs::exists(fs::path(std::u8string(out.FileName.begin(), out.FileName.end()))));
+  EXPECT_TRUE(testprobe::ProbeOutput(out.FileName).video.present);
 }
 
 TEST(NoDataLost, AnAudioOnlyOutputFromASourceWithoutAudioFailsUpFront) {
