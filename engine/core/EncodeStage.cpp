@@ -176,24 +176,20 @@ bool SetUpAudioStage(const StageContext& c, EncodeStage& stage, std::string& err
   const AVStream* in = c.source.AudioStream();
   const DiscTarget* disc = c.plan.disc;
 
-  AVChannelLayout sourceLayout{};
-  if (dec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || dec->ch_layout.nb_channels <= 0)
-    av_channel_layout_default(&sourceLayout, std::max(1, dec->ch_layout.nb_channels));
-  else
-    av_channel_layout_copy(&sourceLayout, &dec->ch_layout);
+  const ChannelLayout sourceLayout = dec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || dec->ch_layout.nb_channels <= 0
+                                        ? ChannelLayout::Default(std::max(1, dec->ch_layout.nb_channels))
+                                        : ChannelLayout(dec->ch_layout);
   const int wantedChannels = disc ? disc->channels : std::max(0, c.record.AudioChannels);
-  AVChannelLayout intended{};
-  if (wantedChannels > 0) av_channel_layout_default(&intended, wantedChannels);
-  else av_channel_layout_copy(&intended, &sourceLayout);
+  const ChannelLayout intended = wantedChannels > 0 ? ChannelLayout::Default(wantedChannels) : sourceLayout;
 
   AudioChainRequest request;
   request.trimStartSec = c.trimStartSec;
   request.trimEndSec = c.trimEndSec;
   request.volume = c.record.AudioVolume;
   request.layout = ChooseChannelLayout(codec, sourceLayout, wantedChannels);
-  if (av_channel_layout_compare(&request.layout, &intended) != 0)
-    c.note("Channel layout " + LayoutText(intended) + " changed to " + LayoutText(request.layout) + " for encoder \"" +
-           codec->name + "\"");
+  if (!(request.layout == intended))
+    c.note("Channel layout " + LayoutText(intended.get()) + " changed to " + LayoutText(request.layout.get()) +
+           " for encoder \"" + codec->name + "\"");
   const int wantedRate = disc ? disc->sampleRate : c.record.AudioSampleRate > 0 ? c.record.AudioSampleRate : dec->sample_rate;
   request.sampleRate = ChooseSampleRate(codec, wantedRate);
   if (request.sampleRate != wantedRate)
@@ -204,13 +200,9 @@ bool SetUpAudioStage(const StageContext& c, EncodeStage& stage, std::string& err
   const std::string sourceArgs = "time_base=" + std::to_string(in->time_base.num) + "/" +
                                  std::to_string(in->time_base.den) + ":sample_rate=" +
                                  std::to_string(dec->sample_rate) + ":sample_fmt=" +
-                                 av_get_sample_fmt_name(dec->sample_fmt) + ":channel_layout=" + LayoutText(sourceLayout);
-  const std::string chain = BuildAudioChain(request);
-  av_channel_layout_uninit(&sourceLayout);
-  av_channel_layout_uninit(&intended);
-  const bool built = BuildFilterPipe(AVMEDIA_TYPE_AUDIO, sourceArgs, chain, c.sink, stage.filters, error);
-  av_channel_layout_uninit(&request.layout);
-  if (!built) return false;
+                                 av_get_sample_fmt_name(dec->sample_fmt) + ":channel_layout=" + LayoutText(sourceLayout.get());
+  if (!BuildFilterPipe(AVMEDIA_TYPE_AUDIO, sourceArgs, BuildAudioChain(request), c.sink, stage.filters, error))
+    return false;
 
   if (!AllocEncoder(codec, c.sink, stage, error)) return false;
   AVCodecContext* enc = stage.encoder.get();

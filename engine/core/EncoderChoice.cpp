@@ -152,37 +152,31 @@ int ChooseSampleRate(const AVCodec* encoder, int rate) {
   return best;
 }
 
-AVChannelLayout ChooseChannelLayout(const AVCodec* encoder, const AVChannelLayout& source, int wantedChannels) {
-  AVChannelLayout wanted{};
+ChannelLayout ChooseChannelLayout(const AVCodec* encoder, const ChannelLayout& source, int wantedChannels) {
+  ChannelLayout wanted;
   if (wantedChannels > 0)
-    av_channel_layout_default(&wanted, wantedChannels);
-  else if (source.order == AV_CHANNEL_ORDER_UNSPEC || source.order == AV_CHANNEL_ORDER_CUSTOM)
-    av_channel_layout_default(&wanted, std::max(1, source.nb_channels));
+    wanted = ChannelLayout::Default(wantedChannels);
+  else if (source.get().order == AV_CHANNEL_ORDER_UNSPEC || source.get().order == AV_CHANNEL_ORDER_CUSTOM)
+    wanted = ChannelLayout::Default(std::max(1, source.Channels()));
   else
-    av_channel_layout_copy(&wanted, &source);
+    wanted = source;
   const AVChannelLayout* list = encoder->ch_layouts;
   if (!list) {
-    for (const auto& [name, most] : kMaxChannels) {
-      if (!Named(encoder, name) || wanted.nb_channels <= most) continue;
-      av_channel_layout_uninit(&wanted);
-      av_channel_layout_default(&wanted, most);
-    }
+    for (const auto& [name, most] : kMaxChannels)
+      if (Named(encoder, name) && wanted.Channels() > most) wanted = ChannelLayout::Default(most);
     return wanted;
   }
   for (const AVChannelLayout* l = list; l->nb_channels; ++l)
-    if (av_channel_layout_compare(l, &wanted) == 0) return wanted;
+    if (av_channel_layout_compare(l, &wanted.get()) == 0) return wanted;
   // Not codable as it is: the same number of channels if the encoder has such a layout, else
   // stereo (a downmix), else the encoder's first layout.
   const AVChannelLayout* pick = nullptr;
   for (const AVChannelLayout* l = list; l->nb_channels && !pick; ++l)
-    if (l->nb_channels == wanted.nb_channels) pick = l;
+    if (l->nb_channels == wanted.Channels()) pick = l;
   const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
   for (const AVChannelLayout* l = list; l->nb_channels && !pick; ++l)
     if (av_channel_layout_compare(l, &stereo) == 0) pick = l;
-  if (!pick) pick = list;
-  av_channel_layout_uninit(&wanted);
-  av_channel_layout_copy(&wanted, pick);
-  return wanted;
+  return ChannelLayout(pick ? *pick : *list);
 }
 
 AVPixelFormat ChoosePixelFormat(const AVCodec* encoder, AVPixelFormat source, AVPixelFormat requested) {

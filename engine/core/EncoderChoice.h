@@ -2,6 +2,8 @@
 // Choosing encoders and the parameters they can take. Each adjustment reports one line through
 // `note` so that the log explains why the output differs from the record.
 
+#include "engine/core/ChannelLayout.h"
+
 #include <functional>
 #include <string>
 
@@ -33,8 +35,8 @@ FrameSize SnapFrameSize(const AVCodec* encoder, AVPixelFormat format, FrameSize 
 // The rate itself, or the nearest rate the encoder can code.
 AVRational ChooseFrameRate(const AVCodec* encoder, AVRational rate);
 int ChooseSampleRate(const AVCodec* encoder, int rate);
-// wantedChannels 0 keeps the source's channels. The result must be uninitialised by the caller.
-AVChannelLayout ChooseChannelLayout(const AVCodec* encoder, const AVChannelLayout& source, int wantedChannels);
+// wantedChannels 0 keeps the source's channels.
+ChannelLayout ChooseChannelLayout(const AVCodec* encoder, const ChannelLayout& source, int wantedChannels);
 // requested: AV_PIX_FMT_NONE for this program's choice, 8-bit 4:2:0 where the encoder takes it.
 AVPixelFormat ChoosePixelFormat(const AVCodec* encoder, AVPixelFormat source, AVPixelFormat requested);
 AVSampleFormat ChooseSampleFormat(const AVCodec* encoder, AVSampleFormat source);

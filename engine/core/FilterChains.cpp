@@ -139,7 +139,7 @@ std::string BuildAudioChain(const AudioChainRequest& r) {
     format += sep + "sample_rates=" + std::to_string(r.sampleRate);
     sep = ":";
   }
-  if (r.layout.nb_channels > 0) format += sep + "channel_layouts=" + LayoutText(r.layout);
+  if (r.layout.Channels() > 0) format += sep + "channel_layouts=" + LayoutText(r.layout.get());
   if (format.size() > 8) Append(chain, format);
   return chain;
 }

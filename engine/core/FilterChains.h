@@ -3,6 +3,7 @@
 // the sound, in the order that makes FrameSize the final size.
 
 #include "engine/api/Options.h"
+#include "engine/core/ChannelLayout.h"
 
 #include <cstdint>
 #include <string>
@@ -52,7 +53,7 @@ struct AudioChainRequest {
   int volume = -1;           // factor N/256; 256 or negative: unchanged
   AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
   int sampleRate = 0;
-  AVChannelLayout layout{};
+  ChannelLayout layout;
 };
 
 std::string BuildAudioChain(const AudioChainRequest& request);
