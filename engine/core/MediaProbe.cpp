@@ -1,13 +1,13 @@
 #include "engine/core/MediaProbe.h"
 
+#include <optional>
+#include <span>
+#include <utility>
+
 #include "engine/core/FFmpegPtr.h"
 #include "engine/core/ProbeFrameReader.h"
 #include "engine/core/ProbeInfoText.h"
 #include "engine/core/ProbeOpen.h"
-
-#include <optional>
-#include <utility>
-#include <span>
 
 namespace {
 
@@ -31,7 +31,8 @@ int chooseVideoStream(const AVFormatContext& context) {
 
 bool hasDecodableAudio(const AVFormatContext& context) {
   for (const AVStream* stream : std::span(context.streams, context.nb_streams))
-    if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && avcodec_find_decoder(stream->codecpar->codec_id))
+    if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+        avcodec_find_decoder(stream->codecpar->codec_id))
       return true;
   return false;
 }
@@ -168,7 +169,8 @@ class MediaProbe final : public TAVProbe {
     if (!context_) return fail("No file is loaded");
     if (!reader_) return fail("\"" + fileName_ + "\" has no video stream");
     if (streamIndex >= 0 && streamIndex != videoIndex_)
-      return fail("Stream " + std::to_string(streamIndex) + " is not the video stream of \"" + fileName_ + "\"");
+      return fail("Stream " + std::to_string(streamIndex) + " is not the video stream of \"" + fileName_ +
+                  "\"");
     return true;
   }
 

@@ -6,8 +6,8 @@
 // 0 is the first frame and GetFileStreamInfo().Duration the end.
 // Ownership: the caller owns the probe. Threading: one thread at a time.
 
-#include "engine/api/Probe.h"
-
 #include <memory>
+
+#include "engine/api/Probe.h"
 
 std::unique_ptr<TAVProbe> CreateMediaProbe();

@@ -23,7 +23,8 @@ bool ProbeFrameReader::Open(AVFormatContext* context, int streamIndex, int64_t o
   originUs_ = originUs;
   rotationDegrees_ = DisplayRotationDegrees(stream_);
   const AVRational rate = stream_->avg_frame_rate.num > 0 ? stream_->avg_frame_rate : stream_->r_frame_rate;
-  if (rate.num > 0 && rate.den > 0) frameIntervalUs_ = std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), kMicroseconds));
+  if (rate.num > 0 && rate.den > 0)
+    frameIntervalUs_ = std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), kMicroseconds));
 
   const AVCodec* codec = avcodec_find_decoder(stream_->codecpar->codec_id);
   if (!codec) {
@@ -147,8 +148,9 @@ ProbeFrameReader::Received ProbeFrameReader::receiveFrame(std::string& error) {
     }
     if (packet_->dts != AV_NOPTS_VALUE) lastPacketDts_ = packet_->dts;
     // Frames that nothing refers to and that come before the wanted one need not be decoded.
-    const bool skippable = packet_->pts != AV_NOPTS_VALUE &&
-                           av_rescale_q(packet_->pts, stream_->time_base, kMicroseconds) - originUs_ < skipBeforeUs_;
+    const bool skippable =
+        packet_->pts != AV_NOPTS_VALUE &&
+        av_rescale_q(packet_->pts, stream_->time_base, kMicroseconds) - originUs_ < skipBeforeUs_;
     decoder_->skip_frame = skippable ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     err = avcodec_send_packet(decoder_.get(), packet_.get());
     av_packet_unref(packet_.get());
@@ -169,8 +171,8 @@ bool ProbeFrameReader::deliver(AVFrame& frame, int64_t frameUs, TFramePicture& p
   return true;
 }
 
-ProbeFrameReader::Outcome ProbeFrameReader::decodeTowards(int64_t targetUs, bool acceptLate, TFramePicture& picture,
-                                                          std::string& error) {
+ProbeFrameReader::Outcome ProbeFrameReader::decodeTowards(int64_t targetUs, bool acceptLate,
+                                                          TFramePicture& picture, std::string& error) {
   while (true) {
     const Received received = receiveFrame(error);
     if (received == Received::Failed) return Outcome::Failed;

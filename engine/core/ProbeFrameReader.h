@@ -8,13 +8,13 @@
 // Times are microseconds from the source's start (the container's start time).
 // Ownership: the format context is borrowed and must outlive the reader. One thread at a time.
 
-#include "engine/api/Probe.h"
-#include "engine/core/FFmpegPtr.h"
-#include "engine/core/ProbePicture.h"
-
 #include <climits>
 #include <cstdint>
 #include <string>
+
+#include "engine/api/Probe.h"
+#include "engine/core/FFmpegPtr.h"
+#include "engine/core/ProbePicture.h"
 
 class ProbeFrameReader {
  public:
@@ -51,10 +51,10 @@ class ProbeFrameReader {
   int64_t latestUs_ = AV_NOPTS_VALUE;
   int64_t decodedUs_ = AV_NOPTS_VALUE;  // time of the newest frame out of the decoder
   int64_t lastPacketDts_ = AV_NOPTS_VALUE;
-  int64_t frameUs_ = 0;                 // time of the frame in frame_
+  int64_t frameUs_ = 0;  // time of the frame in frame_
   int64_t seekTargetUs_ = 0;
-  int64_t streamEndUs_ = AV_NOPTS_VALUE;     // unknown: no frame is skipped
-  int64_t skipBeforeUs_ = INT64_MIN;         // frames before this time need not be shown
+  int64_t streamEndUs_ = AV_NOPTS_VALUE;  // unknown: no frame is skipped
+  int64_t skipBeforeUs_ = INT64_MIN;      // frames before this time need not be shown
   bool seekPending_ = false;
   bool seekedToStart_ = true;  // where the demuxer was last put: decides whether a late frame is right
   bool justPositioned_ = true;

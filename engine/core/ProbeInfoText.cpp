@@ -27,7 +27,8 @@ std::string bitRateText(int64_t bitsPerSecond) {
 
 std::string codecText(const AVCodecParameters& par) {
   std::string text = avcodec_get_name(par.codec_id);
-  if (const char* profile = avcodec_profile_name(par.codec_id, par.profile)) text += std::string(" (") + profile + ")";
+  if (const char* profile = avcodec_profile_name(par.codec_id, par.profile))
+    text += std::string(" (") + profile + ")";
   return text;
 }
 
@@ -51,7 +52,8 @@ void describeVideo(std::ostringstream& out, const AVStream& stream) {
   if (IsMovingVideo(&stream)) {
     if (const std::string rate = frameRateText(stream); !rate.empty()) out << ", " << rate;
   }
-  if (const int rotation = DisplayRotationDegrees(&stream)) out << ", rotated " << rotation << " degrees clockwise";
+  if (const int rotation = DisplayRotationDegrees(&stream))
+    out << ", rotated " << rotation << " degrees clockwise";
 }
 
 void describeAudio(std::ostringstream& out, const AVCodecParameters& par) {
@@ -87,7 +89,8 @@ std::string DescribeSource(const AVFormatContext& context, const std::string& fi
   out << "Container: " << context.iformat->name;
   if (context.iformat->long_name) out << " (" << context.iformat->long_name << ")";
   out << "\n";
-  out << "Duration: " << (context.duration > 0 ? FormatDurationUs(context.duration) : std::string("N/A")) << "\n";
+  out << "Duration: " << (context.duration > 0 ? FormatDurationUs(context.duration) : std::string("N/A"))
+      << "\n";
   if (context.start_time != AV_NOPTS_VALUE && context.start_time != 0)
     out << "Start: " << formatDouble("%.3f s", context.start_time / 1e6) << "\n";
   out << "Bit rate: " << (context.bit_rate > 0 ? bitRateText(context.bit_rate) : std::string("N/A")) << "\n";

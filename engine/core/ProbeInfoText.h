@@ -2,10 +2,10 @@
 // The probe's readable description of a source: container, duration, bit rate and one line per
 // stream, lines ended by "\n".
 
-#include "engine/core/FFmpegPtr.h"
-
 #include <cstdint>
 #include <string>
+
+#include "engine/core/FFmpegPtr.h"
 
 std::string DescribeSource(const AVFormatContext& context, const std::string& fileName, int64_t fileSize);
 

@@ -89,6 +89,7 @@ ProbeInput OpenProbeInput(const std::string& fileName, const std::string& format
     input.context.reset();
     return input;
   }
-  if (input.fileSize <= 0 && input.context->pb) input.fileSize = std::max<int64_t>(0, avio_size(input.context->pb));
+  if (input.fileSize <= 0 && input.context->pb)
+    input.fileSize = std::max<int64_t>(0, avio_size(input.context->pb));
   return input;
 }

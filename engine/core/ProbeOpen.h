@@ -2,10 +2,10 @@
 // Opening a source for the probe: the checks that turn a missing, empty or unreadable file into a
 // clear message, and the choice of the still-picture demuxer for single image files.
 
-#include "engine/core/FFmpegPtr.h"
-
 #include <cstdint>
 #include <string>
+
+#include "engine/core/FFmpegPtr.h"
 
 struct ProbeInput {
   ff::InputContext context;  // null when opening failed

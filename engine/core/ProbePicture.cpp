@@ -46,12 +46,23 @@ void rotate(const uint32_t* src, int width, int height, int degrees, uint32_t* d
 // The JPEG pixel formats are the plain ones at full range; swscale wants them said that way.
 AVPixelFormat withoutJpegRange(AVPixelFormat format, bool& fullRange) {
   switch (format) {
-    case AV_PIX_FMT_YUVJ420P: fullRange = true; return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P: fullRange = true; return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P: fullRange = true; return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P: fullRange = true; return AV_PIX_FMT_YUV440P;
-    case AV_PIX_FMT_YUVJ411P: fullRange = true; return AV_PIX_FMT_YUV411P;
-    default: return format;
+    case AV_PIX_FMT_YUVJ420P:
+      fullRange = true;
+      return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+      fullRange = true;
+      return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+      fullRange = true;
+      return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P:
+      fullRange = true;
+      return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P:
+      fullRange = true;
+      return AV_PIX_FMT_YUV411P;
+    default:
+      return format;
   }
 }
 
@@ -72,13 +83,13 @@ int DisplayRotationDegrees(const AVStream* stream) {
 bool FramePictureConverter::scale(const AVFrame& frame, uint32_t* pixels) {
   bool fullRange = frame.color_range == AVCOL_RANGE_JPEG;
   const auto format = withoutJpegRange(static_cast<AVPixelFormat>(frame.format), fullRange);
-  sws_.reset(sws_getCachedContext(sws_.release(), frame.width, frame.height, format, frame.width, frame.height,
-                                  AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
+  sws_.reset(sws_getCachedContext(sws_.release(), frame.width, frame.height, format, frame.width,
+                                  frame.height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
   if (!sws_) return false;
   const int* coefficients = sws_getCoefficients(swsColorspace(frame.colorspace));
   // Fails harmlessly for RGB sources, where there are no YUV coefficients to set.
-  sws_setColorspaceDetails(sws_.get(), coefficients, fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
-                           1 << 16, 1 << 16);
+  sws_setColorspaceDetails(sws_.get(), coefficients, fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
+                           1, 0, 1 << 16, 1 << 16);
   uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(pixels), nullptr, nullptr, nullptr};
   const int dstStride[4] = {frame.width * 4, 0, 0, 0};
   if (sws_scale(sws_.get(), frame.data, frame.linesize, 0, frame.height, dst, dstStride) != frame.height)

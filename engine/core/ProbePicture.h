@@ -5,11 +5,11 @@
 //
 // Threading: one thread at a time.
 
-#include "engine/api/Probe.h"
-#include "engine/core/FFmpegPtr.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "engine/api/Probe.h"
+#include "engine/core/FFmpegPtr.h"
 
 // Clockwise quarter turns (0, 90, 180 or 270 degrees) that a stream's display matrix asks for.
 int DisplayRotationDegrees(const AVStream* stream);

@@ -71,7 +71,8 @@ std::string NumberedFrames(const std::string& extension) {
 
 int FrameNumberOf(const TFramePicture& picture) {
   if (picture.IsEmpty()) return -1;
-  const uint32_t centre = picture.Pixels[static_cast<size_t>(picture.Height / 2) * picture.Width + picture.Width / 2];
+  const uint32_t centre =
+      picture.Pixels[static_cast<size_t>(picture.Height / 2) * picture.Width + picture.Width / 2];
   const double green = (centre >> 8) & 0xFF;
   return static_cast<int>(std::lround(green * 219.0 / 255.0 / kLumaStep));
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Clips for the probe's tests, on top of the shared ones in tests/support.
 
-#include "engine/api/Probe.h"
-
 #include <string>
+
+#include "engine/api/Probe.h"
 
 namespace probeclips {
 

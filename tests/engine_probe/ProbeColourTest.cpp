@@ -1,9 +1,6 @@
 // Colours of the probe's pictures against what the ffmpeg tool decodes from the same files: the
 // YUV matrix and range of the source decide them.
 
-#include "engine/core/MediaProbe.h"
-#include "tests/support/MediaClips.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +8,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "engine/core/MediaProbe.h"
+#include "tests/support/MediaClips.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ TEST(ProbeColour, MatchesTheFfmpegToolForEachMatrixAndRange) {
       {"bt601.mp4", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p"},
       {"bt709.mp4",
        "-vf scale=out_color_matrix=bt709 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -colorspace bt709"},
-      {"fullrange.mp4", "-vf scale=out_range=full -c:v libx264 -preset ultrafast -pix_fmt yuv420p -color_range pc"},
+      {"fullrange.mp4",
+       "-vf scale=out_range=full -c:v libx264 -preset ultrafast -pix_fmt yuv420p -color_range pc"},
       {"jpegrange.jpg", "-frames:v 1 -q:v 2"},
   };
   auto probe = CreateMediaProbe();

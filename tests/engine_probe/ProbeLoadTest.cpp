@@ -1,10 +1,6 @@
 // Loading: format names, sizes, stream information, the description, still pictures, audio-only
 // sources and the inputs that must be refused.
 
-#include "engine/core/MediaProbe.h"
-#include "tests/engine_probe/ProbeClips.h"
-#include "tests/support/MediaClips.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +8,10 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/core/MediaProbe.h"
+#include "tests/engine_probe/ProbeClips.h"
+#include "tests/support/MediaClips.h"
 
 namespace {
 
@@ -21,28 +21,54 @@ struct SourceCase {
   std::string formatName;
   int videoStreams;
   int audioStreams;
-  int64_t durationUs;                 // expected within 100 ms (MP3 pads its last frame); 0: not checked
+  int64_t durationUs;                  // expected within 100 ms (MP3 pads its last frame); 0: not checked
   std::vector<std::string> infoParts;  // each must appear in the description
 };
 
 std::string coverArtMp3() {
-  return testclips::Make("cover.mp3", "-i " + testclips::AudioOnly() + " -i " + testclips::StillImage() +
-                                          " -map 0 -map 1 -c:a libmp3lame -c:v png -disposition:v attached_pic");
+  return testclips::Make("cover.mp3",
+                         "-i " + testclips::AudioOnly() + " -i " + testclips::StillImage() +
+                             " -map 0 -map 1 -c:a libmp3lame -c:v png -disposition:v attached_pic");
 }
 
 const std::vector<SourceCase>& sourceCases() {
   static const std::vector<SourceCase> cases = {
-      {"mp4", testclips::VideoWithAudio, "mov,mp4,m4a,3gp,3g2,mj2", 1, 1, 1000000,
+      {"mp4",
+       testclips::VideoWithAudio,
+       "mov,mp4,m4a,3gp,3g2,mj2",
+       1,
+       1,
+       1000000,
        {"Container: mov,mp4,m4a,3gp,3g2,mj2", "Duration: 00:00:01.0", "Bit rate: ", "Video: h264", "160x120",
         "25 fps", "Audio: aac", "44100 Hz", "2 channels (stereo)"}},
-      {"avi", testclips::OddVideo, "avi", 1, 1, 1000000,
+      {"avi",
+       testclips::OddVideo,
+       "avi",
+       1,
+       1,
+       1000000,
        {"Container: avi", "Video: mpeg4", "161x121", "15 fps", "Audio: mp3", "22050 Hz", "1 channel (mono)"}},
-      {"mkv 5.1", testclips::Surround, "matroska,webm", 1, 1, 1000000,
+      {"mkv 5.1",
+       testclips::Surround,
+       "matroska,webm",
+       1,
+       1,
+       1000000,
        {"Container: matroska,webm", "Audio: ac3", "48000 Hz", "6 channels (5.1"}},
-      {"ts", [] { return probeclips::NumberedFrames("ts"); }, "mpegts", 1, 0, 2000000,
+      {"ts",
+       [] { return probeclips::NumberedFrames("ts"); },
+       "mpegts",
+       1,
+       0,
+       2000000,
        {"Container: mpegts", "Video: mpeg2video", "64x48", "Start: "}},
       {"wav", testclips::AudioOnly, "wav", 0, 1, 1000000, {"Container: wav", "Audio: pcm_s16le", "44100 Hz"}},
-      {"mp3 with cover", coverArtMp3, "mp3", 0, 1, 1000000,
+      {"mp3 with cover",
+       coverArtMp3,
+       "mp3",
+       0,
+       1,
+       1000000,
        {"Audio: mp3", "Video (attached picture): png", "160x120"}},
       {"png", testclips::StillImage, "image2", 1, 0, 0, {"Container: image2", "Video: png", "160x120"}},
   };
@@ -68,8 +94,10 @@ TEST(ProbeLoad, DescribesEachKindOfSource) {
     EXPECT_EQ(probe->VideoStreamIndex() >= 0, c.videoStreams > 0);
     const std::string text = probe->GetFileInfoText();
     EXPECT_NE(text.find("File: " + path + "\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Size: " + std::to_string(probe->GetFileSize()) + " bytes"), std::string::npos) << text;
-    for (const std::string& part : c.infoParts) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    EXPECT_NE(text.find("Size: " + std::to_string(probe->GetFileSize()) + " bytes"), std::string::npos)
+        << text;
+    for (const std::string& part : c.infoParts)
+      EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 
     // The reported format name forces the same demuxer on a second load.
     ASSERT_TRUE(probe->LoadFile(path, c.formatName)) << probe->LastError();
@@ -80,7 +108,8 @@ TEST(ProbeLoad, DescribesEachKindOfSource) {
 TEST(ProbeLoad, ReportsSizesBeyondFourGiB) {
   // A transport stream followed by a sparse hole: still readable, and costs no disc space.
   const std::string path = testclips::Folder() + "huge.ts";
-  std::filesystem::copy_file(probeclips::NumberedFrames("ts"), path, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(probeclips::NumberedFrames("ts"), path,
+                             std::filesystem::copy_options::overwrite_existing);
   const uintmax_t size = (uintmax_t{5} << 30) + 188 * 7;
   std::filesystem::resize_file(path, size);
   auto probe = CreateMediaProbe();
@@ -120,7 +149,8 @@ TEST(ProbeLoad, StillPicturesAreImage2WithOneOpaqueFrame) {
   auto meanDifference = [&](const std::vector<uint32_t>& pixels) {
     double sum = 0;
     for (size_t i = 0; i < pixels.size(); ++i)
-      for (int shift : {0, 8, 16}) sum += std::abs(int((pixels[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF));
+      for (int shift : {0, 8, 16})
+        sum += std::abs(int((pixels[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF));
     return sum / (3.0 * static_cast<double>(pixels.size()));
   };
   auto probe = CreateMediaProbe();
@@ -160,14 +190,15 @@ TEST(ProbeLoad, RefusesWhatIsNotReadableMedia) {
       {"folder", [] { return testclips::Folder(); }, "", "folder"},
       {"text", [] { return probeclips::FileWithText("notes.txt", "Shopping list:\nmilk\nbread\n"); }, "",
        "Invalid data"},
-      {"text named as video", [] { return probeclips::FileWithText("notes.avi", "not a video at all\n"); }, "",
-       "Invalid data"},
+      {"text named as video", [] { return probeclips::FileWithText("notes.avi", "not a video at all\n"); },
+       "", "Invalid data"},
       {"mp4 cut before its index",
-       [] { return probeclips::TruncatedCopy(testclips::VideoWithAudio(), "cut.mp4", 0.5); }, "", "Invalid data"},
+       [] { return probeclips::TruncatedCopy(testclips::VideoWithAudio(), "cut.mp4", 0.5); }, "",
+       "Invalid data"},
       {"mp4 with its index first, cut short",
        [] {
-         const std::string whole = testclips::Make("faststart.mp4", "-i " + testclips::VideoWithAudio() +
-                                                                        " -c copy -movflags +faststart");
+         const std::string whole = testclips::Make(
+             "faststart.mp4", "-i " + testclips::VideoWithAudio() + " -c copy -movflags +faststart");
          return probeclips::TruncatedCopy(whole, "cut-faststart.mp4", 0.6);
        },
        "", "cut short"},

@@ -1,13 +1,13 @@
 // Seeking and frame reading: accuracy on long GOPs with B-frames, the end, rotation.
 
-#include "engine/core/MediaProbe.h"
-#include "tests/engine_probe/ProbeClips.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/core/MediaProbe.h"
+#include "tests/engine_probe/ProbeClips.h"
 
 using probeclips::FrameNumberOf;
 using probeclips::kNumberedFrameCount;
@@ -45,9 +45,9 @@ TEST_P(NumberedSeek, FindsTheFirstFrameAtOrAfterTheTimeInAnyOrder) {
   };
   // Forward and backward jumps, across the key frame at frame 30 and inside each GOP.
   const std::vector<Case> cases = {
-      {0, 0},        {1000000, 25}, {1000001, 26}, {500000, 13},     {1160000, 29},     {1200000, 30},
-      {1199999, 30}, {40000, 1},    {1960000, 49}, {1500000, 38},    {1520000, 38},     {1520001, 39},
-      {-300000, 0},  {1980000, 49}, {800000, 20},  {2000000, 49},    {90000000, 49},    {1240000, 31},
+      {0, 0},        {1000000, 25}, {1000001, 26}, {500000, 13},  {1160000, 29},  {1200000, 30},
+      {1199999, 30}, {40000, 1},    {1960000, 49}, {1500000, 38}, {1520000, 38},  {1520001, 39},
+      {-300000, 0},  {1980000, 49}, {800000, 20},  {2000000, 49}, {90000000, 49}, {1240000, 31},
   };
   for (const Case& c : cases) EXPECT_EQ(frameAt(c.timeUs), c.frame) << "seek to " << c.timeUs;
 }
@@ -104,7 +104,8 @@ TEST(ProbeRotation, AppliesTheDisplayMatrix) {
   auto probe = CreateMediaProbe();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.displayMatrixDegrees);
-    ASSERT_TRUE(probe->LoadFile(probeclips::RedCornerRotated(c.displayMatrixDegrees), "")) << probe->LastError();
+    ASSERT_TRUE(probe->LoadFile(probeclips::RedCornerRotated(c.displayMatrixDegrees), ""))
+        << probe->LastError();
     ASSERT_TRUE(probe->SeekFrame(0, probe->VideoStreamIndex()));
     const TFramePicture& picture = probe->ReadFramePicture(probe->VideoStreamIndex());
     ASSERT_EQ(picture.Width, c.width);
