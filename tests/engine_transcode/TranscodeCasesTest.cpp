@@ -251,6 +251,8 @@ const AdjustmentCase kAdjustments[] = {
      [](const auto& f) { EXPECT_EQ(f.audio.codec, "aac"); }},
     {"rv10_grid", OddClip, [](auto&, auto& o) { o.VideoCodec = "rv10"; }, "Frame size 161x121 changed to 160x112",
      [](const auto& f) { EXPECT_EQ(f.video.width, 160); EXPECT_EQ(f.video.height, 112); }},
+    {"xvid_even", OddClip, [](auto&, auto& o) { o.VideoCodec = "libxvid"; }, "Frame size 161x121 changed to 160x120",
+     [](const auto& f) { EXPECT_EQ(f.video.codec, "mpeg4"); EXPECT_EQ(f.video.width, 160); }},
     {"h263_sizes", PlainClip, [](auto&, auto&) {}, "Frame size 160x120 changed to 176x144",
      [](const auto& f) { EXPECT_EQ(f.video.width, 176); EXPECT_EQ(f.video.height, 144); }},
     {"mpeg1_rate", OddClip, [](auto&, auto&) {}, "Frame rate 15 changed to 24000/1001",
@@ -296,7 +298,7 @@ std::string ExtensionOf(const std::string& name) {
   if (name == "mpeg2_rate") return ".m2v";
   if (name == "ac3_rate") return ".ac3";
   if (name == "mp2_downmix") return ".mp2";
-  if (name == "divx_in_avi") return ".avi";
+  if (name == "divx_in_avi" || name == "xvid_even") return ".avi";
   if (name == "pixel_format") return ".mkv";
   if (name.rfind("ntsc", 0) == 0 || name == "user_size_wins") return ".mpg";
   return ".mp4";
