@@ -24,10 +24,14 @@ namespace {
 // The bench never asks the user anything.
 class SilentSeam : public IDialogSeam {
  public:
-  MsgAnswer ShowMessage(QWidget*, const QString&, const QString&, MsgIcon, MsgButtons) override { return MsgAnswer::Ok; }
+  MsgAnswer ShowMessage(QWidget*, const QString&, const QString&, MsgIcon, MsgButtons) override {
+    return MsgAnswer::Ok;
+  }
   std::optional<QString> ChooseOpenFile(QWidget*, const OpenFileRequest&) override { return std::nullopt; }
   std::optional<QColor> ChooseColor(QWidget*, const QColor&) override { return std::nullopt; }
-  std::optional<QString> ChooseFolder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
+  std::optional<QString> ChooseFolder(QWidget*, const QString&, const QString&) override {
+    return std::nullopt;
+  }
   bool OpenWithDesktop(const QUrl&) override { return false; }
 };
 

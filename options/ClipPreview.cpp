@@ -147,7 +147,8 @@ void TfrmOption::imgPreviewClick() {
   window.setFixedSize(FFrameBitmap.size());
   if (const QScreen* screen = this->screen()) {
     const QRect area = screen->geometry();
-    window.move(area.left() + (area.width() - window.width()) / 2, area.top() + (area.height() - window.height()) / 2);
+    window.move(area.left() + (area.width() - window.width()) / 2,
+                area.top() + (area.height() - window.height()) / 2);
   }
   closer->setFocus();
   window.exec();

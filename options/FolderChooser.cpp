@@ -37,7 +37,8 @@ bool IsCdromPath(const QString& path) {
   const QStorageInfo storage(existing);
   if (!storage.isValid()) return false;
   const QString type = QString::fromUtf8(storage.fileSystemType()).toLower();
-  if (type == QLatin1String("iso9660") || type == QLatin1String("udf") || type == QLatin1String("cdfs")) return true;
+  if (type == QLatin1String("iso9660") || type == QLatin1String("udf") || type == QLatin1String("cdfs"))
+    return true;
   const QString device = QString::fromUtf8(storage.device());
   return device.startsWith(QLatin1String("/dev/sr")) || device.startsWith(QLatin1String("/dev/cdrom"));
 }

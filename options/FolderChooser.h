@@ -12,7 +12,8 @@ class QWidget;
 // chosen path with a trailing separator and the result is true; on cancel folder keeps the value
 // it had after that first step. root is accepted for the chooser's signature; the whole file
 // system is always offered.
-bool SelectFolder(IDialogSeam& seam, QWidget* parent, const QString& title, const QString& root, QString& folder);
+bool SelectFolder(IDialogSeam& seam, QWidget* parent, const QString& title, const QString& root,
+                  QString& folder);
 
 // True when path lies on an optical disc: the mount point that holds it has an iso9660 or udf file
 // system, or its device is an optical drive (/dev/sr*, /dev/cdrom*). A path that does not exist

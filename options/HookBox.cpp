@@ -46,9 +46,9 @@ void TfrmOption::UpdateHookControls() {
   auto onAndChecked = [&on](const QAbstractButton* b) { return on(b) && b->isChecked(); };
   const bool external = rdoExternalHook->isChecked();
 
-  chkImlib2Img->setEnabled(external && AllModulesExist(folder, {QStringLiteral("imlib2.dll"),
-                                                                QStringLiteral("libImlib2-1.dll"),
-                                                                QStringLiteral("libfreetype-6.dll")}));
+  chkImlib2Img->setEnabled(
+      external && AllModulesExist(folder, {QStringLiteral("imlib2.dll"), QStringLiteral("libImlib2-1.dll"),
+                                           QStringLiteral("libfreetype-6.dll")}));
   chkImlib2Txt->setEnabled(on(chkImlib2Img));
   chkWaterMark->setEnabled(external && AllModulesExist(folder, {QStringLiteral("watermark.dll")}));
   chkDelphiHookImg->setEnabled(external && AllModulesExist(folder, {QStringLiteral("DelphiHook.dll")}));

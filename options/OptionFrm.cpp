@@ -22,8 +22,8 @@ QString HookTextColor = QStringLiteral("FFFFFF");
 namespace {
 
 const QString& SameAsInput() {
-  static const QString text = QString::fromUtf8(choices::kSameAsInput.data(),
-                                                static_cast<qsizetype>(choices::kSameAsInput.size()));
+  static const QString text =
+      QString::fromUtf8(choices::kSameAsInput.data(), static_cast<qsizetype>(choices::kSameAsInput.size()));
   return text;
 }
 
@@ -135,7 +135,8 @@ void TfrmOption::chkVideoBitRateClick() { edtVideoBitRate->setEnabled(chkVideoBi
 void TfrmOption::chkAudioBitRateClick() { edtAudioBitRate->setEnabled(chkAudioBitRate->isChecked()); }
 
 void TfrmOption::chkCropClick() {
-  for (QLineEdit* e : {edtCropLeft, edtCropRight, edtCropTop, edtCropBottom}) e->setEnabled(chkCrop->isChecked());
+  for (QLineEdit* e : {edtCropLeft, edtCropRight, edtCropTop, edtCropBottom})
+    e->setEnabled(chkCrop->isChecked());
 }
 
 void TfrmOption::chkPadClick() {
@@ -150,8 +151,8 @@ void TfrmOption::btnOutPathClick() {
   QString folder = edtOutPath->text() == SameAsInput() ? FolderOf(SourceFileName()) : edtOutPath->text();
   if (!SelectFolder(FSeam, this, QStringLiteral("选择输出文件夹"), QString(), folder)) return;
   if (FIsCdrom(folder)) {
-    FSeam.ShowMessage(this, QStringLiteral("输出文件夹不能指定为光驱 CD-ROM."), QApplication::applicationDisplayName(),
-                      MsgIcon::Information, MsgButtons::Ok);
+    FSeam.ShowMessage(this, QStringLiteral("输出文件夹不能指定为光驱 CD-ROM."),
+                      QApplication::applicationDisplayName(), MsgIcon::Information, MsgButtons::Ok);
     return;
   }
   edtOutPath->setText(folder);

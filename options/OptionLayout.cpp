@@ -99,7 +99,8 @@ void TfrmOption::CreateControls() {
   columns->addStretch(1);
 
   // Left column: format, clip, timestamp and overwrite, output folder.
-  grpFormats = new TRadioGroup(QStringLiteral(" 请选择输出格式 "), TRadioGroup::ItemsOf(choices::kFormats), 6, this);
+  grpFormats =
+      new TRadioGroup(QStringLiteral(" 请选择输出格式 "), TRadioGroup::ItemsOf(choices::kFormats), 6, this);
   grpFormats->SetItemIndex(choices::kDefaultFormat);
   left->addWidget(grpFormats);
 
@@ -125,8 +126,8 @@ void TfrmOption::CreateControls() {
     edtEndTime = new QLineEdit(QStringLiteral("0"), grpCutClip);
     MakeReadOnlyFaced(edtEndTime);
     chkCutClip = new QCheckBox(QStringLiteral("剪辑视频"), grpCutClip);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblPTS, btnStartTime, edtStartTime, btnEndTime, edtEndTime,
-                                                      chkCutClip})
+    for (QWidget* w : std::initializer_list<QWidget*>{lblPTS, btnStartTime, edtStartTime, btnEndTime,
+                                                      edtEndTime, chkCutClip})
       pointSide->addWidget(w);
     pointSide->addStretch(1);
     box->addLayout(pointSide, 1);
@@ -239,8 +240,9 @@ void TfrmOption::CreateControls() {
     chkWaterMarkMode->setEnabled(false);
     edtImlib2Txt = new QLineEdit(pnlHook);
     rdoBeforeHook = new QRadioButton(QStringLiteral("Enable BeforeHook Event"), pnlHook);
-    for (QWidget* w : std::initializer_list<QWidget*>{chkImlib2Img, chkImgDancing, chkImlib2Txt, chkTxtScrolling,
-                                                      chkWaterMark, chkWaterMarkMode, edtImlib2Txt, rdoBeforeHook})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{chkImlib2Img, chkImgDancing, chkImlib2Txt, chkTxtScrolling,
+                                         chkWaterMark, chkWaterMarkMode, edtImlib2Txt, rdoBeforeHook})
       w->hide();
 
     auto* blocker = new InputBlocker(pnlHook);
@@ -299,11 +301,13 @@ void TfrmOption::CreateControls() {
     row->addWidget(b);
     right->addLayout(row);
   };
-  grpNorm = new TRadioGroup(QStringLiteral("制式(VCD/SVCD/DVD) "), TRadioGroup::ItemsOf(choices::kNorms), 3, this);
-  grpAudioChannels = new TRadioGroup(QStringLiteral(" 声道 "), TRadioGroup::ItemsOf(choices::kAudioChannels), 3, this);
+  grpNorm =
+      new TRadioGroup(QStringLiteral("制式(VCD/SVCD/DVD) "), TRadioGroup::ItemsOf(choices::kNorms), 3, this);
+  grpAudioChannels =
+      new TRadioGroup(QStringLiteral(" 声道 "), TRadioGroup::ItemsOf(choices::kAudioChannels), 3, this);
   pairRow(grpNorm, grpAudioChannels);
-  grpAudioSampleRate =
-      new TRadioGroup(QStringLiteral(" 音频采样率(Hz) "), TRadioGroup::ItemsOf(choices::kAudioSampleRates), 5, this);
+  grpAudioSampleRate = new TRadioGroup(QStringLiteral(" 音频采样率(Hz) "),
+                                       TRadioGroup::ItemsOf(choices::kAudioSampleRates), 5, this);
   right->addWidget(grpAudioSampleRate);
 
   grpAudioVolume = new QGroupBox(QStringLiteral(" 音量 "), this);
@@ -326,10 +330,11 @@ void TfrmOption::CreateControls() {
   }
   pairRow(grpAudioVolume, grpFrameSize);
 
-  grpFrameRate = new TRadioGroup(QStringLiteral(" 帧速率(FPS) "), TRadioGroup::ItemsOf(choices::kFrameRates), 5, this);
+  grpFrameRate =
+      new TRadioGroup(QStringLiteral(" 帧速率(FPS) "), TRadioGroup::ItemsOf(choices::kFrameRates), 5, this);
   right->addWidget(grpFrameRate);
-  grpAspectRatio =
-      new TRadioGroup(QStringLiteral(" 输出视频长宽比 "), TRadioGroup::ItemsOf(choices::kAspectRatios), 5, this);
+  grpAspectRatio = new TRadioGroup(QStringLiteral(" 输出视频长宽比 "),
+                                   TRadioGroup::ItemsOf(choices::kAspectRatios), 5, this);
   right->addWidget(grpAspectRatio);
 
   grpBitRate = new QGroupBox(QStringLiteral(" 比特率 (Kbps) "), this);
@@ -348,9 +353,11 @@ void TfrmOption::CreateControls() {
   }
   right->addWidget(grpBitRate);
 
-  grpAudioCodec = new TRadioGroup(QStringLiteral(" 音频编码 "), TRadioGroup::ItemsOf(choices::kAudioCodecs), 5, this);
+  grpAudioCodec =
+      new TRadioGroup(QStringLiteral(" 音频编码 "), TRadioGroup::ItemsOf(choices::kAudioCodecs), 5, this);
   right->addWidget(grpAudioCodec);
-  grpVideoCodec = new TRadioGroup(QStringLiteral(" 视频编码 "), TRadioGroup::ItemsOf(choices::kVideoCodecs), 4, this);
+  grpVideoCodec =
+      new TRadioGroup(QStringLiteral(" 视频编码 "), TRadioGroup::ItemsOf(choices::kVideoCodecs), 4, this);
   right->addWidget(grpVideoCodec);
   for (TRadioGroup* group : {grpNorm, grpAudioChannels, grpAudioSampleRate, grpFrameRate, grpAspectRatio,
                              grpAudioCodec, grpVideoCodec})

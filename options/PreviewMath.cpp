@@ -12,7 +12,8 @@ std::string FormatTime(int64_t timeUs) {
 
 TRect FitRect(const TRect& source, const TRect& target) {
   // An empty side has no shape to keep; the ratios below would divide by zero.
-  if (source.Width() <= 0 || source.Height() <= 0 || target.Width() <= 0 || target.Height() <= 0) return target;
+  if (source.Width() <= 0 || source.Height() <= 0 || target.Width() <= 0 || target.Height() <= 0)
+    return target;
   const double ratioX = static_cast<double>(source.Width()) / target.Width();
   const double ratioY = static_cast<double>(source.Height()) / target.Height();
   TRect r = target;

@@ -5,7 +5,10 @@
 #include <QRadioButton>
 
 TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent)
-    : QGroupBox(caption, parent), FItems(items), FColumns(columns < 1 ? 1 : columns), FGroup(new QButtonGroup(this)) {
+    : QGroupBox(caption, parent),
+      FItems(items),
+      FColumns(columns < 1 ? 1 : columns),
+      FGroup(new QButtonGroup(this)) {
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(6, 2, 6, 2);
   grid->setVerticalSpacing(1);
@@ -33,4 +36,6 @@ void TRadioGroup::SetItemIndex(int index) {
   FGroup->setExclusive(true);
 }
 
-QRadioButton* TRadioGroup::Button(int index) const { return qobject_cast<QRadioButton*>(FGroup->button(index)); }
+QRadioButton* TRadioGroup::Button(int index) const {
+  return qobject_cast<QRadioButton*>(FGroup->button(index));
+}

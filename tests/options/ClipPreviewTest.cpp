@@ -211,7 +211,8 @@ TEST_F(ClipPreviewTest, TheActualSizeWindowShowsTheFrameAndClosesByEnterEscOrCli
   const std::pair<const char*, Closer> closers[] = {
       {"Esc", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }},
       {"Enter", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }},
-      {"click", [](QWidget* w) { QTest::mouseClick(w->findChild<TImage*>(), Qt::LeftButton, {}, QPoint(5, 5)); }},
+      {"click",
+       [](QWidget* w) { QTest::mouseClick(w->findChild<TImage*>(), Qt::LeftButton, {}, QPoint(5, 5)); }},
   };
   for (const auto& [name, close] : closers) {
     SCOPED_TRACE(name);

@@ -7,7 +7,8 @@
 TEST(FolderOf, KeepsTheTrailingSeparator) {
   const std::pair<const char*, const char*> cases[] = {
       {"/videos/a.avi", "/videos/"}, {"/a.avi", "/"}, {"a.avi", ""}, {"/videos/sub/", "/videos/sub/"}};
-  for (const auto& [file, folder] : cases) EXPECT_EQ(FolderOf(QString::fromUtf8(file)), QString::fromUtf8(folder));
+  for (const auto& [file, folder] : cases)
+    EXPECT_EQ(FolderOf(QString::fromUtf8(file)), QString::fromUtf8(folder));
 }
 
 // The real query: whatever the machine's discs, an ordinary temporary folder is not one, and a

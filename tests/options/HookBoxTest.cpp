@@ -61,18 +61,39 @@ TEST_F(HookBoxTest, ModulesInTheHookFolderEnableTheirKinds) {
                               QStringLiteral("hooks/libfreetype-6.dll")};
   const Case cases[] = {
       {"nothing present", QStringLiteral("hooks/"), {}, false, false, false},
-      {"DelphiHook only", QStringLiteral("hooks/"), {QStringLiteral("hooks/DelphiHook.dll")}, true, false, false},
+      {"DelphiHook only",
+       QStringLiteral("hooks/"),
+       {QStringLiteral("hooks/DelphiHook.dll")},
+       true,
+       false,
+       false},
       {"all imlib2 files", QStringLiteral("hooks/"), imlib2, false, true, false},
       {"imlib2 without freetype", QStringLiteral("hooks/"), imlib2.mid(0, 2), false, false, false},
       {"watermark", QStringLiteral("hooks/"), {QStringLiteral("hooks/watermark.dll")}, false, false, true},
-      {"empty folder setting looks beside the executable", QString(), {QStringLiteral("DelphiHook.dll")}, true,
-       false, false},
-      {"no trailing separator joins names", QStringLiteral("hooks"), {QStringLiteral("hooksDelphiHook.dll")}, true,
-       false, false},
-      {"no trailing separator misses the folder", QStringLiteral("hooks"), {QStringLiteral("hooks/DelphiHook.dll")},
-       false, false, false},
-      {"a folder named like a module does not count", QStringLiteral("hooks/"),
-       {QStringLiteral("hooks/DelphiHook.dll/x")}, false, false, false},
+      {"empty folder setting looks beside the executable",
+       QString(),
+       {QStringLiteral("DelphiHook.dll")},
+       true,
+       false,
+       false},
+      {"no trailing separator joins names",
+       QStringLiteral("hooks"),
+       {QStringLiteral("hooksDelphiHook.dll")},
+       true,
+       false,
+       false},
+      {"no trailing separator misses the folder",
+       QStringLiteral("hooks"),
+       {QStringLiteral("hooks/DelphiHook.dll")},
+       false,
+       false,
+       false},
+      {"a folder named like a module does not count",
+       QStringLiteral("hooks/"),
+       {QStringLiteral("hooks/DelphiHook.dll/x")},
+       false,
+       false,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,13 +109,14 @@ TEST_F(HookBoxTest, ModulesInTheHookFolderEnableTheirKinds) {
     EXPECT_EQ(On(dialog.chkWaterMark), c.watermark);
     // With nothing checked, everything that depends on a check mark stays disabled.
     for (const QWidget* w : std::initializer_list<const QWidget*>{
-             dialog.edtDelphiHookTxt, dialog.rdoStandardHook, dialog.rdoPTSs, dialog.rdoBeforeHook, dialog.edtPTSs,
-             dialog.chkImgDancing, dialog.chkTxtScrolling, dialog.chkWaterMarkMode, dialog.edtImlib2Txt})
+             dialog.edtDelphiHookTxt, dialog.rdoStandardHook, dialog.rdoPTSs, dialog.rdoBeforeHook,
+             dialog.edtPTSs, dialog.chkImgDancing, dialog.chkTxtScrolling, dialog.chkWaterMarkMode,
+             dialog.edtImlib2Txt})
       EXPECT_FALSE(On(w)) << w->objectName().toStdString();
     // Controls the rules never touch.
-    for (const QWidget* w : std::initializer_list<const QWidget*>{dialog.syimg, dialog.Button1, dialog.SpeedButton1,
-                                                                  dialog.zuo, dialog.you, dialog.sysize,
-                                                                  dialog.btnPTSs})
+    for (const QWidget* w :
+         std::initializer_list<const QWidget*>{dialog.syimg, dialog.Button1, dialog.SpeedButton1, dialog.zuo,
+                                               dialog.you, dialog.sysize, dialog.btnPTSs})
       EXPECT_TRUE(On(w));
   }
 }
@@ -175,16 +197,16 @@ TEST_F(HookBoxTest, ClicksInsideThePanelHaveNoEffect) {
   Put(QStringLiteral("hooks/DelphiHook.dll"));
   bool checkedAfterClicks = true;
   RunModal(dialog, {[&](QWidget*) {
-                      QTest::mouseClick(dialog.chkDelphiHookImg, Qt::LeftButton);
-                      QTest::mouseClick(dialog.chkDelphiHookTxt, Qt::LeftButton);
-                      QTest::mouseClick(dialog.rdoPTSs, Qt::LeftButton);
-                      QTest::mouseClick(dialog.Button1, Qt::LeftButton);
-                      QTest::mouseClick(dialog.btnPTSs, Qt::LeftButton);
-                      QTest::keyClicks(dialog.zuo, QStringLiteral("99"));
-                      checkedAfterClicks = dialog.chkDelphiHookImg->isChecked() ||
-                                           dialog.chkDelphiHookTxt->isChecked() || dialog.rdoPTSs->isChecked();
-                      dialog.btnCancel->click();
-                    }});
+             QTest::mouseClick(dialog.chkDelphiHookImg, Qt::LeftButton);
+             QTest::mouseClick(dialog.chkDelphiHookTxt, Qt::LeftButton);
+             QTest::mouseClick(dialog.rdoPTSs, Qt::LeftButton);
+             QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+             QTest::mouseClick(dialog.btnPTSs, Qt::LeftButton);
+             QTest::keyClicks(dialog.zuo, QStringLiteral("99"));
+             checkedAfterClicks = dialog.chkDelphiHookImg->isChecked() ||
+                                  dialog.chkDelphiHookTxt->isChecked() || dialog.rdoPTSs->isChecked();
+             dialog.btnCancel->click();
+           }});
   EXPECT_FALSE(checkedAfterClicks);
   EXPECT_TRUE(seam.openFileRequests.empty());
   EXPECT_TRUE(seam.messages.empty());

@@ -26,7 +26,8 @@
 namespace {
 
 const QString kSameAsInput = QStringLiteral("<same as input>");
-const QString kCdromMessage = QStringLiteral("Input folder is located in CD-ROM, please select output folder.");
+const QString kCdromMessage =
+    QStringLiteral("Input folder is located in CD-ROM, please select output folder.");
 const QString kCdromFolderMessage = QStringLiteral("输出文件夹不能指定为光驱 CD-ROM.");
 
 class OptionFormTest : public testing::Test {
@@ -51,10 +52,10 @@ TEST_F(OptionFormTest, FirstShowingHasTheDefaults) {
   dialog.LoadProbe(&probe);
   bool formatFocused = false;
   EXPECT_EQ(RunModal(dialog, {[&](QWidget*) {
-              // The window may not be active yet; the focus it will give is what counts.
-              formatFocused = dialog.focusWidget() == dialog.grpFormats->Button(15);
-              dialog.btnCancel->click();
-            }}),
+                       // The window may not be active yet; the focus it will give is what counts.
+                       formatFocused = dialog.focusWidget() == dialog.grpFormats->Button(15);
+                       dialog.btnCancel->click();
+                     }}),
             2);
   EXPECT_TRUE(formatFocused);
 
@@ -68,10 +69,10 @@ TEST_F(OptionFormTest, FirstShowingHasTheDefaults) {
     int columns;
   };
   const Group groups[] = {
-      {dialog.grpFormats, " 请选择输出格式 ", 6},       {dialog.grpNorm, "制式(VCD/SVCD/DVD) ", 3},
-      {dialog.grpAudioChannels, " 声道 ", 3},            {dialog.grpAudioSampleRate, " 音频采样率(Hz) ", 5},
-      {dialog.grpFrameRate, " 帧速率(FPS) ", 5},         {dialog.grpAspectRatio, " 输出视频长宽比 ", 5},
-      {dialog.grpAudioCodec, " 音频编码 ", 5},           {dialog.grpVideoCodec, " 视频编码 ", 4},
+      {dialog.grpFormats, " 请选择输出格式 ", 6}, {dialog.grpNorm, "制式(VCD/SVCD/DVD) ", 3},
+      {dialog.grpAudioChannels, " 声道 ", 3},     {dialog.grpAudioSampleRate, " 音频采样率(Hz) ", 5},
+      {dialog.grpFrameRate, " 帧速率(FPS) ", 5},  {dialog.grpAspectRatio, " 输出视频长宽比 ", 5},
+      {dialog.grpAudioCodec, " 音频编码 ", 5},    {dialog.grpVideoCodec, " 视频编码 ", 4},
   };
   for (const Group& g : groups) {
     SCOPED_TRACE(g.caption);
@@ -83,10 +84,10 @@ TEST_F(OptionFormTest, FirstShowingHasTheDefaults) {
   EXPECT_EQ(dialog.cboFrameSize->currentText(), QStringLiteral("原始尺寸"));
   EXPECT_FALSE(dialog.cboFrameSize->isEditable());
 
-  for (QLineEdit* edit : {dialog.edtAudioVolume, dialog.edtVideoBitRate, dialog.edtAudioBitRate, dialog.edtCropTop,
-                          dialog.edtCropBottom, dialog.edtCropLeft, dialog.edtCropRight, dialog.edtPadTop,
-                          dialog.edtPadBottom, dialog.edtPadLeft, dialog.edtPadRight, dialog.edtScale,
-                          dialog.edtRotate, dialog.edtSetPTS})
+  for (QLineEdit* edit :
+       {dialog.edtAudioVolume, dialog.edtVideoBitRate, dialog.edtAudioBitRate, dialog.edtCropTop,
+        dialog.edtCropBottom, dialog.edtCropLeft, dialog.edtCropRight, dialog.edtPadTop, dialog.edtPadBottom,
+        dialog.edtPadLeft, dialog.edtPadRight, dialog.edtScale, dialog.edtRotate, dialog.edtSetPTS})
     EXPECT_FALSE(edit->isEnabled()) << edit->text().toStdString();
   EXPECT_EQ(dialog.edtAudioVolume->toolTip(), QStringLiteral("256=normal"));
   EXPECT_EQ(dialog.edtSetPTS->text(), QStringLiteral("0.5*PTS"));
@@ -197,14 +198,13 @@ TEST_F(OptionFormTest, OkIsRefusedForASourceOnCdromButCancelEscAndCloseAreNot) {
     seam.messages.clear();
     bool stillOpen = false;
     bool focusOnFolderButton = false;
-    const int result = RunModal(
-        dialog,
-        {[&](QWidget*) { c.close(dialog); },
-         [&](QWidget*) {
-           stillOpen = dialog.isVisible();
-           focusOnFolderButton = dialog.btnOutPath->hasFocus();
-         }},
-        !c.refused);
+    const int result = RunModal(dialog,
+                                {[&](QWidget*) { c.close(dialog); },
+                                 [&](QWidget*) {
+                                   stillOpen = dialog.isVisible();
+                                   focusOnFolderButton = dialog.btnOutPath->hasFocus();
+                                 }},
+                                !c.refused);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(stillOpen, c.refused);
     ASSERT_EQ(seam.messages.size(), c.refused ? 1u : 0u);
@@ -222,9 +222,9 @@ TEST_F(OptionFormTest, AHardDiskFolderLetsACdromSourceThrough) {
   dialog.LoadProbe(&probe);
   const QString target = DiskFolder(QStringLiteral("out"));
   seam.folderAnswers.push_back(target);
-  const int result = RunModal(dialog, {[this](QWidget*) { dialog.btnOk->click(); },
-                                       [this](QWidget*) { dialog.btnOutPath->click(); },
-                                       [this](QWidget*) { dialog.btnOk->click(); }});
+  const int result = RunModal(
+      dialog, {[this](QWidget*) { dialog.btnOk->click(); }, [this](QWidget*) { dialog.btnOutPath->click(); },
+               [this](QWidget*) { dialog.btnOk->click(); }});
   EXPECT_EQ(result, 1);
   EXPECT_EQ(seam.messages.size(), 1u);
   EXPECT_EQ(dialog.edtOutPath->text(), target + QLatin1Char('/'));

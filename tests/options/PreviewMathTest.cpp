@@ -9,8 +9,11 @@ TEST(FitRect, FitsPicturesIntoThePreview) {
     TRect expected;
   };
   const Case cases[] = {
-      {720, 576, {19, 0, 201, 145}},  {1280, 720, {0, 11, 220, 134}}, {320, 240, {13, 0, 207, 145}},
-      {176, 144, {21, 0, 199, 145}},  {220, 145, {0, 0, 220, 145}},
+      {720, 576, {19, 0, 201, 145}},
+      {1280, 720, {0, 11, 220, 134}},
+      {320, 240, {13, 0, 207, 145}},
+      {176, 144, {21, 0, 199, 145}},
+      {220, 145, {0, 0, 220, 145}},
       // Smaller pictures are enlarged the same way.
       {22, 10, {0, 22, 220, 123}},
   };
@@ -36,8 +39,11 @@ TEST(FitRect, EmptyRectanglesDoNotDivideByZero) {
 
 TEST(FormatTime, SecondsWithThreeDigitsOfMilliseconds) {
   const std::pair<int64_t, const char*> cases[] = {
-      {83'456'789, "83.456"}, {0, "0.000"},       {999'999, "0.999"},
-      {1'000'000, "1.000"},   {12'300'000, "12.300"},
+      {83'456'789, "83.456"},
+      {0, "0.000"},
+      {999'999, "0.999"},
+      {1'000'000, "1.000"},
+      {12'300'000, "12.300"},
       // Beyond 32 bits of seconds' worth of microseconds.
       {36'000'000'001'000LL, "36000000.001"},
   };
