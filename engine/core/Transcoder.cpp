@@ -120,6 +120,7 @@ class Conversion {
   int64_t lastSourceUs_ = INT64_MIN;  // end of the latest decoded frame, source time
   int64_t positionUs_ = 0;            // into the clip
   Clock::time_point started_ = Clock::now();
+  Clock::duration paused_{};  // not counted in the encoding frame rate
   Clock::time_point lastReport_ = Clock::now();
   Clock::time_point lastPreview_ = Clock::now();
   bool previewDue_ = false;
@@ -141,7 +142,7 @@ void Conversion::Report(bool force) {
     previewDue_ = plan_.video && callbacks_.wantPreview();
   }
   if (!callbacks_.progress) return;
-  const double seconds = std::chrono::duration<double>(now - started_).count();
+  const double seconds = std::chrono::duration<double>(now - started_ - paused_).count();
   const int fps = seconds > 0 ? static_cast<int>(videoStage_.framesEncoded / seconds + 0.5) : 0;
   if (out_ && out_->pb) outputBytes_ = std::max<int64_t>(0, avio_tell(out_->pb));
   callbacks_.progress(positionUs_ / 1000, TotalMs(), fps, outputBytes_);
@@ -337,7 +338,9 @@ bool Conversion::HandlePacket(AVPacket* packet, std::string& error) {
 bool Conversion::Pump(std::string& error) {
   ff::Packet packet = ff::makePacket();
   for (;;) {
+    const auto pauseStart = Clock::now();
     if (!control_.WaitWhilePaused()) return true;  // stopped
+    paused_ += Clock::now() - pauseStart;
     const bool videoLeft = video_.stream && !video_.done;
     const bool audioLeft = audio_.stream && !audio_.done;
     if (!videoLeft && !audioLeft) return true;
