@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 class ClipPreviewTest : public testing::Test {
@@ -122,11 +124,22 @@ TEST_F(ClipPreviewTest, AStillImageHasNoSliderAndSeeksToItsDuration) {
   EXPECT_FALSE(CutClipEnabled());
 }
 
-TEST_F(ClipPreviewTest, ZeroSizedPicturesAreNotDrawnOrKept) {
-  probe.pictureWidth = 0;
-  dialog.LoadProbe(&probe);
-  EXPECT_EQ(dialog.imgPreview->Canvas().pixel(110, 70), qRgb(166, 202, 240));
-  EXPECT_TRUE(dialog.FrameBitmap().isNull());
+TEST_F(ClipPreviewTest, EmptyOrMalformedPicturesAreNotDrawnOrKept) {
+  const std::pair<const char*, std::function<void(FakeProbe&)>> cases[] = {
+      {"zero width", [](FakeProbe& p) { p.pictureWidth = 0; }},
+      {"zero height", [](FakeProbe& p) { p.pictureHeight = 0; }},
+      {"short pixel buffer", [](FakeProbe& p) { p.shortPixels = true; }},
+  };
+  for (const auto& [name, spoil] : cases) {
+    SCOPED_TRACE(name);
+    FakeProbe bad;
+    spoil(bad);
+    dialog.LoadProbe(&bad);
+    MoveTo(500);
+    EXPECT_EQ(bad.reads, 2);
+    EXPECT_EQ(dialog.imgPreview->Canvas().pixel(110, 70), qRgb(166, 202, 240));
+    EXPECT_TRUE(dialog.FrameBitmap().isNull());
+  }
 }
 
 // The clip check box follows the last pair of points, in whichever order they were set.

@@ -17,6 +17,7 @@ class FakeProbe : public TAVProbe {
   int pictureWidth = 320;
   int pictureHeight = 240;
   uint32_t pictureColor = 0xFF204080;
+  bool shortPixels = false;  // a picture whose buffer holds fewer pixels than its size says
   std::string infoText = "Input #0, avi";
 
   std::vector<int64_t> seeks;
@@ -53,6 +54,7 @@ class FakeProbe : public TAVProbe {
     picture_.Pixels.assign(static_cast<size_t>(pictureWidth > 0 ? pictureWidth : 0) *
                                static_cast<size_t>(pictureHeight > 0 ? pictureHeight : 0),
                            pictureColor);
+    if (shortPixels) picture_.Pixels.resize(picture_.Pixels.size() / 2);
     return picture_;
   }
   const TFramePicture& GetFramePicture() const override { return picture_; }
