@@ -105,12 +105,16 @@ TEST(ProbeLoad, DescribesEachKindOfSource) {
   }
 }
 
+std::string fastStartMp4() {
+  return testclips::Make("faststart.mp4",
+                         "-i " + testclips::VideoWithAudio() + " -c copy -movflags +faststart");
+}
+
 TEST(ProbeLoad, ReportsSizesBeyondFourGiB) {
-  // A transport stream followed by a sparse hole: still readable, and costs no disc space.
-  const std::string path = testclips::Folder() + "huge.ts";
-  std::filesystem::copy_file(probeclips::NumberedFrames("ts"), path,
-                             std::filesystem::copy_options::overwrite_existing);
-  const uintmax_t size = (uintmax_t{5} << 30) + 188 * 7;
+  // An MP4 with its index first, followed by a sparse hole: still readable, costs no disc space.
+  const std::string path = testclips::Folder() + "huge.mp4";
+  std::filesystem::copy_file(fastStartMp4(), path, std::filesystem::copy_options::overwrite_existing);
+  const uintmax_t size = (uintmax_t{5} << 30) + 1234;
   std::filesystem::resize_file(path, size);
   auto probe = CreateMediaProbe();
   ASSERT_TRUE(probe->LoadFile(path, "")) << probe->LastError();
@@ -196,12 +200,7 @@ TEST(ProbeLoad, RefusesWhatIsNotReadableMedia) {
        [] { return probeclips::TruncatedCopy(testclips::VideoWithAudio(), "cut.mp4", 0.5); }, "",
        "Invalid data"},
       {"mp4 with its index first, cut short",
-       [] {
-         const std::string whole = testclips::Make(
-             "faststart.mp4", "-i " + testclips::VideoWithAudio() + " -c copy -movflags +faststart");
-         return probeclips::TruncatedCopy(whole, "cut-faststart.mp4", 0.6);
-       },
-       "", "cut short"},
+       [] { return probeclips::TruncatedCopy(fastStartMp4(), "cut-faststart.mp4", 0.6); }, "", "cut short"},
       {"png cut short", [] { return probeclips::TruncatedCopy(testclips::StillImage(), "cut.png", 0.3); }, "",
        "No picture"},
       {"unknown forced format", testclips::VideoWithAudio, "no-such-format", "no-such-format"},
@@ -219,6 +218,18 @@ TEST(ProbeLoad, RefusesWhatIsNotReadableMedia) {
     EXPECT_EQ(probe->GetFileStreamInfo().Duration, 0);
     EXPECT_TRUE(probe->ReadFramePicture(0).IsEmpty());
   }
+}
+
+TEST(ProbeLoad, SeeksOnlyTheVideoStream) {
+  auto probe = CreateMediaProbe();
+  ASSERT_TRUE(probe->LoadFile(testclips::VideoWithAudio(), ""));
+  const int video = probe->VideoStreamIndex();
+  const int audio = 1 - video;
+  EXPECT_FALSE(probe->SeekFrame(0, audio));
+  EXPECT_NE(probe->LastError().find("not the video stream"), std::string::npos) << probe->LastError();
+  EXPECT_TRUE(probe->ReadFramePicture(audio).IsEmpty());
+  EXPECT_TRUE(probe->SeekFrame(0, video));
+  EXPECT_FALSE(probe->ReadFramePicture(video).IsEmpty());
 }
 
 TEST(ProbeLoad, CloseForgetsTheSource) {
