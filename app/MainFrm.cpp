@@ -295,9 +295,8 @@ void TfrmMain::readConfiguration() {
 }
 
 void TfrmMain::requestTerminate() {
-  // Start-up goes on; the loop ends when it handles the request, before the user can do anything.
+  // Start-up goes on; RunMessageLoop ends the application before the user can do anything.
   FTerminateRequested = true;
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void TfrmMain::FormDestroy() {

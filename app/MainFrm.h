@@ -53,7 +53,7 @@ class TfrmMain : public QMainWindow {
            const QString& workFolder = DefaultWorkFolder(), QWidget* parent = nullptr);
   ~TfrmMain() override;
 
-  // True when start-up failed and the application was asked to end; the window is then not shown.
+  // True when start-up failed and the application was asked to end (RunMessageLoop ends it).
   bool TerminateRequested() const { return FTerminateRequested; }
 
   // Columns of lvFiles.

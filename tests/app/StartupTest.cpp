@@ -2,10 +2,12 @@
 
 #include "app/AppException.h"
 #include "app/Application.h"
+#include "app/ProgramEntry.h"
 #include "options/OptionFrm.h"
 #include "tests/app/WindowFixture.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QPushButton>
 
 #include <stdexcept>
@@ -69,6 +71,20 @@ TEST(ConfigFilePath, AddsASeparatorOnlyWhenMissing) {
 
 class StartupTest : public WindowTest {};
 
+// Shows each message in a real nested event loop, as a message box does, and notes whether
+// anything ended that loop early.
+class ModalLoopSeam : public ScriptedDialogSeam {
+ public:
+  int cutShort = 0;
+  MsgAnswer ShowMessage(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
+                        MsgButtons buttons) override {
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, [&loop] { loop.exit(1); });
+    if (loop.exec() != 1) ++cutShort;
+    return ScriptedDialogSeam::ShowMessage(parent, text, caption, icon, buttons);
+  }
+};
+
 TEST_F(StartupTest, ConfigurationTable) {
   const QString unreadable = QStringLiteral("配置信息无法读取");
   const QString wrongFields = QStringLiteral("配置文件无法读取");
@@ -92,13 +108,13 @@ TEST_F(StartupTest, ConfigurationTable) {
     QFile::remove(exeDir.path() + QStringLiteral("/f.txt"));
     WriteConfigFile(exeDir.path(), c.content);
     HookFolder = QStringLiteral("stale");
-    seam.messages.clear();
-    window.reset();
-    TfrmMain& w = Window();
+    ModalLoopSeam boxes;
+    TfrmMain w(boxes, exeDir.path(), {}, workDir.path());
 
     QStringList shown;
-    for (const auto& m : seam.messages) shown << m.text;
+    for (const auto& m : boxes.messages) shown << m.text;
     EXPECT_EQ(shown, c.messages);
+    EXPECT_EQ(boxes.cutShort, 0);
     EXPECT_EQ(w.TerminateRequested(), !c.messages.isEmpty());
     EXPECT_EQ(w.ConcurrentFiles, 1);
     if (c.messages.isEmpty()) {
@@ -110,7 +126,7 @@ TEST_F(StartupTest, ConfigurationTable) {
 
     // A failed start-up ends the message loop by itself; a good one keeps it running.
     QTimer::singleShot(300, [] { QCoreApplication::exit(7); });
-    const int result = QCoreApplication::exec();
+    const int result = RunMessageLoop(w);
     EXPECT_EQ(result, c.messages.isEmpty() ? 7 : 0);
   }
 }
