@@ -73,6 +73,10 @@ bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& err
   const AVStream* in = c.source.VideoStream();
   const DiscTarget* disc = c.plan.disc;
 
+  if (dec->width <= 0 || dec->height <= 0) {
+    error = std::string("The source's video (") + avcodec_get_name(dec->codec_id) + ") has no known frame size";
+    return false;
+  }
   VideoChainRequest request;
   request.sourceRotation =
       DisplayRotation(reinterpret_cast<const int32_t*>(av_stream_get_side_data(in, AV_PKT_DATA_DISPLAYMATRIX, nullptr)));
@@ -195,6 +199,10 @@ bool SetUpAudioStage(const StageContext& c, EncodeStage& stage, std::string& err
   if (request.sampleRate != wantedRate)
     c.note("Sample rate " + std::to_string(wantedRate) + " Hz changed to " + std::to_string(request.sampleRate) +
            " Hz for encoder \"" + codec->name + "\"");
+  if (dec->sample_fmt == AV_SAMPLE_FMT_NONE || dec->sample_rate <= 0) {
+    error = std::string("The source's audio (") + avcodec_get_name(dec->codec_id) + ") has no known sample format or rate";
+    return false;
+  }
   request.sampleFormat = ChooseSampleFormat(codec, dec->sample_fmt);
 
   const std::string sourceArgs = "time_base=" + std::to_string(in->time_base.num) + "/" +
