@@ -8,7 +8,7 @@
 namespace {
 
 constexpr AVRational kMicroseconds = {1, 1000000};
-// How far back a seek lands before retrying further back, when the demuxer put us past the time.
+// When the demuxer lands after the wanted time, seek again this far before it, then from the start.
 constexpr int64_t kRetryStepsUs[] = {1000000, 5000000};
 // Without an index, decoding on is cheaper than a seek for short steps forward.
 constexpr int64_t kDecodeOnWithoutIndexUs = 500000;
