@@ -31,7 +31,9 @@ class ChannelLayout {
 
   const AVChannelLayout& get() const { return layout_; }
   int Channels() const { return layout_.nb_channels; }
-  bool operator==(const ChannelLayout& other) const { return av_channel_layout_compare(&layout_, &other.layout_) == 0; }
+  bool operator==(const ChannelLayout& other) const {
+    return av_channel_layout_compare(&layout_, &other.layout_) == 0;
+  }
 
  private:
   AVChannelLayout layout_{};

@@ -24,8 +24,8 @@ struct DiscTarget {
   int audioBitrate;  // bit/s
   int sampleRate;    // Hz
   int channels;
-  int packetSize;    // bytes
-  int muxRate;       // bit/s
+  int packetSize;  // bytes
+  int muxRate;     // bit/s
 };
 
 // targetType 1 VCD, 2 SVCD, 3 DVD; nullptr for any other value.

@@ -32,7 +32,8 @@ bool OpenEncoder(const StageContext& c, EncodeStage& stage, char kind, std::stri
   enc->thread_count = c.encoderThreads;
   if (c.output->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   Dictionary options, offered;
-  CollectOptions(c.lines, avcodec_get_class(), enc->codec->priv_class, kind, {"vn", "an", "pix_fmt"}, &options);
+  CollectOptions(c.lines, avcodec_get_class(), enc->codec->priv_class, kind, {"vn", "an", "pix_fmt"},
+                 &options);
   av_dict_copy(&offered, options.get(), 0);
   const AVCodec* codec = enc->codec;  // a failed open clears enc->codec
   const int err = avcodec_open2(enc, codec, &options);
@@ -74,14 +75,16 @@ bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& err
   const DiscTarget* disc = c.plan.disc;
 
   if (dec->width <= 0 || dec->height <= 0) {
-    error = std::string("The source's video (") + avcodec_get_name(dec->codec_id) + ") has no known frame size";
+    error =
+        std::string("The source's video (") + avcodec_get_name(dec->codec_id) + ") has no known frame size";
     return false;
   }
   VideoChainRequest request;
-  request.sourceRotation =
-      DisplayRotation(reinterpret_cast<const int32_t*>(av_stream_get_side_data(in, AV_PKT_DATA_DISPLAYMATRIX, nullptr)));
+  request.sourceRotation = DisplayRotation(
+      reinterpret_cast<const int32_t*>(av_stream_get_side_data(in, AV_PKT_DATA_DISPLAYMATRIX, nullptr)));
   if (request.sourceRotation)
-    c.note("The source is shown turned by " + std::to_string(request.sourceRotation) + " degrees: the picture is turned");
+    c.note("The source is shown turned by " + std::to_string(request.sourceRotation) +
+           " degrees: the picture is turned");
   request.cropTop = c.record.CropTop;
   request.cropBottom = c.record.CropBottom;
   request.cropLeft = c.record.CropLeft;
@@ -105,7 +108,8 @@ bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& err
   }
   const AVRational codable = ChooseFrameRate(codec, rate);
   if (av_cmp_q(codable, rate) != 0)
-    c.note("Frame rate " + RateText(rate) + " changed to " + RateText(codable) + " for encoder \"" + codec->name + "\"");
+    c.note("Frame rate " + RateText(rate) + " changed to " + RateText(codable) + " for encoder \"" +
+           codec->name + "\"");
   request.frameRate = codable;
   request.displayAspect = ParseAspect(c.record.AspectRatio);
 
@@ -123,18 +127,18 @@ bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& err
 
   AVRational sar = dec->sample_aspect_ratio;
   if (sar.num <= 0 || sar.den <= 0) sar = {1, 1};
-  const std::string sourceArgs = "video_size=" + SizeText(dec->width, dec->height) +
-                                 ":pix_fmt=" + std::to_string(sourceFormat) + ":time_base=" +
-                                 std::to_string(in->time_base.num) + "/" + std::to_string(in->time_base.den) +
-                                 ":pixel_aspect=" + std::to_string(sar.num) + "/" + std::to_string(sar.den);
+  const std::string sourceArgs =
+      "video_size=" + SizeText(dec->width, dec->height) + ":pix_fmt=" + std::to_string(sourceFormat) +
+      ":time_base=" + std::to_string(in->time_base.num) + "/" + std::to_string(in->time_base.den) +
+      ":pixel_aspect=" + std::to_string(sar.num) + "/" + std::to_string(sar.den);
   std::string chain;
   if (!BuildVideoChain(request, chain, error)) return false;
   if (!BuildFilterPipe(AVMEDIA_TYPE_VIDEO, sourceArgs, chain, c.sink, stage.filters, error)) return false;
   const FrameSize made{av_buffersink_get_w(stage.filters.sink), av_buffersink_get_h(stage.filters.sink)};
   const FrameSize snapped = SnapFrameSize(codec, request.pixelFormat, made);
   if (!(snapped == made)) {
-    c.note("Frame size " + SizeText(made.width, made.height) + " changed to " + SizeText(snapped.width, snapped.height) +
-           " for encoder \"" + codec->name + "\"");
+    c.note("Frame size " + SizeText(made.width, made.height) + " changed to " +
+           SizeText(snapped.width, snapped.height) + " for encoder \"" + codec->name + "\"");
     request.width = snapped.width;
     request.height = snapped.height;
     if (!BuildVideoChain(request, chain, error)) return false;
@@ -151,11 +155,17 @@ bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& err
   enc->framerate = av_buffersink_get_frame_rate(out);
   if (enc->framerate.num <= 0) enc->framerate = codable;
   enc->time_base = av_inv_q(enc->framerate);
-  enc->bit_rate = c.record.VideoBitrate > 0 ? c.record.VideoBitrate : disc ? disc->videoBitrate : enc->bit_rate;
-  if (c.record.VideoMaxRate > 0) enc->rc_max_rate = c.record.VideoMaxRate;
-  else if (disc) enc->rc_max_rate = disc->videoMaxRate;
-  if (c.record.VideoBufSize > 0) enc->rc_buffer_size = c.record.VideoBufSize;
-  else if (disc) enc->rc_buffer_size = disc->videoBufSize;
+  enc->bit_rate = c.record.VideoBitrate > 0 ? c.record.VideoBitrate
+                  : disc                    ? disc->videoBitrate
+                                            : enc->bit_rate;
+  if (c.record.VideoMaxRate > 0)
+    enc->rc_max_rate = c.record.VideoMaxRate;
+  else if (disc)
+    enc->rc_max_rate = disc->videoMaxRate;
+  if (c.record.VideoBufSize > 0)
+    enc->rc_buffer_size = c.record.VideoBufSize;
+  else if (disc)
+    enc->rc_buffer_size = disc->videoBufSize;
   if (disc) {
     enc->rc_min_rate = disc->videoMinRate;
     enc->gop_size = disc->gopSize;
@@ -165,8 +175,8 @@ bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& err
     if (MuxerAcceptsTag(c.output->oformat, codec->id, tag))
       enc->codec_tag = tag;
     else
-      c.note("Video tag \"" + c.record.VideoTag + "\" does not fit " + avcodec_get_name(codec->id) + " in \"" +
-             c.output->oformat->name + "\": not written");
+      c.note("Video tag \"" + c.record.VideoTag + "\" does not fit " + avcodec_get_name(codec->id) +
+             " in \"" + c.output->oformat->name + "\": not written");
   }
   if (!OpenEncoder(c, stage, 'v', error)) return false;
   stage.stream->avg_frame_rate = enc->framerate;
@@ -180,9 +190,10 @@ bool SetUpAudioStage(const StageContext& c, EncodeStage& stage, std::string& err
   const AVStream* in = c.source.AudioStream();
   const DiscTarget* disc = c.plan.disc;
 
-  const ChannelLayout sourceLayout = dec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || dec->ch_layout.nb_channels <= 0
-                                        ? ChannelLayout::Default(std::max(1, dec->ch_layout.nb_channels))
-                                        : ChannelLayout(dec->ch_layout);
+  const ChannelLayout sourceLayout =
+      dec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || dec->ch_layout.nb_channels <= 0
+          ? ChannelLayout::Default(std::max(1, dec->ch_layout.nb_channels))
+          : ChannelLayout(dec->ch_layout);
   const int wantedChannels = disc ? disc->channels : std::max(0, c.record.AudioChannels);
   const ChannelLayout intended = wantedChannels > 0 ? ChannelLayout::Default(wantedChannels) : sourceLayout;
 
@@ -192,24 +203,29 @@ bool SetUpAudioStage(const StageContext& c, EncodeStage& stage, std::string& err
   request.volume = c.record.AudioVolume;
   request.layout = ChooseChannelLayout(codec, sourceLayout, wantedChannels);
   if (!(request.layout == intended))
-    c.note("Channel layout " + LayoutText(intended.get()) + " changed to " + LayoutText(request.layout.get()) +
-           " for encoder \"" + codec->name + "\"");
-  const int wantedRate = disc ? disc->sampleRate : c.record.AudioSampleRate > 0 ? c.record.AudioSampleRate : dec->sample_rate;
+    c.note("Channel layout " + LayoutText(intended.get()) + " changed to " +
+           LayoutText(request.layout.get()) + " for encoder \"" + codec->name + "\"");
+  const int wantedRate = disc                           ? disc->sampleRate
+                         : c.record.AudioSampleRate > 0 ? c.record.AudioSampleRate
+                                                        : dec->sample_rate;
   request.sampleRate = ChooseSampleRate(codec, wantedRate);
   if (request.sampleRate != wantedRate)
-    c.note("Sample rate " + std::to_string(wantedRate) + " Hz changed to " + std::to_string(request.sampleRate) +
-           " Hz for encoder \"" + codec->name + "\"");
+    c.note("Sample rate " + std::to_string(wantedRate) + " Hz changed to " +
+           std::to_string(request.sampleRate) + " Hz for encoder \"" + codec->name + "\"");
   if (dec->sample_fmt == AV_SAMPLE_FMT_NONE || dec->sample_rate <= 0) {
-    error = std::string("The source's audio (") + avcodec_get_name(dec->codec_id) + ") has no known sample format or rate";
+    error = std::string("The source's audio (") + avcodec_get_name(dec->codec_id) +
+            ") has no known sample format or rate";
     return false;
   }
   request.sampleFormat = ChooseSampleFormat(codec, dec->sample_fmt);
 
   const std::string sourceArgs = "time_base=" + std::to_string(in->time_base.num) + "/" +
-                                 std::to_string(in->time_base.den) + ":sample_rate=" +
-                                 std::to_string(dec->sample_rate) + ":sample_fmt=" +
-                                 av_get_sample_fmt_name(dec->sample_fmt) + ":channel_layout=" + LayoutText(sourceLayout.get());
-  if (!BuildFilterPipe(AVMEDIA_TYPE_AUDIO, sourceArgs, BuildAudioChain(request), c.sink, stage.filters, error))
+                                 std::to_string(in->time_base.den) +
+                                 ":sample_rate=" + std::to_string(dec->sample_rate) +
+                                 ":sample_fmt=" + av_get_sample_fmt_name(dec->sample_fmt) +
+                                 ":channel_layout=" + LayoutText(sourceLayout.get());
+  if (!BuildFilterPipe(AVMEDIA_TYPE_AUDIO, sourceArgs, BuildAudioChain(request), c.sink, stage.filters,
+                       error))
     return false;
 
   if (!AllocEncoder(codec, c.sink, stage, error)) return false;
@@ -222,14 +238,17 @@ bool SetUpAudioStage(const StageContext& c, EncodeStage& stage, std::string& err
     return false;
   }
   enc->time_base = {1, enc->sample_rate};
-  enc->bit_rate = c.record.AudioBitrate > 0 ? c.record.AudioBitrate : disc ? disc->audioBitrate : enc->bit_rate;
+  enc->bit_rate = c.record.AudioBitrate > 0 ? c.record.AudioBitrate
+                  : disc                    ? disc->audioBitrate
+                                            : enc->bit_rate;
   if (!OpenEncoder(c, stage, 'a', error)) return false;
   if (!(codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) && enc->frame_size > 0)
     av_buffersink_set_frame_size(out, enc->frame_size);
   return true;
 }
 
-bool EncodeAndWrite(EncodeStage& stage, AVFrame* frame, AVFormatContext* output, AVPacket* packet, std::string& error) {
+bool EncodeAndWrite(EncodeStage& stage, AVFrame* frame, AVFormatContext* output, AVPacket* packet,
+                    std::string& error) {
   AVCodecContext* enc = stage.encoder.get();
   int err = avcodec_send_frame(enc, frame);
   if (err < 0 && err != AVERROR_EOF) {

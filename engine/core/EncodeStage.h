@@ -2,15 +2,15 @@
 // One output stream: the filters from the decoded source frames to what its encoder takes, the
 // encoder and the muxer's stream. Owns its FFmpeg objects; one thread at a time.
 
+#include <string>
+#include <vector>
+
 #include "engine/api/Options.h"
 #include "engine/core/EncoderChoice.h"
 #include "engine/core/FilterPipe.h"
 #include "engine/core/InputSource.h"
 #include "engine/core/OptionLines.h"
 #include "engine/core/StreamPlan.h"
-
-#include <string>
-#include <vector>
 
 namespace ff {
 
@@ -42,6 +42,7 @@ bool SetUpVideoStage(const StageContext& context, EncodeStage& stage, std::strin
 bool SetUpAudioStage(const StageContext& context, EncodeStage& stage, std::string& error);
 
 // Sends one filtered frame (nullptr flushes) to the encoder and writes every packet it gives.
-bool EncodeAndWrite(EncodeStage& stage, AVFrame* frame, AVFormatContext* output, AVPacket* packet, std::string& error);
+bool EncodeAndWrite(EncodeStage& stage, AVFrame* frame, AVFormatContext* output, AVPacket* packet,
+                    std::string& error);
 
 }  // namespace ff

@@ -24,18 +24,19 @@ constexpr const char* kMp4Family[] = {"mp4", "mov", "psp", "ipod", "3gp", "3g2"}
 
 struct SizeGrid {
   const char* encoder;
-  int step;      // width and height multiples
-  int maxSide;   // 0: no limit
+  int step;     // width and height multiples
+  int maxSide;  // 0: no limit
 };
 constexpr SizeGrid kSizeGrids[] = {{"rv10", 16, 0}, {"rv20", 4, 0}, {"mpeg1video", 2, 4095}};
 constexpr FrameSize kH263Sizes[] = {{128, 96}, {176, 144}, {352, 288}, {704, 576}, {1408, 1152}};
 
 // The frame rates MPEG-1 and MPEG-2 video headers can name.
-constexpr AVRational kMpegFrameRates[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1},
+constexpr AVRational kMpegFrameRates[] = {{24000, 1001}, {24, 1},       {25, 1}, {30000, 1001}, {30, 1},
                                           {50, 1},       {60000, 1001}, {60, 1}, {0, 0}};
 
 // Encoders that list no channel layouts yet take no more than this many channels.
-constexpr std::pair<const char*, int> kMaxChannels[] = {{"wmav1", 2}, {"wmav2", 2}, {"adpcm_swf", 2}, {"real_144", 1}};
+constexpr std::pair<const char*, int> kMaxChannels[] = {
+    {"wmav1", 2}, {"wmav2", 2}, {"adpcm_swf", 2}, {"real_144", 1}};
 
 bool Named(const AVCodec* codec, const char* name) { return std::strcmp(codec->name, name) == 0; }
 
@@ -63,8 +64,8 @@ const AVCodec* ChooseAudioEncoder(const std::string& requested, const AVOutputFo
   if (name.empty()) {
     name = EncoderNameFor(muxer->audio_codec);
     if (name.empty()) {
-      note(std::string("No encoder for the container's default audio codec \"") + avcodec_get_name(muxer->audio_codec) +
-           "\": using \"aac\"");
+      note(std::string("No encoder for the container's default audio codec \"") +
+           avcodec_get_name(muxer->audio_codec) + "\": using \"aac\"");
       name = "aac";
     }
   }
@@ -77,7 +78,8 @@ const AVCodec* ChooseAudioEncoder(const std::string& requested, const AVOutputFo
     error = "Audio encoder \"" + name + "\" is not available";
     return nullptr;
   }
-  const bool flacInMp4 = codec->id == AV_CODEC_ID_FLAC && InList(kMp4Family, std::size(kMp4Family), muxer->name);
+  const bool flacInMp4 =
+      codec->id == AV_CODEC_ID_FLAC && InList(kMp4Family, std::size(kMp4Family), muxer->name);
   if (flacInMp4 || MuxerRefuses(muxer, codec->id)) {
     const AVCodec* aac = FindEncoder("aac");
     if (codec->id == AV_CODEC_ID_AAC || !aac || MuxerRefuses(muxer, AV_CODEC_ID_AAC)) {
@@ -202,7 +204,8 @@ std::string RateText(AVRational rate) {
 
 std::string LayoutText(const AVChannelLayout& layout) {
   char text[128] = {};
-  if (av_channel_layout_describe(&layout, text, sizeof text) < 0) return std::to_string(layout.nb_channels) + " channels";
+  if (av_channel_layout_describe(&layout, text, sizeof text) < 0)
+    return std::to_string(layout.nb_channels) + " channels";
   return text;
 }
 

@@ -2,10 +2,10 @@
 // Choosing encoders and the parameters they can take. Each adjustment reports one line through
 // `note` so that the log explains why the output differs from the record.
 
-#include "engine/core/ChannelLayout.h"
-
 #include <functional>
 #include <string>
+
+#include "engine/core/ChannelLayout.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -7,11 +7,11 @@
 // Messages nobody claims go to FFmpeg's default handler. Thread-safe; the callback is installed
 // once per process on the first use.
 
-#include "engine/api/Options.h"
-
 #include <atomic>
 #include <functional>
 #include <string>
+
+#include "engine/api/Options.h"
 
 namespace ff {
 

@@ -23,7 +23,8 @@ void Append(std::string& chain, const std::string& item) {
 }
 
 bool ParsePositive(const std::string& text, int& value) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
   value = std::stoi(text);
   return value > 0;
 }
@@ -65,26 +66,31 @@ AVRational ParseFrameRate(const std::string& text) {
   const auto slash = text.find('/');
   int num = 0, den = 1;
   if (slash == std::string::npos) return ParsePositive(text, num) ? AVRational{num, 1} : AVRational{0, 1};
-  if (!ParsePositive(text.substr(0, slash), num) || !ParsePositive(text.substr(slash + 1), den)) return {0, 1};
+  if (!ParsePositive(text.substr(0, slash), num) || !ParsePositive(text.substr(slash + 1), den))
+    return {0, 1};
   return {num, den};
 }
 
 bool ParseFrameSize(const std::string& text, int& width, int& height) {
   const auto x = text.find_first_of("xX");
-  return x != std::string::npos && ParsePositive(text.substr(0, x), width) && ParsePositive(text.substr(x + 1), height);
+  return x != std::string::npos && ParsePositive(text.substr(0, x), width) &&
+         ParsePositive(text.substr(x + 1), height);
 }
 
 bool BuildVideoChain(const VideoChainRequest& r, std::string& chain, std::string& error) {
   chain.clear();
   // Crop and pad refer to the picture as it is shown, so the source is turned first.
-  if (r.sourceRotation == 90) Append(chain, "transpose=clock");
-  else if (r.sourceRotation == 180) Append(chain, "hflip,vflip");
-  else if (r.sourceRotation == 270) Append(chain, "transpose=cclock");
+  if (r.sourceRotation == 90)
+    Append(chain, "transpose=clock");
+  else if (r.sourceRotation == 180)
+    Append(chain, "hflip,vflip");
+  else if (r.sourceRotation == 270)
+    Append(chain, "transpose=cclock");
   const int ct = std::max(0, r.cropTop), cb = std::max(0, r.cropBottom);
   const int cl = std::max(0, r.cropLeft), cr = std::max(0, r.cropRight);
   if (ct || cb || cl || cr)
-    Append(chain, "crop=iw-" + std::to_string(cl + cr) + ":ih-" + std::to_string(ct + cb) + ":" + std::to_string(cl) +
-                      ":" + std::to_string(ct));
+    Append(chain, "crop=iw-" + std::to_string(cl + cr) + ":ih-" + std::to_string(ct + cb) + ":" +
+                      std::to_string(cl) + ":" + std::to_string(ct));
   Append(chain, RotateInRadians(r.userFilters));
   const int pt = std::max(0, r.padTop), pb = std::max(0, r.padBottom);
   const int pl = std::max(0, r.padLeft), pr = std::max(0, r.padRight);
@@ -92,20 +98,22 @@ bool BuildVideoChain(const VideoChainRequest& r, std::string& chain, std::string
   if (r.width > 0 && r.height > 0) {
     const int innerW = r.width - pl - pr, innerH = r.height - pt - pb;
     if (innerW <= 0 || innerH <= 0) {
-      error = "The padding leaves no picture in the frame size " + std::to_string(r.width) + "x" + std::to_string(r.height);
+      error = "The padding leaves no picture in the frame size " + std::to_string(r.width) + "x" +
+              std::to_string(r.height);
       return false;
     }
     Append(chain, "scale=" + std::to_string(innerW) + ":" + std::to_string(innerH));
     if (padded)
-      Append(chain, "pad=" + std::to_string(r.width) + ":" + std::to_string(r.height) + ":" + std::to_string(pl) + ":" +
-                        std::to_string(pt) + ":color=" + PadColorText(r.padColor));
+      Append(chain, "pad=" + std::to_string(r.width) + ":" + std::to_string(r.height) + ":" +
+                        std::to_string(pl) + ":" + std::to_string(pt) + ":color=" + PadColorText(r.padColor));
   } else if (padded) {
-    Append(chain, "pad=iw+" + std::to_string(pl + pr) + ":ih+" + std::to_string(pt + pb) + ":" + std::to_string(pl) +
-                      ":" + std::to_string(pt) + ":color=" + PadColorText(r.padColor));
+    Append(chain, "pad=iw+" + std::to_string(pl + pr) + ":ih+" + std::to_string(pt + pb) + ":" +
+                      std::to_string(pl) + ":" + std::to_string(pt) + ":color=" + PadColorText(r.padColor));
   }
   if (r.frameRate.num > 0) Append(chain, "fps=" + RateText(r.frameRate));
   if (r.displayAspect.num > 0) Append(chain, "setdar=" + RateText(r.displayAspect));
-  if (r.pixelFormat != AV_PIX_FMT_NONE) Append(chain, std::string("format=") + av_get_pix_fmt_name(r.pixelFormat));
+  if (r.pixelFormat != AV_PIX_FMT_NONE)
+    Append(chain, std::string("format=") + av_get_pix_fmt_name(r.pixelFormat));
   return true;
 }
 

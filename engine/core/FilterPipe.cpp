@@ -7,8 +7,8 @@ extern "C" {
 
 namespace ff {
 
-bool BuildFilterPipe(AVMediaType kind, const std::string& sourceArgs, const std::string& chain, const LogSink* sink,
-                     FilterPipe& pipe, std::string& error) {
+bool BuildFilterPipe(AVMediaType kind, const std::string& sourceArgs, const std::string& chain,
+                     const LogSink* sink, FilterPipe& pipe, std::string& error) {
   const bool video = kind == AVMEDIA_TYPE_VIDEO;
   pipe.graph.reset();
   pipe.graph.reset(avfilter_graph_alloc());
@@ -18,11 +18,11 @@ bool BuildFilterPipe(AVMediaType kind, const std::string& sourceArgs, const std:
   }
   pipe.logOwner = ScopedLogOwner(pipe.graph.get(), sink);
   AVFilterGraph* graph = pipe.graph.get();
-  int err = avfilter_graph_create_filter(&pipe.source, avfilter_get_by_name(video ? "buffer" : "abuffer"), "in",
-                                         sourceArgs.c_str(), nullptr, graph);
+  int err = avfilter_graph_create_filter(&pipe.source, avfilter_get_by_name(video ? "buffer" : "abuffer"),
+                                         "in", sourceArgs.c_str(), nullptr, graph);
   if (err >= 0)
-    err = avfilter_graph_create_filter(&pipe.sink, avfilter_get_by_name(video ? "buffersink" : "abuffersink"), "out",
-                                       nullptr, nullptr, graph);
+    err = avfilter_graph_create_filter(&pipe.sink, avfilter_get_by_name(video ? "buffersink" : "abuffersink"),
+                                       "out", nullptr, nullptr, graph);
   if (err < 0) {
     error = "Cannot set up the filters: " + errorText(err);
     return false;

@@ -2,10 +2,10 @@
 // A configured filter graph with one buffer source and one buffer sink, built from a chain in
 // libavfilter's text syntax. Owns the graph; one thread at a time.
 
+#include <string>
+
 #include "engine/core/FFmpegLog.h"
 #include "engine/core/FFmpegPtr.h"
-
-#include <string>
 
 namespace ff {
 
@@ -19,7 +19,7 @@ struct FilterPipe {
 // kind: AVMEDIA_TYPE_VIDEO or AVMEDIA_TYPE_AUDIO. sourceArgs: the buffer's or abuffer's
 // arguments; chain: the filters between source and sink ("" passes frames through). False with
 // `error` set (FFmpeg's text included).
-bool BuildFilterPipe(AVMediaType kind, const std::string& sourceArgs, const std::string& chain, const LogSink* sink,
-                     FilterPipe& pipe, std::string& error);
+bool BuildFilterPipe(AVMediaType kind, const std::string& sourceArgs, const std::string& chain,
+                     const LogSink* sink, FilterPipe& pipe, std::string& error);
 
 }  // namespace ff

@@ -28,7 +28,8 @@ int PickStream(AVFormatContext* format, AVMediaType type, const Note& note) {
   if (index >= 0 && IsCoverArt(format->streams[index])) index = -1;
   if (index < 0) {
     for (unsigned i = 0; i < format->nb_streams && index < 0; ++i)
-      if (format->streams[i]->codecpar->codec_type == type && !IsCoverArt(format->streams[i])) index = static_cast<int>(i);
+      if (format->streams[i]->codecpar->codec_type == type && !IsCoverArt(format->streams[i]))
+        index = static_cast<int>(i);
   }
   if (count > 1)
     note("The source has " + std::to_string(count) + " " + av_get_media_type_string(type) +
@@ -96,10 +97,12 @@ bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines
     error = "Out of memory";
     return false;
   }
-  if (request.control) raw->interrupt_callback = {InterruptWhenStopped, const_cast<RunControl*>(request.control)};
+  if (request.control)
+    raw->interrupt_callback = {InterruptWhenStopped, const_cast<RunControl*>(request.control)};
   ScopedLogOwner openOwner(raw, request.sink, request.demuxerWarnings);
   Dictionary options, offered;
-  CollectOptions(lines, avformat_get_class(), forced ? forced->priv_class : nullptr, 0, {"vn", "an"}, &options);
+  CollectOptions(lines, avformat_get_class(), forced ? forced->priv_class : nullptr, 0, {"vn", "an"},
+                 &options);
   av_dict_copy(&offered, options.get(), 0);
   // avformat_open_input frees the context itself when it fails.
   int err = avformat_open_input(&raw, record.FileName.c_str(), forced, &options);
@@ -125,8 +128,8 @@ bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines
   return true;
 }
 
-bool OpenDecoders(InputSource& source, bool video, bool audio, std::vector<OptionLine>& lines, const LogSink* sink,
-                  std::string& error) {
+bool OpenDecoders(InputSource& source, bool video, bool audio, std::vector<OptionLine>& lines,
+                  const LogSink* sink, std::string& error) {
   if (!video) source.videoIndex = -1;
   if (!audio) source.audioIndex = -1;
   if (source.videoIndex >= 0 &&

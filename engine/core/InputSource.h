@@ -4,15 +4,15 @@
 //
 // Owns every FFmpeg object it opens; one thread at a time.
 
+#include <string>
+#include <vector>
+
 #include "engine/api/Options.h"
 #include "engine/core/EncoderChoice.h"
 #include "engine/core/FFmpegLog.h"
 #include "engine/core/FFmpegPtr.h"
 #include "engine/core/OptionLines.h"
 #include "engine/core/RunControl.h"
-
-#include <string>
-#include <vector>
 
 namespace ff {
 
@@ -34,7 +34,7 @@ struct InputSource {
 };
 
 struct InputRequest {
-  bool dropVideo = false;    // "vn=1"
+  bool dropVideo = false;               // "vn=1"
   const RunControl* control = nullptr;  // a stop interrupts blocking reads
   const LogSink* sink = nullptr;
   std::atomic<int>* demuxerWarnings = nullptr;  // counts the demuxer's warnings and errors
@@ -46,7 +46,7 @@ bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines
                      const Note& note, InputSource& source, std::string& error);
 
 // Opens the decoders of the picked streams that the output uses; a stream left out is dropped.
-bool OpenDecoders(InputSource& source, bool video, bool audio, std::vector<OptionLine>& lines, const LogSink* sink,
-                  std::string& error);
+bool OpenDecoders(InputSource& source, bool video, bool audio, std::vector<OptionLine>& lines,
+                  const LogSink* sink, std::string& error);
 
 }  // namespace ff

@@ -66,7 +66,8 @@ void CollectOptions(std::vector<OptionLine>& lines, const AVClass* generic, cons
     if (std::find(handled.begin(), handled.end(), base) != handled.end()) continue;
     const char kind = line.StreamKind();
     if (kind != 0 && kind != streamKind) continue;
-    if (Knows(generic, base, false) || Knows(priv, base, true)) av_dict_set(dict, base.c_str(), line.value.c_str(), 0);
+    if (Knows(generic, base, false) || Knows(priv, base, true))
+      av_dict_set(dict, base.c_str(), line.value.c_str(), 0);
   }
 }
 

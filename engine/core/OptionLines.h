@@ -14,7 +14,7 @@ extern "C" {
 namespace ff {
 
 struct OptionLine {
-  std::string name;   // as written, a stream suffix (":v" or ":a") included
+  std::string name;  // as written, a stream suffix (":v" or ":a") included
   std::string value;
   bool used = false;  // some FFmpeg object accepted it
 
@@ -38,7 +38,6 @@ void CollectOptions(std::vector<OptionLine>& lines, const AVClass* generic, cons
 
 // After an object was opened with dict: a line that the object left in the dictionary was not
 // accepted; every other line that was offered counts as used.
-void MarkConsumed(std::vector<OptionLine>& lines, const AVDictionary* offered,
-                  const AVDictionary* leftover);
+void MarkConsumed(std::vector<OptionLine>& lines, const AVDictionary* offered, const AVDictionary* leftover);
 
 }  // namespace ff

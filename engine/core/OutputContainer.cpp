@@ -11,11 +11,10 @@ namespace {
 
 // Extensions whose muxer FFmpeg would not guess the way this program means them.
 constexpr std::pair<const char*, const char*> kMuxerByExtension[] = {
-    {".rm", "rm"},    {".m1v", "mpeg1video"}, {".m2v", "mpeg2video"}, {".aac", "adts"},
-    {".ac3", "ac3"},  {".mp2", "mp2"},        {".mp3", "mp3"},        {".wav", "wav"},
-    {".wma", "asf"},  {".wmv", "asf"},        {".swf", "swf"},        {".flv", "flv"},
-    {".ogg", "ogg"},  {".3gp", "3gp"},        {".mov", "mov"},        {".mkv", "matroska"},
-    {".avi", "avi"},  {".mpg", "mpeg"},       {".mp4", "mp4"},
+    {".rm", "rm"},        {".m1v", "mpeg1video"}, {".m2v", "mpeg2video"}, {".aac", "adts"}, {".ac3", "ac3"},
+    {".mp2", "mp2"},      {".mp3", "mp3"},        {".wav", "wav"},        {".wma", "asf"},  {".wmv", "asf"},
+    {".swf", "swf"},      {".flv", "flv"},        {".ogg", "ogg"},        {".3gp", "3gp"},  {".mov", "mov"},
+    {".mkv", "matroska"}, {".avi", "avi"},        {".mpg", "mpeg"},       {".mp4", "mp4"},
 };
 
 constexpr const char* kDiscMuxers[] = {"vcd", "svcd", "dvd"};
@@ -43,7 +42,8 @@ std::string MuxerNameFor(const TOutputOptions& output) {
   const std::string ext = LowerCase(output.FileName.substr(dot));
   for (const auto& [e, muxer] : kMuxerByExtension)
     if (ext == e) return muxer;
-  if (const AVOutputFormat* guessed = av_guess_format(nullptr, output.FileName.c_str(), nullptr)) return guessed->name;
+  if (const AVOutputFormat* guessed = av_guess_format(nullptr, output.FileName.c_str(), nullptr))
+    return guessed->name;
   return {};
 }
 

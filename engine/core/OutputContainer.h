@@ -1,9 +1,9 @@
 #pragma once
 // Which muxer writes an output, and which encoders a muxer uses by default.
 
-#include "engine/api/Options.h"
-
 #include <string>
+
+#include "engine/api/Options.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

@@ -2,12 +2,12 @@
 // What an output will hold: its muxer, a disc target, which of the source's streams go in and the
 // encoders for them, after the adjustments that the container and this FFmpeg require.
 
+#include <string>
+
 #include "engine/api/Options.h"
 #include "engine/core/DiscTarget.h"
 #include "engine/core/EncoderChoice.h"
 #include "engine/core/InputSource.h"
-
-#include <string>
 
 namespace ff {
 

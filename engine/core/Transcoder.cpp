@@ -49,7 +49,7 @@ struct SourceStream {
   AVCodecContext* decoder = nullptr;
   AVStream* stream = nullptr;
   ff::EncodeStage* stage = nullptr;
-  bool done = false;  // past the clip's end, or drained
+  bool done = false;                // past the clip's end, or drained
   int64_t endPts = AV_NOPTS_VALUE;  // end of the last frame given to the filters, stream time base
 };
 
@@ -185,8 +185,9 @@ bool Conversion::SetUp(std::string& error) {
 
   const double trimStart = window_.seek ? (window_.startUs - window_.shiftUs) / 1e6 : -1;
   const double trimEnd = window_.endUs != INT64_MAX ? (window_.endUs - window_.shiftUs) / 1e6 : -1;
-  const ff::StageContext stageContext{output_, plan_,     source_,   out_.get(), outputLines_, settings_.encoderThreads,
-                                      note_,   &sink_,    trimStart, trimEnd};
+  const ff::StageContext stageContext{
+      output_, plan_,  source_,   out_.get(), outputLines_, settings_.encoderThreads,
+      note_,   &sink_, trimStart, trimEnd};
   if (plan_.video) {
     if (!ff::SetUpVideoStage(stageContext, videoStage_, error)) return false;
     video_ = {source_.videoDecoder.get(), source_.VideoStream(), &videoStage_, false};
@@ -201,7 +202,8 @@ bool Conversion::SetUp(std::string& error) {
     out_->packet_size = plan_.disc->packetSize;
     av_dict_set_int(&muxOptions, "muxrate", plan_.disc->muxRate, 0);
   }
-  ff::CollectOptions(outputLines_, avformat_get_class(), plan_.muxer->priv_class, 0, {"vn", "an"}, &muxOptions);
+  ff::CollectOptions(outputLines_, avformat_get_class(), plan_.muxer->priv_class, 0, {"vn", "an"},
+                     &muxOptions);
   av_dict_copy(&offered, muxOptions.get(), 0);
   if (!(plan_.muxer->flags & AVFMT_NOFILE)) {
     err = avio_open(&out_->pb, temp_.Path().c_str(), AVIO_FLAG_WRITE);
@@ -218,14 +220,16 @@ bool Conversion::SetUp(std::string& error) {
   ff::MarkConsumed(outputLines_, offered.get(), muxOptions.get());
   for (const auto* lines : {&inputLines_, &outputLines_})
     for (const auto& line : *lines)
-      if (!line.used) Warn("Option line \"" + line.Text() + "\" applies to nothing in this conversion: ignored");
+      if (!line.used)
+        Warn("Option line \"" + line.Text() + "\" applies to nothing in this conversion: ignored");
 
   // From here on the demuxer's complaints are about damage met while reading.
   demuxerWarnings_ = 0;
   ffmpegErrors_ = 0;
   if (window_.seek) {
     err = avformat_seek_file(source_.format.get(), -1, INT64_MIN, window_.startUs, window_.startUs, 0);
-    if (err < 0) Note("Cannot seek to the clip's start (" + ff::errorText(err) + "): reading from the beginning");
+    if (err < 0)
+      Note("Cannot seek to the clip's start (" + ff::errorText(err) + "): reading from the beginning");
   }
   return true;
 }
@@ -241,8 +245,9 @@ bool Conversion::FilterFrame(SourceStream& s, AVFrame* frame, std::string& error
   } else {
     // Closing at the end of the last frame, not at its start, lets a frame-rate change give that
     // frame its full time (a single picture still becomes one frame).
-    int err = s.endPts != AV_NOPTS_VALUE ? av_buffersrc_close(stage.filters.source, s.endPts, AV_BUFFERSRC_FLAG_PUSH)
-                                         : av_buffersrc_add_frame(stage.filters.source, nullptr);
+    int err = s.endPts != AV_NOPTS_VALUE
+                  ? av_buffersrc_close(stage.filters.source, s.endPts, AV_BUFFERSRC_FLAG_PUSH)
+                  : av_buffersrc_add_frame(stage.filters.source, nullptr);
     if (err < 0 && err != AVERROR_EOF) {
       error = "Filtering failed: " + ff::errorText(err);
       return false;
@@ -258,7 +263,8 @@ bool Conversion::FilterFrame(SourceStream& s, AVFrame* frame, std::string& error
     AVFrame* f = filtered_.get();
     const AVRational filterBase = av_buffersink_get_time_base(stage.filters.sink);
     if (f->pts != AV_NOPTS_VALUE) {
-      const int64_t clipUs = av_rescale_q(f->pts, filterBase, kMicroseconds) - (window_.startUs - window_.shiftUs);
+      const int64_t clipUs =
+          av_rescale_q(f->pts, filterBase, kMicroseconds) - (window_.startUs - window_.shiftUs);
       positionUs_ = std::max(positionUs_, clipUs);
       f->pts = av_rescale_q(f->pts, filterBase, stage.encoder->time_base);
     }
@@ -266,7 +272,8 @@ bool Conversion::FilterFrame(SourceStream& s, AVFrame* frame, std::string& error
       f->pict_type = AV_PICTURE_TYPE_NONE;  // the source's frame types are no orders for the encoder
       if (previewDue_ && callbacks_.previewFrame) {
         previewDue_ = false;
-        const int64_t ptsUs = f->pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(f->pts, stage.encoder->time_base, kMicroseconds);
+        const int64_t ptsUs =
+            f->pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(f->pts, stage.encoder->time_base, kMicroseconds);
         if (preview_.Make(*f, ptsUs, previewPicture_)) callbacks_.previewFrame(previewPicture_);
       }
     }
@@ -301,8 +308,9 @@ bool Conversion::Drain(SourceStream& s, bool flushing, std::string& error) {
     else if (s.stream->avg_frame_rate.num > 0 && s.stream->avg_frame_rate.den > 0)
       durationUs = av_rescale_q(1, av_inv_q(s.stream->avg_frame_rate), kMicroseconds);
     lastSourceUs_ = std::max(lastSourceUs_, startUs + durationUs);
-    const bool beforeClip = s.decoder->codec_type == AVMEDIA_TYPE_AUDIO ? startUs + durationUs <= window_.startUs
-                                                                         : startUs < window_.startUs;
+    const bool beforeClip = s.decoder->codec_type == AVMEDIA_TYPE_AUDIO
+                                ? startUs + durationUs <= window_.startUs
+                                : startUs < window_.startUs;
     if (startUs >= window_.endUs) s.done = true;
     if (s.done || (window_.seek && beforeClip)) {
       av_frame_unref(f);
@@ -407,9 +415,10 @@ TranscodeResult Conversion::Run() {
     const bool early = expectedEndUs != INT64_MAX && lastSourceUs_ < expectedEndUs - toleranceUs;
     if (errors && (early || (readError_ < 0 && expectedEndUs == INT64_MAX))) {
       result.failed = true;
-      result.message = "The source ended with errors at " + TimeText(lastSourceUs_ - source_.StartUs()) +
-                       (expectedEndUs != INT64_MAX ? " of " + TimeText(expectedEndUs - source_.StartUs()) : "") +
-                       (readError_ < 0 ? ": " + ff::errorText(readError_) : "");
+      result.message =
+          "The source ended with errors at " + TimeText(lastSourceUs_ - source_.StartUs()) +
+          (expectedEndUs != INT64_MAX ? " of " + TimeText(expectedEndUs - source_.StartUs()) : "") +
+          (readError_ < 0 ? ": " + ff::errorText(readError_) : "");
       return result;
     }
   }
@@ -436,8 +445,9 @@ TranscodeResult Conversion::Run() {
 
 }  // namespace
 
-TranscodeResult RunTranscode(const TInputOptions& input, const TOutputOptions& output, const TranscodeSettings& settings,
-                             RunControl& control, const TranscodeCallbacks& callbacks) {
+TranscodeResult RunTranscode(const TInputOptions& input, const TOutputOptions& output,
+                             const TranscodeSettings& settings, RunControl& control,
+                             const TranscodeCallbacks& callbacks) {
   Conversion conversion(input, output, settings, control, callbacks);
   return conversion.Run();
 }
@@ -450,7 +460,8 @@ bool CheckInput(const TInputOptions& input, std::string& error) {
   request.sink = &quiet;
   ff::ScopedLogSink threadSink(&quiet);
   ff::InputSource source;
-  return ff::OpenInputSource(input, lines, request, [](const std::string&) {}, source, error);
+  return ff::OpenInputSource(
+      input, lines, request, [](const std::string&) {}, source, error);
 }
 
 bool CheckOutput(const TInputOptions& input, const TOutputOptions& output, std::string& error) {

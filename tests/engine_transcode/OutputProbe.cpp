@@ -1,11 +1,11 @@
 #include "tests/engine_transcode/OutputProbe.h"
 
-#include "engine/core/FFmpegPtr.h"
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+
+#include "engine/core/FFmpegPtr.h"
 
 namespace testprobe {
 
@@ -48,11 +48,14 @@ FileFacts ProbeOutput(const std::string& path) {
     s.channels = st->codecpar->ch_layout.nb_channels;
     s.tag = TagText(st->codecpar->codec_tag);
     if (s.width > 0 && s.height > 0) {
-      const AVRational sar = st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio : st->codecpar->sample_aspect_ratio;
+      const AVRational sar =
+          st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio : st->codecpar->sample_aspect_ratio;
       s.displayAspect = (sar.num > 0 ? av_q2d(sar) : 1.0) * s.width / s.height;
     }
-    if (st->avg_frame_rate.num > 0) s.frameRate = av_q2d(st->avg_frame_rate);
-    else if (st->r_frame_rate.num > 0) s.frameRate = av_q2d(st->r_frame_rate);
+    if (st->avg_frame_rate.num > 0)
+      s.frameRate = av_q2d(st->avg_frame_rate);
+    else if (st->r_frame_rate.num > 0)
+      s.frameRate = av_q2d(st->r_frame_rate);
   };
   fill(v, facts.video);
   fill(a, facts.audio);
@@ -137,7 +140,8 @@ Luma FirstFrameLuma(const std::string& path) {
     luma.height = f.height;
     luma.plane.resize(static_cast<size_t>(f.width) * f.height);
     for (int y = 0; y < f.height; ++y)
-      std::copy_n(f.data[0] + static_cast<ptrdiff_t>(y) * f.linesize[0], f.width, luma.plane.begin() + y * f.width);
+      std::copy_n(f.data[0] + static_cast<ptrdiff_t>(y) * f.linesize[0], f.width,
+                  luma.plane.begin() + y * f.width);
     return false;
   });
   return luma;

@@ -15,11 +15,12 @@ struct StreamFacts {
   int height = 0;
   int sampleRate = 0;
   int channels = 0;
-  std::string tag;            // the stream's four-character code, "" when none
+  std::string tag;  // the stream's four-character code, "" when none
   double frameRate = 0;
-  double displayAspect = 0;   // width / height with the sample aspect applied       // average, frames per second
-  double durationSec = 0;     // from the first to the end of the last packet
-  double firstSec = 0;        // time stamp of the first packet
+  double displayAspect =
+      0;  // width / height with the sample aspect applied       // average, frames per second
+  double durationSec = 0;  // from the first to the end of the last packet
+  double firstSec = 0;     // time stamp of the first packet
   int packets = 0;
   double longestPacketSec = 0;
 };

@@ -1,15 +1,15 @@
 // Further conversion cases: clips, option lines, filters, volume, crop and pad, tags, the
 // adjustments that the encoders and containers force, bad inputs, no data lost, stop and pause.
 
-#include "tests/engine_transcode/OutputProbe.h"
-#include "tests/engine_transcode/TranscodeTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
+
+#include "tests/engine_transcode/OutputProbe.h"
+#include "tests/engine_transcode/TranscodeTestSupport.h"
 
 using namespace transcodetest;
 namespace fs = std::filesystem;
@@ -31,36 +31,46 @@ TOutputOptions OutputFor(const std::string& name, const std::string& ext) {
 
 // A picture whose top-left quarter is white and the rest black: every flip moves it.
 std::string QuarterClip() {
-  return testclips::Make("quarter.mp4",
-                         "-f lavfi -i color=c=black:s=160x120:r=25:d=1,drawbox=x=0:y=0:w=80:h=60:c=white:t=fill "
-                         "-c:v libx264 -preset ultrafast -pix_fmt yuv420p");
+  return testclips::Make(
+      "quarter.mp4",
+      "-f lavfi -i color=c=black:s=160x120:r=25:d=1,drawbox=x=0:y=0:w=80:h=60:c=white:t=fill "
+      "-c:v libx264 -preset ultrafast -pix_fmt yuv420p");
 }
 std::string LongClip() {
-  return testclips::Make("long.mkv",
-                         "-f lavfi -i testsrc=size=160x120:rate=25:duration=20 -f lavfi -i sine=sample_rate=44100:duration=20 "
-                         "-c:v mpeg4 -q:v 10 -c:a mp2 -shortest");
+  return testclips::Make(
+      "long.mkv",
+      "-f lavfi -i testsrc=size=160x120:rate=25:duration=20 -f lavfi -i sine=sample_rate=44100:duration=20 "
+      "-c:v mpeg4 -q:v 10 -c:a mp2 -shortest");
 }
 std::string VideoOnlyClip() {
-  return testclips::Make("silent.mp4", "-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -c:v libx264 -preset ultrafast -pix_fmt yuv420p");
+  return testclips::Make(
+      "silent.mp4",
+      "-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -c:v libx264 -preset ultrafast -pix_fmt yuv420p");
 }
 std::string NtscClip() {
-  return testclips::Make("ntsc.mp4",
-                         "-f lavfi -i testsrc=size=160x120:rate=30000/1001:duration=1 -f lavfi -i sine=duration=1 "
-                         "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest");
+  return testclips::Make(
+      "ntsc.mp4",
+      "-f lavfi -i testsrc=size=160x120:rate=30000/1001:duration=1 -f lavfi -i sine=duration=1 "
+      "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest");
 }
 std::string Yuv444Clip() {
-  return testclips::Make("yuv444.mkv", "-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -c:v libx264 -preset ultrafast -pix_fmt yuv444p");
+  return testclips::Make(
+      "yuv444.mkv",
+      "-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -c:v libx264 -preset ultrafast -pix_fmt yuv444p");
 }
 std::string CoverArtClip() {
   const std::string picture = testclips::StillImage();
-  return testclips::Make("cover.mp3", "-f lavfi -i sine=duration=1 -i '" + picture +
-                                          "' -map 0 -map 1 -c:a libmp3lame -c:v png -disposition:v attached_pic -id3v2_version 3");
+  return testclips::Make(
+      "cover.mp3",
+      "-f lavfi -i sine=duration=1 -i '" + picture +
+          "' -map 0 -map 1 -c:a libmp3lame -c:v png -disposition:v attached_pic -id3v2_version 3");
 }
 std::string TwoAudioClip() {
-  return testclips::Make("twoaudio.mkv",
-                         "-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -f lavfi -i sine=frequency=440:duration=1 "
-                         "-f lavfi -i sine=frequency=880:duration=1 -map 0 -map 1 -map 2 -c:v libx264 -preset ultrafast "
-                         "-pix_fmt yuv420p -c:a aac -shortest");
+  return testclips::Make(
+      "twoaudio.mkv",
+      "-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -f lavfi -i sine=frequency=440:duration=1 "
+      "-f lavfi -i sine=frequency=880:duration=1 -map 0 -map 1 -map 2 -c:v libx264 -preset ultrafast "
+      "-pix_fmt yuv420p -c:a aac -shortest");
 }
 // The quarter clip with a display matrix that asks players to turn it a quarter counterclockwise
 // (the mov muxer's "rotate" tag writes it so).
@@ -95,7 +105,8 @@ TEST_P(ClipRange, CutsAccurately) {
   EXPECT_NEAR(facts.video.durationSec, c.expectSec, 0.08);
   EXPECT_NEAR(facts.audio.durationSec, c.expectSec, 0.08);
   EXPECT_NEAR(facts.video.firstSec, c.expectFirstSec, 0.08);
-  EXPECT_NEAR(static_cast<double>(run.lastTotalMs), c.durationMs > 0 ? c.durationMs : 20000 - std::max(0, c.startMs), 50);
+  EXPECT_NEAR(static_cast<double>(run.lastTotalMs),
+              c.durationMs > 0 ? c.durationMs : 20000 - std::max(0, c.startMs), 50);
   EXPECT_NEAR(static_cast<double>(run.lastPositionMs), c.expectSec * 1000, 120);
 }
 
@@ -128,13 +139,15 @@ TEST_P(PictureEffects, MoveTheWhiteQuarter) {
   ASSERT_EQ(luma.width, c.width);
   ASSERT_EQ(luma.height, c.height);
   const int w = luma.width, h = luma.height, mx = w / 8, my = h / 8;
-  const double quarters[4] = {luma.Mean(mx, my, w / 2 - mx, h / 2 - my), luma.Mean(w / 2 + mx, my, w - mx, h / 2 - my),
-                              luma.Mean(mx, h / 2 + my, w / 2 - mx, h - my),
-                              luma.Mean(w / 2 + mx, h / 2 + my, w - mx, h - my)};
+  const double quarters[4] = {
+      luma.Mean(mx, my, w / 2 - mx, h / 2 - my), luma.Mean(w / 2 + mx, my, w - mx, h / 2 - my),
+      luma.Mean(mx, h / 2 + my, w / 2 - mx, h - my), luma.Mean(w / 2 + mx, h / 2 + my, w - mx, h - my)};
   for (int q = 0; q < 4; ++q) {
     const bool bright = (q == c.whiteQuarter) != c.negated;
-    if (bright) EXPECT_GT(quarters[q], 200) << "quarter " << q;
-    else EXPECT_LT(quarters[q], 40) << "quarter " << q;
+    if (bright)
+      EXPECT_GT(quarters[q], 200) << "quarter " << q;
+    else
+      EXPECT_LT(quarters[q], 40) << "quarter " << q;
   }
 }
 
@@ -151,16 +164,17 @@ TEST(PictureEffects, TheSourcesDisplayRotationIsApplied) {
   EXPECT_LT(luma.Mean(70, 90, 110, 150), 40);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PictureEffects,
-                         ::testing::Values(FilterCase{"none", "", 160, 120, 0, false},
-                                           FilterCase{"vflip", "vflip", 160, 120, 2, false},
-                                           FilterCase{"hflip", "hflip", 160, 120, 1, false},
-                                           FilterCase{"negate", "negate", 160, 120, 0, true},
-                                           FilterCase{"scale", "scale=80:60", 80, 60, 0, false},
-                                           // Degrees: as radians, 180 would turn the picture by about 233 degrees.
-                                           FilterCase{"rotate", "rotate=180", 160, 120, 3, false},
-                                           FilterCase{"all_but_rotate", "vflip,hflip,negate,scale=320:240", 320, 240, 3, true}),
-                         CaseName<FilterCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureEffects,
+    ::testing::Values(FilterCase{"none", "", 160, 120, 0, false},
+                      FilterCase{"vflip", "vflip", 160, 120, 2, false},
+                      FilterCase{"hflip", "hflip", 160, 120, 1, false},
+                      FilterCase{"negate", "negate", 160, 120, 0, true},
+                      FilterCase{"scale", "scale=80:60", 80, 60, 0, false},
+                      // Degrees: as radians, 180 would turn the picture by about 233 degrees.
+                      FilterCase{"rotate", "rotate=180", 160, 120, 3, false},
+                      FilterCase{"all_but_rotate", "vflip,hflip,negate,scale=320:240", 320, 240, 3, true}),
+    CaseName<FilterCase>);
 
 // ---- crop, pad and the final frame size
 
@@ -199,14 +213,15 @@ TEST_P(CropAndPad, GiveTheFinalSize) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CropAndPad,
-                         ::testing::Values(FrameCase{"crop", 10, 10, 20, 20, 0, 0, 0, 0, "", "", 120, 100},
-                                           FrameCase{"pad", 0, 0, 0, 0, 8, 8, 16, 16, "", "", 192, 136},
-                                           FrameCase{"pad_in_size", 0, 0, 0, 0, 20, 20, 0, 0, "320x240", "", 320, 240},
-                                           FrameCase{"crop_pad_size", 20, 20, 0, 0, 10, 10, 10, 10, "352x288", "", 352, 288},
-                                           FrameCase{"negative_ignored", -2, 0, 0, 0, 0, 0, 0, 0, "", "", 160, 120},
-                                           FrameCase{"aspect", 0, 0, 0, 0, 0, 0, 0, 0, "320x240", "16:9", 320, 240}),
-                         CaseName<FrameCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CropAndPad,
+    ::testing::Values(FrameCase{"crop", 10, 10, 20, 20, 0, 0, 0, 0, "", "", 120, 100},
+                      FrameCase{"pad", 0, 0, 0, 0, 8, 8, 16, 16, "", "", 192, 136},
+                      FrameCase{"pad_in_size", 0, 0, 0, 0, 20, 20, 0, 0, "320x240", "", 320, 240},
+                      FrameCase{"crop_pad_size", 20, 20, 0, 0, 10, 10, 10, 10, "352x288", "", 352, 288},
+                      FrameCase{"negative_ignored", -2, 0, 0, 0, 0, 0, 0, 0, "", "", 160, 120},
+                      FrameCase{"aspect", 0, 0, 0, 0, 0, 0, 0, 0, "320x240", "16:9", 320, 240}),
+    CaseName<FrameCase>);
 
 // ---- volume
 
@@ -249,46 +264,101 @@ const AdjustmentCase kAdjustments[] = {
     {"amr_default_is_aac", PlainClip, [](auto&, auto& o) { o.FrameSize = "176x144"; },
      "No encoder for the container's default audio codec \"amr_nb\": using \"aac\"",
      [](const auto& f) { EXPECT_EQ(f.audio.codec, "aac"); }},
-    {"rv10_grid", OddClip, [](auto&, auto& o) { o.VideoCodec = "rv10"; }, "Frame size 161x121 changed to 160x112",
-     [](const auto& f) { EXPECT_EQ(f.video.width, 160); EXPECT_EQ(f.video.height, 112); }},
-    {"xvid_even", OddClip, [](auto&, auto& o) { o.VideoCodec = "libxvid"; }, "Frame size 161x121 changed to 160x120",
-     [](const auto& f) { EXPECT_EQ(f.video.codec, "mpeg4"); EXPECT_EQ(f.video.width, 160); }},
+    {"rv10_grid", OddClip, [](auto&, auto& o) { o.VideoCodec = "rv10"; },
+     "Frame size 161x121 changed to 160x112",
+     [](const auto& f) {
+       EXPECT_EQ(f.video.width, 160);
+       EXPECT_EQ(f.video.height, 112);
+     }},
+    {"xvid_even", OddClip, [](auto&, auto& o) { o.VideoCodec = "libxvid"; },
+     "Frame size 161x121 changed to 160x120",
+     [](const auto& f) {
+       EXPECT_EQ(f.video.codec, "mpeg4");
+       EXPECT_EQ(f.video.width, 160);
+     }},
     {"h263_sizes", PlainClip, [](auto&, auto&) {}, "Frame size 160x120 changed to 176x144",
-     [](const auto& f) { EXPECT_EQ(f.video.width, 176); EXPECT_EQ(f.video.height, 144); }},
+     [](const auto& f) {
+       EXPECT_EQ(f.video.width, 176);
+       EXPECT_EQ(f.video.height, 144);
+     }},
     {"mpeg1_rate", OddClip, [](auto&, auto&) {}, "Frame rate 15 changed to 24000/1001",
      [](const auto& f) { EXPECT_NEAR(f.video.frameRate, 23.976, 0.01); }},
-    {"mpeg2_rate", PlainClip, [](auto&, auto& o) { o.FrameRate = "10"; }, "Frame rate 10 changed to 24000/1001",
+    {"mpeg2_rate", PlainClip, [](auto&, auto& o) { o.FrameRate = "10"; },
+     "Frame rate 10 changed to 24000/1001",
      [](const auto& f) { EXPECT_NEAR(f.video.frameRate, 23.976, 0.01); }},
-    {"ac3_rate", OddClip, [](auto& i, auto&) { i.ExtOptions = "vn=1"; }, "Sample rate 22050 Hz changed to 32000 Hz",
-     [](const auto& f) { EXPECT_EQ(f.audio.sampleRate, 32000); }},
-    {"mp2_downmix", SurroundClip, [](auto& i, auto&) { i.ExtOptions = "vn=1"; }, "changed to stereo for encoder \"mp2\"",
-     [](const auto& f) { EXPECT_EQ(f.audio.channels, 2); }},
+    {"ac3_rate", OddClip, [](auto& i, auto&) { i.ExtOptions = "vn=1"; },
+     "Sample rate 22050 Hz changed to 32000 Hz", [](const auto& f) { EXPECT_EQ(f.audio.sampleRate, 32000); }},
+    {"mp2_downmix", SurroundClip, [](auto& i, auto&) { i.ExtOptions = "vn=1"; },
+     "changed to stereo for encoder \"mp2\"", [](const auto& f) { EXPECT_EQ(f.audio.channels, 2); }},
     {"pixel_format", Yuv444Clip, [](auto&, auto&) {}, "Pixel format yuv444p changed to yuv420p",
      [](const auto& f) { EXPECT_EQ(f.video.codec, "h264"); }},
-    {"divx_in_avi", PlainClip, [](auto&, auto& o) { o.VideoCodec = "mpeg4"; o.VideoTag = "DIVX"; }, "",
-     [](const auto& f) { EXPECT_EQ(f.video.tag, "DIVX"); }},
-    {"divx_dropped_in_mp4", PlainClip, [](auto&, auto& o) { o.VideoCodec = "mpeg4"; o.VideoTag = "DIVX"; },
+    {"divx_in_avi", PlainClip,
+     [](auto&, auto& o) {
+       o.VideoCodec = "mpeg4";
+       o.VideoTag = "DIVX";
+     },
+     "", [](const auto& f) { EXPECT_EQ(f.video.tag, "DIVX"); }},
+    {"divx_dropped_in_mp4", PlainClip,
+     [](auto&, auto& o) {
+       o.VideoCodec = "mpeg4";
+       o.VideoTag = "DIVX";
+     },
      "Video tag \"DIVX\" does not fit mpeg4 in \"mp4\": not written",
      [](const auto& f) { EXPECT_EQ(f.video.tag, "mp4v"); }},
     {"flac_in_mp4", PlainClip, [](auto&, auto& o) { o.AudioCodec = "flac"; },
      "Audio encoder \"flac\" cannot be written to \"mp4\": using \"aac\"",
      [](const auto& f) { EXPECT_EQ(f.audio.codec, "aac"); }},
     {"cover_art", CoverArtClip, [](auto&, auto&) {}, "is cover art, not video",
-     [](const auto& f) { EXPECT_FALSE(f.video.present); EXPECT_EQ(f.audio.codec, "aac"); }},
+     [](const auto& f) {
+       EXPECT_FALSE(f.video.present);
+       EXPECT_EQ(f.audio.codec, "aac");
+     }},
     {"one_audio_stream", TwoAudioClip, [](auto&, auto&) {}, "The source has 2 audio streams",
-     [](const auto& f) { EXPECT_TRUE(f.video.present); EXPECT_TRUE(f.audio.present); }},
+     [](const auto& f) {
+       EXPECT_TRUE(f.video.present);
+       EXPECT_TRUE(f.audio.present);
+     }},
     {"ntsc_guessed", NtscClip, [](auto&, auto& o) { o.TargetType = 1; }, "",
-     [](const auto& f) { EXPECT_EQ(f.video.height, 240); EXPECT_NEAR(f.video.frameRate, 29.97, 0.01); }},
-    {"ntsc_chosen", PlainClip, [](auto&, auto& o) { o.TargetType = 3; o.NormType = 2; }, "",
-     [](const auto& f) { EXPECT_EQ(f.video.width, 720); EXPECT_EQ(f.video.height, 480); }},
-    {"user_size_wins", PlainClip, [](auto&, auto& o) { o.TargetType = 3; o.FrameSize = "352x288"; }, "",
-     [](const auto& f) { EXPECT_EQ(f.video.width, 352); EXPECT_EQ(f.video.height, 288); EXPECT_EQ(f.audio.codec, "ac3"); }},
+     [](const auto& f) {
+       EXPECT_EQ(f.video.height, 240);
+       EXPECT_NEAR(f.video.frameRate, 29.97, 0.01);
+     }},
+    {"ntsc_chosen", PlainClip,
+     [](auto&, auto& o) {
+       o.TargetType = 3;
+       o.NormType = 2;
+     },
+     "",
+     [](const auto& f) {
+       EXPECT_EQ(f.video.width, 720);
+       EXPECT_EQ(f.video.height, 480);
+     }},
+    {"user_size_wins", PlainClip,
+     [](auto&, auto& o) {
+       o.TargetType = 3;
+       o.FrameSize = "352x288";
+     },
+     "",
+     [](const auto& f) {
+       EXPECT_EQ(f.video.width, 352);
+       EXPECT_EQ(f.video.height, 288);
+       EXPECT_EQ(f.audio.codec, "ac3");
+     }},
     {"audio_source_to_mp4", ToneWav, [](auto&, auto&) {}, "",
-     [](const auto& f) { EXPECT_FALSE(f.video.present); EXPECT_EQ(f.audio.codec, "aac"); }},
+     [](const auto& f) {
+       EXPECT_FALSE(f.video.present);
+       EXPECT_EQ(f.audio.codec, "aac");
+     }},
     {"still_image_to_mp4", testclips::StillImage, [](auto&, auto&) {}, "",
-     [](const auto& f) { EXPECT_EQ(f.video.width, 160); EXPECT_FALSE(f.audio.present); }},
+     [](const auto& f) {
+       EXPECT_EQ(f.video.width, 160);
+       EXPECT_FALSE(f.audio.present);
+     }},
     {"vn_drops_video", PlainClip, [](auto& i, auto&) { i.ExtOptions = "vn=1"; }, "",
-     [](const auto& f) { EXPECT_FALSE(f.video.present); EXPECT_TRUE(f.audio.present); }},
+     [](const auto& f) {
+       EXPECT_FALSE(f.video.present);
+       EXPECT_TRUE(f.audio.present);
+     }},
 };
 // The container each case writes, by name.
 std::string ExtensionOf(const std::string& name) {
@@ -321,8 +391,7 @@ TEST_P(Adjustments, AreMadeAndLogged) {
   c.check(facts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Adjustments, ::testing::ValuesIn(kAdjustments),
-                         CaseName<AdjustmentCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, Adjustments, ::testing::ValuesIn(kAdjustments), CaseName<AdjustmentCase>);
 
 // ---- option lines
 
@@ -348,9 +417,10 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::string TruncatedClip() {
-  const std::string whole = testclips::Make("four.mkv",
-                                            "-f lavfi -i testsrc=size=160x120:rate=25:duration=4 -f lavfi -i sine=duration=4 "
-                                            "-c:v mpeg4 -c:a mp2 -shortest");
+  const std::string whole =
+      testclips::Make("four.mkv",
+                      "-f lavfi -i testsrc=size=160x120:rate=25:duration=4 -f lavfi -i sine=duration=4 "
+                      "-c:v mpeg4 -c:a mp2 -shortest");
   const std::string cut = OutPath("four_cut.mkv");
   if (!fs::exists(cut)) {
     const std::string bytes = ReadFile(whole);
@@ -386,13 +456,25 @@ TEST_P(BadInputs, FailWithAMessageAndKeepTheExistingOutput) {
   EXPECT_TRUE(FilesLike(std::string(".bad_") + c.name).empty()) << "a temporary file was left";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadInputs,
-    ::testing::Values(BadInputCase{"missing", [] { return OutPath("no_such_file.avi"); }, "No such file", true},
-                      BadInputCase{"empty", [] { WriteFile(OutPath("empty.avi"), ""); return OutPath("empty.avi"); }, "Cannot open", true},
-                      BadInputCase{"text", [] { WriteFile(OutPath("notes.avi"), std::string(4000, 'x')); return OutPath("notes.avi"); }, "Cannot open", true},
-                      BadInputCase{"truncated", TruncatedClip, "The source ended with errors at 00:00:0", false}),
-    CaseName<BadInputCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, BadInputs,
+                         ::testing::Values(BadInputCase{"missing", [] { return OutPath("no_such_file.avi"); },
+                                                        "No such file", true},
+                                           BadInputCase{"empty",
+                                                        [] {
+                                                          WriteFile(OutPath("empty.avi"), "");
+                                                          return OutPath("empty.avi");
+                                                        },
+                                                        "Cannot open", true},
+                                           BadInputCase{"text",
+                                                        [] {
+                                                          WriteFile(OutPath("notes.avi"),
+                                                                    std::string(4000, 'x'));
+                                                          return OutPath("notes.avi");
+                                                        },
+                                                        "Cannot open", true},
+                                           BadInputCase{"truncated", TruncatedClip,
+                                                        "The source ended with errors at 00:00:0", false}),
+                         CaseName<BadInputCase>);
 
 TEST(NoDataLost, AnExistingOutputIsNotReplacedWithoutOverwrite) {
   TOutputOptions out = OutputFor("keep", ".mp4");
@@ -456,7 +538,9 @@ TEST(Running, ReportsProgressAndPreviewPictures) {
   RunControl control;
   TranscodeCallbacks callbacks;
   int64_t lastPos = -1, lastTotal = -1, lastBytes = -1;
-  callbacks.progress = [&](int64_t pos, int64_t total, int, int64_t bytes) { lastPos = pos, lastTotal = total, lastBytes = bytes; };
+  callbacks.progress = [&](int64_t pos, int64_t total, int, int64_t bytes) {
+    lastPos = pos, lastTotal = total, lastBytes = bytes;
+  };
   callbacks.wantPreview = [] { return true; };
   callbacks.previewFrame = [&](const TFramePicture& p) {
     ++previews;
@@ -465,8 +549,11 @@ TEST(Running, ReportsProgressAndPreviewPictures) {
     EXPECT_EQ(p.Pixels[0] >> 24, 0xFFu);
   };
   bool ffmpegLineSeen = false;
-  callbacks.log = [&](TLogLevel, const std::string& line) { ffmpegLineSeen |= line.find("[libx264 @") != std::string::npos; };
-  const TranscodeResult result = RunTranscode(InputFor(LongClip()), out, TranscodeSettings{}, control, callbacks);
+  callbacks.log = [&](TLogLevel, const std::string& line) {
+    ffmpegLineSeen |= line.find("[libx264 @") != std::string::npos;
+  };
+  const TranscodeResult result =
+      RunTranscode(InputFor(LongClip()), out, TranscodeSettings{}, control, callbacks);
   ASSERT_TRUE(result.finished) << result.message;
   EXPECT_NEAR(static_cast<double>(lastTotal), 20000, 50);
   EXPECT_NEAR(static_cast<double>(lastPos), 20000, 100);
@@ -483,7 +570,8 @@ TEST(Running, AStopKeepsAPlayableFileUnderItsName) {
   callbacks.progress = [&](int64_t pos, int64_t, int, int64_t) {
     if (pos > 0) control.RequestStop();
   };
-  const TranscodeResult result = RunTranscode(InputFor(LongClip()), out, TranscodeSettings{}, control, callbacks);
+  const TranscodeResult result =
+      RunTranscode(InputFor(LongClip()), out, TranscodeSettings{}, control, callbacks);
   EXPECT_FALSE(result.finished);
   EXPECT_FALSE(result.failed) << result.message;
   const auto facts = testprobe::ProbeOutput(out.FileName);
@@ -511,7 +599,9 @@ TEST(Running, PauseHoldsTheConversionUntilResumed) {
   RunControl control;
   control.Pause();
   TranscodeResult result;
-  std::thread worker([&] { result = RunTranscode(InputFor(testclips::VideoWithAudio()), out, TranscodeSettings{}, control, {}); });
+  std::thread worker([&] {
+    result = RunTranscode(InputFor(testclips::VideoWithAudio()), out, TranscodeSettings{}, control, {});
+  });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(fs::exists(out.FileName));
   control.Resume();

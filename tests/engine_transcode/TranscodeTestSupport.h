@@ -2,12 +2,12 @@
 // Shared helpers of the conversion tests: records as the option builder fills them, a run that
 // collects the log, and output paths in the clips' temporary folder.
 
-#include "engine/core/Transcoder.h"
-#include "tests/support/MediaClips.h"
-
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "engine/core/Transcoder.h"
+#include "tests/support/MediaClips.h"
 
 namespace transcodetest {
 
@@ -43,7 +43,7 @@ inline std::string OutPath(const std::string& name) {
 }
 
 inline RunOutcome Convert(const TInputOptions& in, const TOutputOptions& out, RunControl* control = nullptr,
-                   bool wantPreview = false) {
+                          bool wantPreview = false) {
   RunOutcome run;
   RunControl own;
   TranscodeCallbacks callbacks;
@@ -74,7 +74,8 @@ inline TInputOptions InputFor(const std::string& path, const std::string& ext = 
 inline std::vector<std::string> FilesLike(const std::string& part) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(OutPath("")))
-    if (entry.path().filename().string().find(part) != std::string::npos) names.push_back(entry.path().filename().string());
+    if (entry.path().filename().string().find(part) != std::string::npos)
+      names.push_back(entry.path().filename().string());
   return names;
 }
 
