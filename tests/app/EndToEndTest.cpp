@@ -5,6 +5,7 @@
 #include "app/seam/ScriptedDialogSeam.h"
 #include "options/OptionFrm.h"
 #include "options/RadioGroup.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/support/MediaClips.h"
 
 #include <QAction>
@@ -24,15 +25,6 @@ namespace {
 constexpr int kAviFormat = 4;
 constexpr int kMp4Format = 9;
 
-// Picks the output format in the settings dialog once it shows, then presses OK.
-void ChooseFormatInNextDialog(int formatIndex) {
-  QTimer::singleShot(0, [formatIndex] {
-    auto* dialog = qobject_cast<TfrmOption*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    dialog->grpFormats->SetItemIndex(formatIndex);
-    dialog->accept();
-  });
-}
 
 }  // namespace
 
@@ -48,8 +40,12 @@ TEST(WindowEndToEnd, ConvertsTwoClipsTwoAtATime) {
   const int formats[] = {kMp4Format, kAviFormat};
   for (int i = 0; i < 2; ++i) {
     seam.openFileAnswers.push_back(QString::fromStdString(sources[i]));
-    ChooseFormatInNextDialog(formats[i]);
+    // Picks the output format in the settings dialog once it shows, then presses OK.
+    ModalAnswer answer(true, [format = formats[i]](QDialog* dialog) {
+      qobject_cast<TfrmOption*>(dialog)->grpFormats->SetItemIndex(format);
+    });
     w.btnAdd->click();
+    ASSERT_TRUE(answer.answered);
   }
   ASSERT_EQ(w.lvFiles->rowCount(), 2) << (seam.messages.empty() ? "" : seam.messages[0].text.toStdString());
   EXPECT_TRUE(w.slOutputFiles[0].FileName.endsWith(QStringLiteral("av_(new).mp4")));

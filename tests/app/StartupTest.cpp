@@ -125,7 +125,11 @@ TEST_F(StartupTest, ConfigurationTable) {
     }
 
     // A failed start-up ends the message loop by itself; a good one keeps it running.
-    QTimer::singleShot(300, [] { QCoreApplication::exit(7); });
+    // The guard dies with this case, so it cannot end a later test's loop.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(300);
     const int result = RunMessageLoop(w);
     EXPECT_EQ(result, c.messages.isEmpty() ? 7 : 0);
   }

@@ -23,8 +23,12 @@ class TaskListTest : public WindowTest {
   // Clicks "添加视频" choosing `file`; the settings dialog is answered when `dialog` is set.
   void Add(const std::optional<QString>& file, std::optional<bool> dialog = true) {
     seam.openFileAnswers.push_back(file);
-    if (dialog) AnswerNextModal(*dialog);
+    std::optional<ModalAnswer> answer;
+    if (dialog) answer.emplace(*dialog);
     Window().btnAdd->click();
+    if (dialog) {
+      EXPECT_TRUE(answer->answered) << "the settings dialog was not shown";
+    }
   }
 
   QStringList Messages() {
@@ -101,7 +105,7 @@ TEST_F(TaskListTest, EachFailedAddLeavesNothingBehind) {
     Add(Source("a.avi"), dialogShown ? std::optional<bool>(true) : std::nullopt);
 
     EXPECT_EQ(LogLines(), c.log);
-    EXPECT_EQ(Messages(), QStringList{c.message});
+    ASSERT_EQ(Messages(), QStringList{c.message});
     EXPECT_EQ(seam.messages[0].buttons, MsgButtons::Ok);
     ExpectAligned(0);
     EXPECT_EQ(w.frmOption != nullptr, dialogShown);

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,15 +36,29 @@ inline void WriteConfigFile(const QString& folder, const std::optional<QByteArra
   file.write(*content);
 }
 
-// Accepts (or rejects) the next modal dialog once it shows.
-inline void AnswerNextModal(bool accept) {
-  QTimer::singleShot(0, [accept] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    if (accept) dialog->accept();
-    else dialog->reject();
-  });
-}
+// Answers the next modal dialog once it shows: accepts it, rejects it, or first runs `before` on it.
+// Polls rather than firing once, so it does not depend on when the dialog's loop starts; lives
+// only as long as the object, so an unused answer cannot reach a later test.
+class ModalAnswer {
+ public:
+  explicit ModalAnswer(bool accept, std::function<void(QDialog*)> before = {}) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this, accept, before] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      timer_.stop();
+      answered = true;
+      if (before) before(dialog);
+      if (accept) dialog->accept();
+      else dialog->reject();
+    });
+    timer_.start();
+  }
+  bool answered = false;
+
+ private:
+  QTimer timer_;
+};
 
 // Lets queued events (the engine's reports) reach the window.
 inline void DeliverEvents() { QCoreApplication::processEvents(); }
