@@ -1,8 +1,8 @@
 #include "app/AppException.h"
 
-#include "engine/api/Options.h"
-
 #include <QApplication>
+
+#include "engine/api/Options.h"
 
 QString AppExceptionText(const QString& message) {
   if (!message.isEmpty() && message.back().unicode() > u'.') return message + QLatin1Char('.');

@@ -3,11 +3,10 @@
 // last character sorts after "."; a warning icon for the conversion component's exceptions, an
 // error icon for any other.
 
-#include "app/seam/DialogSeam.h"
-
 #include <QString>
-
 #include <exception>
+
+#include "app/seam/DialogSeam.h"
 
 QString AppExceptionText(const QString& message);
 MsgIcon AppExceptionIcon(const std::exception& E);

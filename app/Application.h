@@ -6,7 +6,6 @@
 // Threading: GUI thread only.
 
 #include <QApplication>
-
 #include <exception>
 #include <functional>
 

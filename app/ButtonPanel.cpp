@@ -12,7 +12,8 @@ void TButtonPanel::mousePressEvent(QMouseEvent* event) {
 }
 
 void TButtonPanel::mouseReleaseEvent(QMouseEvent* event) {
-  const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  const bool click =
+      pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
   if (click) emit Click();
   QFrame::mouseReleaseEvent(event);

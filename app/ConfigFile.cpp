@@ -1,8 +1,8 @@
 #include "app/ConfigFile.h"
 
-#include "BuildConfig.h"
-
 #include <QFile>
+
+#include "BuildConfig.h"
 
 namespace {
 
@@ -69,7 +69,9 @@ QString WithTrailingSeparator(const QString& folder) {
 #endif
 }
 
-QString ConfigFilePath(const QString& exeFolder) { return WithTrailingSeparator(exeFolder) + QStringLiteral("f.txt"); }
+QString ConfigFilePath(const QString& exeFolder) {
+  return WithTrailingSeparator(exeFolder) + QStringLiteral("f.txt");
+}
 
 QByteArray ReadConfigLine(const QString& path) {
   QFile file(path);

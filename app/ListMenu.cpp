@@ -1,8 +1,5 @@
 // The task list's context menu, the menu bar's web links and saving the log.
 
-#include "BuildConfig.h"
-#include "app/MainFrm.h"
-
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -12,8 +9,10 @@
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QUrl>
-
 #include <stdexcept>
+
+#include "BuildConfig.h"
+#include "app/MainFrm.h"
 
 void TfrmMain::PopupMenu1Popup() {
   mnuAdd->setEnabled(btnAdd->isEnabled());
@@ -66,6 +65,6 @@ void TfrmMain::Panel1Click() {
   const QString fileName = LogFileName();
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw std::runtime_error("Cannot create file \"" + QDir::toNativeSeparators(fileName).toStdString() + "\". " +
-                             file.errorString().toStdString());
+    throw std::runtime_error("Cannot create file \"" + QDir::toNativeSeparators(fileName).toStdString() +
+                             "\". " + file.errorString().toStdString());
 }

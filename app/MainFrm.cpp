@@ -1,14 +1,5 @@
 #include "app/MainFrm.h"
 
-#include "BuildConfig.h"
-#include "app/AppException.h"
-#include "app/Application.h"
-#include "app/ButtonPanel.h"
-#include "app/ConfigFile.h"
-#include "app/ProgressDelegate.h"
-#include "options/RadioGroup.h"
-#include "options/OptionFrm.h"
-
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -22,6 +13,15 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "BuildConfig.h"
+#include "app/AppException.h"
+#include "app/Application.h"
+#include "app/ButtonPanel.h"
+#include "app/ConfigFile.h"
+#include "app/ProgressDelegate.h"
+#include "options/OptionFrm.h"
+#include "options/RadioGroup.h"
+
 namespace {
 
 constexpr int kClientWidth = 668;
@@ -33,7 +33,8 @@ QFont designFont(const char* family) {
   return font;
 }
 
-QPushButton* makeButton(QWidget* parent, const QString& caption, QRect place, const char* fontFamily, bool enabled) {
+QPushButton* makeButton(QWidget* parent, const QString& caption, QRect place, const char* fontFamily,
+                        bool enabled) {
   auto* button = new QPushButton(caption, parent);
   button->setGeometry(place);
   button->setFont(designFont(fontFamily));
@@ -73,7 +74,9 @@ void TfrmMain::createControls() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  Panel2 = new QLabel(QStringLiteral("转换、水印、剪辑、滤镜、调音、调幅、压缩、优化、预览、批量、最快 ，集于一身！"), client);
+  Panel2 = new QLabel(
+      QStringLiteral("转换、水印、剪辑、滤镜、调音、调幅、压缩、优化、预览、批量、最快 ，集于一身！"),
+      client);
   Panel2->setObjectName(QStringLiteral("Panel2"));
   Panel2->setAlignment(Qt::AlignCenter);
   Panel2->setFixedHeight(25);
@@ -86,8 +89,9 @@ void TfrmMain::createControls() {
 
   lvFiles = new QTableWidget(0, 8, client);
   lvFiles->setObjectName(QStringLiteral("lvFiles"));
-  lvFiles->setHorizontalHeaderLabels({QStringLiteral("源视频"), QStringLiteral("总时间"), QStringLiteral("大小"),
-                                      QStringLiteral("输出视频"), QStringLiteral("转换进度"), QStringLiteral("帧速率"),
+  lvFiles->setHorizontalHeaderLabels({QStringLiteral("源视频"), QStringLiteral("总时间"),
+                                      QStringLiteral("大小"), QStringLiteral("输出视频"),
+                                      QStringLiteral("转换进度"), QStringLiteral("帧速率"),
                                       QStringLiteral("当前时间"), QStringLiteral("输出大小")});
   const int widths[] = {100, 65, 55, 150, 80, 50, 70, 80};
   for (int c = 0; c < 8; ++c) lvFiles->setColumnWidth(c, widths[c]);
@@ -103,7 +107,8 @@ void TfrmMain::createControls() {
   // The selection stays visible when the list loses focus.
   QPalette list = lvFiles->palette();
   list.setColor(QPalette::Inactive, QPalette::Highlight, list.color(QPalette::Active, QPalette::Highlight));
-  list.setColor(QPalette::Inactive, QPalette::HighlightedText, list.color(QPalette::Active, QPalette::HighlightedText));
+  list.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                list.color(QPalette::Active, QPalette::HighlightedText));
   lvFiles->setPalette(list);
   lvFiles->setToolTip(QStringLiteral("请将待转换的视频加入到这个列表中"));
   lvFiles->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -150,9 +155,9 @@ void TfrmMain::createButtonPanel() {
   btnResume = makeButton(Panel1, QStringLiteral("继续"), {460, 17, 57, 49}, "Tahoma", false);
   btnStop = makeButton(Panel1, QStringLiteral("停止"), {516, 17, 57, 49}, "Tahoma", false);
   btnClear = makeButton(Panel1, QStringLiteral("清空重来"), {572, 17, 81, 49}, "Tahoma", false);
-  for (QWidget* control : {static_cast<QWidget*>(GroupBox1), static_cast<QWidget*>(btnStart),
-                           static_cast<QWidget*>(btnPause), static_cast<QWidget*>(btnResume),
-                           static_cast<QWidget*>(btnStop), static_cast<QWidget*>(btnClear)})
+  for (QWidget* control :
+       {static_cast<QWidget*>(GroupBox1), static_cast<QWidget*>(btnStart), static_cast<QWidget*>(btnPause),
+        static_cast<QWidget*>(btnResume), static_cast<QWidget*>(btnStop), static_cast<QWidget*>(btnClear)})
     Panel1->AnchorRight(control);
 }
 
@@ -177,10 +182,10 @@ void TfrmMain::createHiddenControls() {
   grpLogLevel->SetItemIndex(2);
   stowAway(grpLogLevel, 150);
 
-  grpPriority = new TRadioGroup(QStringLiteral("Thread Priority"),
-                                {QStringLiteral("Idle"), QStringLiteral("Lowest"), QStringLiteral("Lower"),
-                                 QStringLiteral("Normal")},
-                                2, client);
+  grpPriority = new TRadioGroup(
+      QStringLiteral("Thread Priority"),
+      {QStringLiteral("Idle"), QStringLiteral("Lowest"), QStringLiteral("Lower"), QStringLiteral("Normal")},
+      2, client);
   grpPriority->SetItemIndex(2);
   stowAway(grpPriority, 250);
 
@@ -206,7 +211,8 @@ void TfrmMain::createMenus() {
 
 template <class Sender, class Signal>
 void TfrmMain::bind(Sender* sender, Signal signal, void (TfrmMain::*handler)()) {
-  connect(sender, signal, this, [this, sender, handler] { Application::Guard(sender, [&] { (this->*handler)(); }); });
+  connect(sender, signal, this,
+          [this, sender, handler] { Application::Guard(sender, [&] { (this->*handler)(); }); });
 }
 
 void TfrmMain::bindHandlers() {
@@ -233,7 +239,8 @@ void TfrmMain::bindHandlers() {
   connect(lvFiles, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1->popup(lvFiles->viewport()->mapToGlobal(at)); });
 
-  FFVCL->OnProgress = [this](int index, qint64 positionMs, qint64 totalMs, int frameRate, qint64 outputBytes) {
+  FFVCL->OnProgress = [this](int index, qint64 positionMs, qint64 totalMs, int frameRate,
+                             qint64 outputBytes) {
     Application::Guard(FFVCL, [&] { FFVCLProgress(index, positionMs, totalMs, frameRate, outputBytes); });
   };
   FFVCL->OnLog = [this](int index, int level, const QString& message) {
@@ -257,21 +264,24 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::setUpOpenDialog() {
   const QString video = QStringLiteral(
-      "*.AVI;*.AVM;*.ASF;*.WMV;*.AVS;*.FLV;*.MKV;*.MOV;*.3GP;*.MP4;*.MPG;*.MPEG;*.DAT;*.OGM;*.VOB;*.RM;*.RMVB;*.TS;*.TP;"
+      "*.AVI;*.AVM;*.ASF;*.WMV;*.AVS;*.FLV;*.MKV;*.MOV;*.3GP;*.MP4;*.MPG;*.MPEG;*.DAT;*.OGM;*.VOB;*.RM;*."
+      "RMVB;*.TS;*.TP;"
       "*.IFO;*.NSV;");
   const QString audio = QStringLiteral(
-      "*.MP3;*.AAC;*.WAV;*.WMA;*.CDA;*.FLAC;*.M4A;*.MID;*.MKA;*.MP2;*.MPA;*.MPC;*.APE;*.OFR;*.OGG;*.RA;*.WV;*.TTA;*.AC3;"
+      "*.MP3;*.AAC;*.WAV;*.WMA;*.CDA;*.FLAC;*.M4A;*.MID;*.MKA;*.MP2;*.MPA;*.MPC;*.APE;*.OFR;*.OGG;*.RA;*.WV;*"
+      ".TTA;*.AC3;"
       "*.DTS;");
   const QString image = QStringLiteral("*.BMP;*.GIF;*.JPEG;*.JPG;*.PNG;");
   // The file dialog takes patterns separated by blanks.
   auto entry = [](const QString& description, const QString& patterns) {
-    return description + QStringLiteral(" (") + patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' ')) +
-           QLatin1Char(')');
+    return description + QStringLiteral(" (") +
+           patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' ')) + QLatin1Char(')');
   };
   OpenDialog1 = OpenFileRequest{};
   OpenDialog1.filters = {entry(QStringLiteral("视频/音频/图像文件"), video + audio + image),
                          entry(QStringLiteral("视频"), video), entry(QStringLiteral("音频"), audio),
-                         entry(QStringLiteral("图像"), image), entry(QStringLiteral("所有文件"), QStringLiteral("*.*"))};
+                         entry(QStringLiteral("图像"), image),
+                         entry(QStringLiteral("所有文件"), QStringLiteral("*.*"))};
   OpenDialog1.selectedFilter = 0;
 }
 
@@ -326,8 +336,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmMain::AppException(QObject*, const std::exception& E) {
-  FSeam.ShowMessage(nullptr, AppExceptionText(QString::fromUtf8(E.what())), ApplicationTitle(), AppExceptionIcon(E),
-                    MsgButtons::Ok);
+  FSeam.ShowMessage(nullptr, AppExceptionText(QString::fromUtf8(E.what())), ApplicationTitle(),
+                    AppExceptionIcon(E), MsgButtons::Ok);
 }
 
 void TfrmMain::showMessage(const QString& text) {

@@ -10,16 +10,15 @@
 // dialog seam is borrowed and must outlive the window.
 // Threading: GUI thread only; FFVCL delivers its events here on the GUI thread.
 
-#include "app/WorkFolder.h"
-#include "app/seam/DialogSeam.h"
-#include "app/vcl/FFmpegVCL.h"
-
 #include <QMainWindow>
 #include <QStringList>
-
 #include <exception>
 #include <set>
 #include <string>
+
+#include "app/WorkFolder.h"
+#include "app/seam/DialogSeam.h"
+#include "app/vcl/FFmpegVCL.h"
 
 class QAction;
 class QCheckBox;
@@ -57,7 +56,16 @@ class TfrmMain : public QMainWindow {
   bool TerminateRequested() const { return FTerminateRequested; }
 
   // Columns of lvFiles.
-  enum Column { colSource, colDuration, colSize, colOutput, colProgress, colFrameRate, colTime, colOutputSize };
+  enum Column {
+    colSource,
+    colDuration,
+    colSize,
+    colOutput,
+    colProgress,
+    colFrameRate,
+    colTime,
+    colOutputSize
+  };
 
   // Controls (named as the form names them).
   QLabel* Panel2 = nullptr;

@@ -1,10 +1,10 @@
 #include "app/ProgressDelegate.h"
 
 #include <QPainter>
-
 #include <algorithm>
 
-void TProgressDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void TProgressDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
   const QString text = index.data(Qt::DisplayRole).toString();
   bool isNumber = false;
   const int percent = text.endsWith(QLatin1Char('%')) ? text.chopped(1).toInt(&isNumber) : 0;

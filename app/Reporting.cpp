@@ -1,25 +1,27 @@
 // The conversion component's events: progress into the task rows, log lines into the memo, the
 // end of each task and of the run.
 
-#include "app/AppException.h"
-#include "app/MainFrm.h"
-
 #include <QPushButton>
 #include <QTableWidget>
 
-void TfrmMain::FFVCLProgress(int index, qint64 positionMs, qint64 totalMs, int frameRate, qint64 outputBytes) {
+#include "app/AppException.h"
+#include "app/MainFrm.h"
+
+void TfrmMain::FFVCLProgress(int index, qint64 positionMs, qint64 totalMs, int frameRate,
+                             qint64 outputBytes) {
   if (index < 0 || index >= lvFiles->rowCount()) return;  // names no task
   // 64-bit product: positions of many hours still give the right percentage; not clamped.
-  setCell(index, colProgress,
-          totalMs <= 0 ? QStringLiteral("N/A") : QString::number(positionMs * 100 / totalMs) + QLatin1Char('%'));
+  setCell(
+      index, colProgress,
+      totalMs <= 0 ? QStringLiteral("N/A") : QString::number(positionMs * 100 / totalMs) + QLatin1Char('%'));
   if (frameRate > 0) setCell(index, colFrameRate, QString::number(frameRate));
   setCell(index, colTime, QString::number(positionMs / 1000));
   setCell(index, colOutputSize, QString::number(outputBytes));
 }
 
 void TfrmMain::FFVCLLog(int index, int level, const QString& message) {
-  log(QLatin1Char('#') + QString::number(index) + QLatin1Char('.') + QString::number(level) + QStringLiteral(": ") +
-      message);
+  log(QLatin1Char('#') + QString::number(index) + QLatin1Char('.') + QString::number(level) +
+      QStringLiteral(": ") + message);
 }
 
 void TfrmMain::FFVCLTerminate(int index, bool finished, bool failed, const QString& message) {

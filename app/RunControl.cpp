@@ -1,15 +1,14 @@
 // Starting, pausing, resuming and stopping the run; the live preview.
 
-#include "app/AppException.h"
-#include "app/MainFrm.h"
-#include "options/RadioGroup.h"
-
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-
 #include <algorithm>
+
+#include "app/AppException.h"
+#include "app/MainFrm.h"
+#include "options/RadioGroup.h"
 
 void TfrmMain::btnStartClick() {
   FFVCL->SetLogLevel(static_cast<TLogLevel>(grpLogLevel->ItemIndex()));

@@ -1,15 +1,15 @@
 // Adding, removing and clearing tasks.
 
-#include "app/MainFrm.h"
-#include "app/AppException.h"
-#include "app/PathText.h"
-#include "options/RadioGroup.h"
-#include "app/ConfigFile.h"
-#include "builder/OptionBuilder.h"
-#include "options/OptionFrm.h"
-
 #include <QPushButton>
 #include <QTableWidget>
+
+#include "app/AppException.h"
+#include "app/ConfigFile.h"
+#include "app/MainFrm.h"
+#include "app/PathText.h"
+#include "builder/OptionBuilder.h"
+#include "options/OptionFrm.h"
+#include "options/RadioGroup.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ QString fromStd(const std::string& s) { return QString::fromStdString(s); }
 void TfrmMain::btnAddClick() {
   if (!FFVCL->AVLibLoaded() && !FFVCL->LoadAVLib(WithTrailingSeparator(FExeFolder) + AVLibFolder)) {
     log(FFVCL->LastErrMsg());
-    showMessage(QStringLiteral("解码包未找到，软件可能损坏或相关组件丢失，请重新安装本软件:") + QLatin1Char('\r') +
-                FFVCL->LastErrMsg());
+    showMessage(QStringLiteral("解码包未找到，软件可能损坏或相关组件丢失，请重新安装本软件:") +
+                QLatin1Char('\r') + FFVCL->LastErrMsg());
     return;
   }
   FFVCL->SetLogLevel(static_cast<TLogLevel>(grpLogLevel->ItemIndex()));

@@ -9,26 +9,36 @@ namespace {
 
 QMessageBox::Icon toQt(MsgIcon icon) {
   switch (icon) {
-    case MsgIcon::Information: return QMessageBox::Information;
-    case MsgIcon::Warning: return QMessageBox::Warning;
-    case MsgIcon::Error: return QMessageBox::Critical;
-    case MsgIcon::Question: return QMessageBox::Question;
-    case MsgIcon::None: break;
+    case MsgIcon::Information:
+      return QMessageBox::Information;
+    case MsgIcon::Warning:
+      return QMessageBox::Warning;
+    case MsgIcon::Error:
+      return QMessageBox::Critical;
+    case MsgIcon::Question:
+      return QMessageBox::Question;
+    case MsgIcon::None:
+      break;
   }
   return QMessageBox::NoIcon;
 }
 
 }  // namespace
 
-MsgAnswer QtDialogSeam::ShowMessage(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
-                                    MsgButtons buttons) {
+MsgAnswer QtDialogSeam::ShowMessage(QWidget* parent, const QString& text, const QString& caption,
+                                    MsgIcon icon, MsgButtons buttons) {
   QMessageBox box(toQt(icon), caption, text,
-                  buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+                  buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                  parent);
   switch (box.exec()) {
-    case QMessageBox::Yes: return MsgAnswer::Yes;
-    case QMessageBox::No: return MsgAnswer::No;
-    case QMessageBox::Ok: return MsgAnswer::Ok;
-    default: return MsgAnswer::Cancel;
+    case QMessageBox::Yes:
+      return MsgAnswer::Yes;
+    case QMessageBox::No:
+      return MsgAnswer::No;
+    case QMessageBox::Ok:
+      return MsgAnswer::Ok;
+    default:
+      return MsgAnswer::Cancel;
   }
 }
 
@@ -50,7 +60,8 @@ std::optional<QColor> QtDialogSeam::ChooseColor(QWidget* parent, const QColor& i
   return color;
 }
 
-std::optional<QString> QtDialogSeam::ChooseFolder(QWidget* parent, const QString& title, const QString& initialFolder) {
+std::optional<QString> QtDialogSeam::ChooseFolder(QWidget* parent, const QString& title,
+                                                  const QString& initialFolder) {
   const QString folder = QFileDialog::getExistingDirectory(parent, title, initialFolder);
   if (folder.isEmpty()) return std::nullopt;
   return folder;

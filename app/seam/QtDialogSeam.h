@@ -11,6 +11,7 @@ class QtDialogSeam : public IDialogSeam {
                         MsgButtons buttons) override;
   std::optional<QString> ChooseOpenFile(QWidget* parent, const OpenFileRequest& request) override;
   std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) override;
-  std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& initialFolder) override;
+  std::optional<QString> ChooseFolder(QWidget* parent, const QString& title,
+                                      const QString& initialFolder) override;
   bool OpenWithDesktop(const QUrl& url) override;
 };

@@ -1,12 +1,6 @@
 // The window with the real engine library: two real clips, two formats, two at a time.
 
-#include "app/Application.h"
-#include "app/MainFrm.h"
-#include "app/seam/ScriptedDialogSeam.h"
-#include "options/OptionFrm.h"
-#include "options/RadioGroup.h"
-#include "tests/app/WindowFixture.h"
-#include "tests/support/MediaClips.h"
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QFileInfo>
@@ -18,13 +12,18 @@
 #include <QTest>
 #include <QTimer>
 
-#include <gtest/gtest.h>
+#include "app/Application.h"
+#include "app/MainFrm.h"
+#include "app/seam/ScriptedDialogSeam.h"
+#include "options/OptionFrm.h"
+#include "options/RadioGroup.h"
+#include "tests/app/WindowFixture.h"
+#include "tests/support/MediaClips.h"
 
 namespace {
 
 constexpr int kAviFormat = 4;
 constexpr int kMp4Format = 9;
-
 
 }  // namespace
 

@@ -2,11 +2,11 @@
 // A scriptable stand-in for the engine library, for the main window's tests: records every call,
 // refuses inputs or outputs on request, and lets the test raise the engine's events.
 
-#include "engine/api/MediaEngine.h"
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/api/MediaEngine.h"
 
 class FakeProbe final : public TAVProbe {
  public:
@@ -74,7 +74,9 @@ class FakeEngine final : public IMediaEngine {
   void SetEvents(TEngineEvents e) override { events = std::move(e); }
   TAVProbe& Probe() override { return probe; }
   void SetLogLevel(TLogLevel level) override { record("SetLogLevel", static_cast<int>(level)); }
-  void SetThreadPriority(TThreadPriority priority) override { record("SetThreadPriority", static_cast<int>(priority)); }
+  void SetThreadPriority(TThreadPriority priority) override {
+    record("SetThreadPriority", static_cast<int>(priority));
+  }
   void SetPreview(bool on) override { record("SetPreview", on); }
 
   int AddInputFile(const std::string& fileName, const TInputOptions&) override {

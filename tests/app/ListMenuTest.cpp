@@ -1,15 +1,15 @@
 // The task list's context menu, the web links and the log file.
 
-#include "BuildConfig.h"
-#include "tests/app/WindowFixture.h"
-
 #include <QAction>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
-#include "app/ButtonPanel.h"
 #include <QPushButton>
 #include <QTest>
+
+#include "BuildConfig.h"
+#include "app/ButtonPanel.h"
+#include "tests/app/WindowFixture.h"
 
 class ListMenuTest : public WindowTest {
  protected:

@@ -1,10 +1,9 @@
 // The engine's reports: progress texts, log lines, the end of a task and of the run.
 
-#include "tests/app/WindowFixture.h"
-
 #include <QPushButton>
-
 #include <thread>
+
+#include "tests/app/WindowFixture.h"
 
 class ReportingTest : public WindowTest {};
 

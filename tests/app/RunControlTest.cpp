@@ -1,10 +1,10 @@
 // Start, pause, resume, stop and the live preview.
 
-#include "tests/app/WindowFixture.h"
-
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include "tests/app/WindowFixture.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ Buttons ButtonsOf(const TfrmMain& w) {
 }
 
 void PrintTo(const Buttons& b, std::ostream* os) {
-  *os << "add " << b.add << " remove " << b.remove << " clear " << b.clear << " start " << b.start << " pause "
-      << b.pause << " resume " << b.resume << " stop " << b.stop;
+  *os << "add " << b.add << " remove " << b.remove << " clear " << b.clear << " start " << b.start
+      << " pause " << b.pause << " resume " << b.resume << " stop " << b.stop;
 }
 
 constexpr Buttons kRunning{false, false, false, false, true, false, true};
@@ -35,7 +35,8 @@ TEST_F(RunControlTest, FilesAtTheSameTime) {
     const char* text;
     int tasks;
     int concurrent;
-  } cases[] = {{"0", 3, 1}, {"-3", 3, 1}, {"", 3, 1}, {"abc", 3, 1}, {"8", 10, 5}, {"3", 2, 2}, {"3", 1, 1}, {"5", 5, 5}};
+  } cases[] = {{"0", 3, 1},  {"-3", 3, 1}, {"", 3, 1},  {"abc", 3, 1},
+               {"8", 10, 5}, {"3", 2, 2},  {"3", 1, 1}, {"5", 5, 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     window.reset();

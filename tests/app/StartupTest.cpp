@@ -1,16 +1,15 @@
 // Start-up: f.txt, the configuration's two fields, the exception handler, closing the window.
 
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QPushButton>
+#include <stdexcept>
+
 #include "app/AppException.h"
 #include "app/Application.h"
 #include "app/ProgramEntry.h"
 #include "options/OptionFrm.h"
 #include "tests/app/WindowFixture.h"
-
-#include <QCloseEvent>
-#include <QEventLoop>
-#include <QPushButton>
-
-#include <stdexcept>
 
 namespace {
 
@@ -34,7 +33,8 @@ TEST(DecodeConfig, UnscramblesWithTheKeyRunningOverTheWholeLine) {
   EXPECT_EQ(EncodeConfig(plain), Scramble(plain));
   // The separator's own byte is scrambled with the key byte of its position.
   EXPECT_EQ(static_cast<unsigned char>(DecodeConfig(Scramble(plain)).at(12)), 0x60);
-  EXPECT_EQ(Scramble(plain).mid(24, 2), QByteArray::number(0x60 ^ ConfigKey()[12 % 8], 16).rightJustified(2, '0').toUpper());
+  EXPECT_EQ(Scramble(plain).mid(24, 2),
+            QByteArray::number(0x60 ^ ConfigKey()[12 % 8], 16).rightJustified(2, '0').toUpper());
 }
 
 TEST(DecodeConfig, EdgeCases) {
@@ -43,7 +43,8 @@ TEST(DecodeConfig, EdgeCases) {
   EXPECT_EQ(Decoded(line + "F"), QStringLiteral("ab`cd"));      // a trailing odd character
   EXPECT_EQ(Decoded(""), QString());
   EXPECT_EQ(Decoded("7"), QString());
-  for (const char* bad : {"G1", "1G", "0x", " 1", "ABCDEFZZ"}) EXPECT_THROW(DecodeConfig(bad), ConfigError) << bad;
+  for (const char* bad : {"G1", "1G", "0x", " 1", "ABCDEFZZ"})
+    EXPECT_THROW(DecodeConfig(bad), ConfigError) << bad;
 }
 
 TEST(SplitFields, Table) {
@@ -51,15 +52,11 @@ TEST(SplitFields, Table) {
     const char* text;
     QStringList fields;
   } cases[] = {
-      {"", {}},
-      {"abc", {"abc"}},
-      {"a`b", {"a", "b"}},
-      {"a`b`", {"a", "b", ""}},
-      {"`", {"", ""}},
-      {"``", {"", "", ""}},
-      {"`b", {"", "b"}},
+      {"", {}},        {"abc", {"abc"}},     {"a`b", {"a", "b"}}, {"a`b`", {"a", "b", ""}},
+      {"`", {"", ""}}, {"``", {"", "", ""}}, {"`b", {"", "b"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(SplitFields(QString::fromUtf8(c.text), QChar(0x60)), c.fields) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(SplitFields(QString::fromUtf8(c.text), QChar(0x60)), c.fields) << c.text;
 }
 
 TEST(ConfigFilePath, AddsASeparatorOnlyWhenMissing) {
@@ -137,7 +134,8 @@ TEST_F(StartupTest, ConfigurationTable) {
 
 TEST_F(StartupTest, CreatesTheWindowAsDesigned) {
   TfrmMain& w = Window();
-  EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Tarvello视频转换工具V2009.4 - [最快的视频转换工具] - [免费] - ")));
+  EXPECT_TRUE(w.windowTitle().startsWith(
+      QStringLiteral("Tarvello视频转换工具V2009.4 - [最快的视频转换工具] - [免费] - ")));
   EXPECT_EQ(w.centralWidget()->size(), QSize(668, 344));
   EXPECT_EQ(w.lvFiles->columnCount(), 8);
   EXPECT_EQ(w.lvFiles->horizontalHeaderItem(3)->text(), QStringLiteral("输出视频"));

@@ -1,9 +1,9 @@
 // Adding, removing and clearing tasks, with a fake engine and the real settings dialog.
 
+#include <QPushButton>
+
 #include "options/OptionFrm.h"
 #include "tests/app/WindowFixture.h"
-
-#include <QPushButton>
 
 namespace {
 
@@ -81,12 +81,17 @@ TEST_F(TaskListTest, EachFailedAddLeavesNothingBehind) {
   } cases[] = {
       {kLibraryFailure,
        {"libbrelvane_engine.so: cannot open shared object file"},
-       "解码包未找到，软件可能损坏或相关组件丢失，请重新安装本软件:\rlibbrelvane_engine.so: cannot open shared object file"},
+       "解码包未找到，软件可能损坏或相关组件丢失，请重新安装本软件:\rlibbrelvane_engine.so: cannot open "
+       "shared object file"},
       {kProbeFailure,
        {"", "***File load error: Invalid data found when processing input", ""},
        "文件装入失败:\rInvalid data found when processing input"},
-      {kInputRefused, {"", "***File open error: No such file or directory", ""}, "文件打开失败:\rNo such file or directory"},
-      {kOutputRefused, {"", "***Cannot do convert, error: Unknown encoder", ""}, "无法输出转换后的文件，错误:\rUnknown encoder"},
+      {kInputRefused,
+       {"", "***File open error: No such file or directory", ""},
+       "文件打开失败:\rNo such file or directory"},
+      {kOutputRefused,
+       {"", "***Cannot do convert, error: Unknown encoder", ""},
+       "无法输出转换后的文件，错误:\rUnknown encoder"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failure);
@@ -125,7 +130,7 @@ TEST_F(TaskListTest, LibraryLoadIsRetriedUntilItSucceeds) {
   Add(std::nullopt, std::nullopt);
   EXPECT_EQ(engine, nullptr);
   EXPECT_TRUE(seam.openFileRequests.empty());  // stopped before the open dialog
-  Add(std::nullopt, std::nullopt);  // loads, then the open dialog is cancelled
+  Add(std::nullopt, std::nullopt);             // loads, then the open dialog is cancelled
   Add(std::nullopt, std::nullopt);
   EXPECT_EQ(loadFolders.size(), 2u);
   ExpectAligned(0);

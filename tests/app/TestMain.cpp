@@ -1,9 +1,9 @@
 // The window tests run inside the program's own application object, so exceptions escaping event
 // handlers take the same road as in the program.
 
-#include "app/Application.h"
-
 #include <gtest/gtest.h>
+
+#include "app/Application.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

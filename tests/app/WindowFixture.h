@@ -2,31 +2,29 @@
 // A main window on the offscreen platform with a fake engine, the scripted dialog seam and its own
 // executable and work folders.
 
-#include "app/ConfigFile.h"
-#include "app/MainFrm.h"
-#include "app/seam/ScriptedDialogSeam.h"
-#include "tests/app/FakeEngine.h"
-
-#include "options/RadioGroup.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "app/ConfigFile.h"
+#include "app/MainFrm.h"
+#include "app/seam/ScriptedDialogSeam.h"
+#include "options/RadioGroup.h"
+#include "tests/app/FakeEngine.h"
 
 // Writes f.txt with the build's key into folder; nullopt writes no file.
 inline void WriteConfigFile(const QString& folder, const std::optional<QByteArray>& content) {
@@ -49,8 +47,10 @@ class ModalAnswer {
       timer_.stop();
       answered = true;
       if (before) before(dialog);
-      if (accept) dialog->accept();
-      else dialog->reject();
+      if (accept)
+        dialog->accept();
+      else
+        dialog->reject();
     });
     timer_.start();
   }

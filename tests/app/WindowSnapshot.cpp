@@ -1,21 +1,26 @@
-// Saves a picture of the main window, with two tasks part-way through a run, for a person to look
-// at: brelvane_window_snapshot <file.png>. Not a test; uses the fake engine.
+// Saves a picture of the main window for a person to look at. Not a test.
+//   brelvane_window_snapshot <file.png>               two made-up tasks part-way through a run (fake engine)
+//   brelvane_window_snapshot <file.png> <media file>  converts the file to MP4 with the real engine first
 
 #include "app/Application.h"
 #include "app/ConfigFile.h"
 #include "app/MainFrm.h"
 #include "app/seam/ScriptedDialogSeam.h"
+#include "options/OptionFrm.h"
+#include "options/RadioGroup.h"
 #include "tests/app/FakeEngine.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
-int main(int argc, char** argv) {
-  Application application(argc, argv);
-  const QString target = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("mainwindow.png");
+namespace {
+
+int snapshotWithFakeEngine(const QString& target) {
   QTemporaryDir exeDir;
   QFile config(exeDir.filePath(QStringLiteral("f.txt")));
   if (!config.open(QIODevice::WriteOnly)) return 1;
@@ -24,11 +29,14 @@ int main(int argc, char** argv) {
 
   ScriptedDialogSeam seam;
   FakeEngine* engine = nullptr;
-  TfrmMain window(seam, exeDir.path(), [&engine](const QString&, QString&) -> std::unique_ptr<IMediaEngine> {
-    auto made = std::make_unique<FakeEngine>();
-    engine = made.get();
-    return made;
-  }, exeDir.filePath(QStringLiteral("work")));
+  TfrmMain window(
+      seam, exeDir.path(),
+      [&engine](const QString&, QString&) -> std::unique_ptr<IMediaEngine> {
+        auto made = std::make_unique<FakeEngine>();
+        engine = made.get();
+        return made;
+      },
+      exeDir.filePath(QStringLiteral("work")));
   window.FFVCL->LoadAVLib(QString());
   const char* names[] = {"假期视频.avi", "meeting-2009.mp4"};
   for (int i = 0; i < 2; ++i) {
@@ -46,5 +54,43 @@ int main(int argc, char** argv) {
     window.grab().save(target);
     QCoreApplication::exit(0);
   });
-  return application.exec();
+  return QCoreApplication::exec();
+}
+
+int snapshotAfterARealRun(const QString& target, const QString& source) {
+  ScriptedDialogSeam seam;
+  QTemporaryDir work;
+  TfrmMain window(seam, QCoreApplication::applicationDirPath(), {}, work.path());
+  window.show();
+  seam.openFileAnswers.push_back(source);
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&answer] {
+    if (auto* dialog = qobject_cast<TfrmOption*>(QApplication::activeModalWidget())) {
+      answer.stop();
+      dialog->grpFormats->SetItemIndex(9);  // MP4
+      dialog->accept();
+    }
+  });
+  answer.start(50);
+  window.btnAdd->click();
+  for (const auto& m : seam.messages) qWarning("%s", qPrintable(m.text));
+  if (window.lvFiles->rowCount() != 1) return 1;
+  window.btnStart->click();
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!window.btnClear->isEnabled()) return;
+    window.grab().save(target);
+    QCoreApplication::exit(0);
+  });
+  poll.start(100);
+  return QCoreApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Application application(argc, argv);
+  const QString target = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("mainwindow.png");
+  if (argc > 2) return snapshotAfterARealRun(target, QString::fromLocal8Bit(argv[2]));
+  return snapshotWithFakeEngine(target);
 }
