@@ -92,7 +92,22 @@ struct Received {
 
 }  // namespace
 
+// A copy of the built engine that asks for an FFmpeg library the machine does not have, as on a
+// machine where FFmpeg is missing: its dependency "libswscale.so.N" becomes "libswscalx.so.N".
+QString EngineNeedingMissingFFmpeg(const QTemporaryDir& folder) {
+  QFile built(kEngineFolder + QStringLiteral("libbrelvane_engine.so"));
+  if (!built.open(QIODevice::ReadOnly)) return {};
+  QByteArray bytes = built.readAll();
+  bytes.replace("libswscale.so.", "libswscalx.so.");
+  QFile copy(folder.filePath(QStringLiteral("libbrelvane_engine.so")));
+  if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size()) return {};
+  return folder.path() + QLatin1Char('/');
+}
+
 TEST(VclLoad, FailsWithATextThatSaysWhy) {
+  QTemporaryDir missingFFmpeg;
+  const QString missingFFmpegFolder = EngineNeedingMissingFFmpeg(missingFFmpeg);
+  ASSERT_FALSE(missingFFmpegFolder.isEmpty());
   QTemporaryDir empty;
   QTemporaryDir notALibrary;
   QFile fake(notALibrary.filePath(QStringLiteral("libbrelvane_engine.so")));
@@ -108,6 +123,7 @@ TEST(VclLoad, FailsWithATextThatSaysWhy) {
   const Case cases[] = {
       {"folder without the library", empty.path() + QLatin1Char('/'), QStringLiteral("was not found")},
       {"file that is no library", notALibrary.path() + QLatin1Char('/'), QStringLiteral("cannot be loaded")},
+      {"FFmpeg library missing", missingFFmpegFolder, QStringLiteral("libswscalx.so")},
   };
   for (const Case& c : cases) {
     TFFmpegVCL vcl;
