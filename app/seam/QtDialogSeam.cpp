@@ -47,6 +47,9 @@ std::optional<QString> QtDialogSeam::ChooseOpenFile(QWidget* parent, const OpenF
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setOption(QFileDialog::ReadOnly, false);
+  // Qt's own dialog matches the upper-case patterns ("*.AVI") without regard to case, as the
+  // Windows one does; desktop-native choosers on Linux may not.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setNameFilters(request.filters);
   if (request.selectedFilter >= 0 && request.selectedFilter < request.filters.size())
     dialog.selectNameFilter(request.filters[request.selectedFilter]);
