@@ -2,11 +2,13 @@
 # The engine's speed and memory against the ffmpeg tool with the same encoders, on a generated
 # 1280x720 clip of 20 seconds. Builds a Release tree, runs every case and prints a table of ratios.
 #
-#   bash bench/engine_bench.sh            (BUILD_DIR overrides the build folder)
+#   bash bench/engine_bench.sh     (BUILD_DIR overrides the build folder; REPEAT, default 2, is how
+#                                   often each case runs, ours and ffmpeg in turns)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD_DIR:-$ROOT/build-bench}
+REPEAT=${REPEAT:-2}
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C "$BUILD" -j2 brelvane_engine brelvane_engine_bench >/dev/null
 BENCH=$BUILD/bin/brelvane_engine_bench
@@ -20,14 +22,33 @@ ffmpeg -nostdin -y -hide_banner -loglevel error \
   -f lavfi -i sine=frequency=440:sample_rate=44100:duration=20 \
   -ac 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -shortest "$SRC"
 
-# Runs a command under /usr/bin/time; prints "<seconds> <peak KiB>".
+# Runs a command under /usr/bin/time; prints "<seconds> <peak KiB> <CPU seconds>".
 measure() {
-  if ! /usr/bin/time -f "%e %M" -o "$WORK/time" "$@" >"$WORK/out" 2>&1; then
+  if ! /usr/bin/time -f "%e %M %U %S" -o "$WORK/time" "$@" >"$WORK/out" 2>&1; then
     echo "failed: $*" >&2
     cat "$WORK/out" >&2
     exit 1
   fi
-  cat "$WORK/time"
+  awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }' "$WORK/time"
+}
+# Runs the commands "$1" and "$2" (each printing "<seconds> <peak KiB> <CPU seconds>") in turns,
+# REPEAT times, so that both see the same load on a shared machine. Keeps for each the best time,
+# the highest peak memory and the lowest CPU time in A_T A_M A_C and B_T B_M B_C.
+compare() {
+  local r t m c
+  A_T="" A_M=0 A_C="" B_T="" B_M=0 B_C=""
+  for ((r = 0; r < REPEAT; r++)); do
+    read -r t m c <<<"$($1)"
+    keep A "$t" "$m" "$c"
+    read -r t m c <<<"$($2)"
+    keep B "$t" "$m" "$c"
+  done
+}
+keep() {
+  local -n kt=$1_T km=$1_M kc=$1_C
+  if [[ -z $kt ]] || awk -v a="$2" -v b="$kt" 'BEGIN { exit !(a < b) }'; then kt=$2; fi
+  if ((${3%.*} > km)); then km=${3%.*}; fi
+  if [[ -z $kc ]] || awk -v a="$4" -v b="$kc" 'BEGIN { exit !(a < b) }'; then kc=$4; fi
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }'; }
 
@@ -48,37 +69,48 @@ echo
 echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(uname -sr)"
 echo "FFmpeg: $(ffmpeg -version | head -1)"
 echo
-printf "%-34s %10s %10s %8s %8s\n" "case" "ours" "ffmpeg" "ratio" "goal"
+printf "%-34s %10s %10s %8s %8s %10s\n" "case" "ours" "ffmpeg" "ratio" "goal" "CPU ratio"
 
 mem_rows=()
 for c in "${CASES[@]}"; do
   read -r label ext video audio <<<"$c"
-  read -r t_ff m_ff <<<"$(measure ffmpeg $(ffmpeg_args "$video" "$audio" "$WORK/ff.$ext"))"
-  read -r t_us m_us <<<"$(measure "$BENCH" 1 "$(format_of "$video" "$audio")" "$SRC" "$WORK/us.$ext")"
-  printf "%-34s %9.2fs %9.2fs %8s %8s\n" "$label one file, time" "$t_us" "$t_ff" "$(ratio "$t_us" "$t_ff")" "<= 1.02"
+  run_ff() { measure ffmpeg $(ffmpeg_args "$video" "$audio" "$WORK/ff.$ext"); }
+  run_us() { measure "$BENCH" 1 "$(format_of "$video" "$audio")" "$SRC" "$WORK/us.$ext"; }
+  compare run_ff run_us
+  t_ff=$A_T m_ff=$A_M c_ff=$A_C t_us=$B_T m_us=$B_M c_us=$B_C
+  printf "%-34s %9.2fs %9.2fs %8s %8s %10s\n" "$label one file, time" "$t_us" "$t_ff" "$(ratio "$t_us" "$t_ff")" "<= 1.02" \
+    "$(ratio "$c_us" "$c_ff")"
   mem_rows+=("$label|$m_us|$m_ff")
 done
 
 # Four MP4 files, two at a time: one run of ours against two ffmpeg processes at a time.
-start=$(date +%s.%N)
-peak_ff=0
-for pair in "1 2" "3 4"; do
-  pids=()
-  for i in $pair; do
-    /usr/bin/time -f "%M" -o "$WORK/mem$i" ffmpeg $(ffmpeg_args libx264 aac "$WORK/ffq$i.mp4") >/dev/null 2>&1 &
-    pids+=($!)
+ffmpeg_pairs() {  # prints "<seconds> <highest peak KiB of one process> <CPU seconds of all>"
+  local start pair i p pids
+  start=$(date +%s.%N)
+  for pair in "1 2" "3 4"; do
+    pids=()
+    for i in $pair; do
+      /usr/bin/time -f "%M %U %S" -o "$WORK/mem$i" ffmpeg $(ffmpeg_args libx264 aac "$WORK/ffq$i.mp4") >/dev/null 2>&1 &
+      pids+=($!)
+    done
+    for p in "${pids[@]}"; do wait "$p"; done
   done
-  for p in "${pids[@]}"; do wait "$p"; done
-done
-t_ff=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", e - s }')
-m_ff=$(cat "$WORK"/mem[1-4] | sort -n | tail -1)
-read -r t_us m_us <<<"$(measure "$BENCH" 2 x:libx264:aac "$SRC" "$WORK/q1.mp4" "$WORK/q2.mp4" "$WORK/q3.mp4" "$WORK/q4.mp4")"
-printf "%-34s %9.2fs %9.2fs %8s %8s\n" "4 x MP4, 2 at a time, throughput" "$t_us" "$t_ff" "$(ratio "$t_ff" "$t_us")" ">= 1.00"
+  echo "$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", e - s }')" \
+    "$(cat "$WORK"/mem[1-4] | awk '{ if ($1 > m) m = $1; c += $2 + $3 } END { printf "%d %.2f", m, c }')"
+}
+run_us() { measure "$BENCH" 2 x:libx264:aac "$SRC" "$WORK/q1.mp4" "$WORK/q2.mp4" "$WORK/q3.mp4" "$WORK/q4.mp4"; }
+compare ffmpeg_pairs run_us
+t_ff=$A_T m_ff=$A_M c_ff=$A_C t_us=$B_T m_us=$B_M c_us=$B_C
+printf "%-34s %9.2fs %9.2fs %8s %8s %10s\n" "4 x MP4, 2 at a time, throughput" "$t_us" "$t_ff" "$(ratio "$t_ff" "$t_us")" \
+  ">= 1.00" "$(ratio "$c_us" "$c_ff")"
 mem_rows+=("MP4 2 at a time (per conversion)|$((m_us / 2))|$m_ff")
 
-# The thread choice per encoder with two at a time: the media core with one thread per encoder.
-read -r t_one _ <<<"$(measure "$BENCH" --core-threads 1 2 x:libx264:aac "$SRC" "$WORK/t1.mp4" "$WORK/t2.mp4" "$WORK/t3.mp4" "$WORK/t4.mp4")"
-printf "%-34s %9.2fs %9.2fs %8s %8s\n" "  same, 1 thread/encoder (vs ours)" "$t_one" "$t_us" "$(ratio "$t_us" "$t_one")" "info"
+# The thread choice per encoder with two at a time: the engine (FFmpeg's choice of threads)
+# against the media core with one thread per encoder.
+run_one() { measure "$BENCH" --core-threads 1 2 x:libx264:aac "$SRC" "$WORK/t1.mp4" "$WORK/t2.mp4" "$WORK/t3.mp4" "$WORK/t4.mp4"; }
+compare run_us run_one
+printf "%-34s %9.2fs %9.2fs %8s %8s %10s\n" "  same, 1 thread/encoder vs ours" "$B_T" "$A_T" "$(ratio "$B_T" "$A_T")" "info" \
+  "$(ratio "$B_C" "$A_C")"
 
 echo
 printf "%-34s %9s %9s %8s %8s\n" "peak memory per conversion" "ours" "ffmpeg" "ratio" "goal"
@@ -88,4 +120,5 @@ for row in "${mem_rows[@]}"; do
 done
 echo
 echo "Time ratios: ours / ffmpeg (lower is better); throughput: ffmpeg time / ours (higher is better)."
+echo "CPU ratio: our CPU time (user + system) / ffmpeg's, steadier than wall time on a busy machine."
 echo "Memory: peak resident set of the process (ours: divided by the conversions running at once)."

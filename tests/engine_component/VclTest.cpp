@@ -207,7 +207,7 @@ TEST(VclPreview, ShowsFramesWhileOnAndHidesWhenSwitchedOff) {
   Received received;
   received.Attach(vcl);
   vcl.SetPreview(true);  // before the run
-  AddTasks(vcl, {LongClip()}, "preview");
+  AddTasks(vcl, {LongClip(), LongClip(), LongClip()}, "preview");  // long enough to switch twice
   vcl.StartConvert(1);
   ASSERT_TRUE(SpinUntil([&] { return vcl.PreviewVisible() || received.Ended(); }));
   EXPECT_TRUE(vcl.PreviewVisible());
