@@ -1,6 +1,8 @@
 #pragma once
 // Threads per encoder when `concurrent` conversions run at the same time. Measured with
-// bench/engine_bench.sh: FFmpeg's own choice (0) was never slower than splitting the cores between
-// the conversions, also with two x264 encodes at once.
+// bench/engine_bench.sh on two cores, four 720p x264 files two at a time: one thread per encoder
+// was at best 3% faster (often slower on a busy machine), and it leaves a core idle whenever one
+// conversion runs alone at the end of a batch or beside a shorter one. FFmpeg's own choice (0)
+// adapts to both, so it is kept for every count.
 
 inline int EncoderThreadsFor(int /*concurrent*/) { return 0; }
