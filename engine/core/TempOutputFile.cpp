@@ -5,6 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#if !defined(_WIN32)
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace ff {
@@ -69,11 +75,27 @@ bool TempOutputFile::Prepare(const std::string& finalName, bool overwrite, std::
   while (fs::exists(temp, ec));
   finalPath_ = finalName;
   tempPath_ = Utf8Of(temp);
+  overwrite_ = overwrite;
   return true;
 }
 
 bool TempOutputFile::Commit(std::string& error) {
   std::error_code ec;
+#if !defined(_WIN32)
+  if (!overwrite_) {
+    // link() fails when the name exists, so a file made meanwhile under it survives.
+    if (::link(tempPath_.c_str(), finalPath_.c_str()) == 0) {
+      committed_ = true;
+      fs::remove(PathOf(tempPath_), ec);
+      return true;
+    }
+    // Folders without hard links (FAT, some network shares) fall back to a check and a rename.
+    if (errno == EEXIST || fs::exists(PathOf(finalPath_), ec)) {
+      error = "The output file \"" + finalPath_ + "\" appeared during the conversion: it was not replaced";
+      return false;
+    }
+  }
+#endif
   fs::rename(PathOf(tempPath_), PathOf(finalPath_), ec);
   if (ec) {
     error = "Cannot rename the finished output to \"" + finalPath_ + "\": " + ec.message();

@@ -18,12 +18,14 @@ class TempOutputFile {
   // missing or finalName exists and may not be replaced.
   bool Prepare(const std::string& finalName, bool overwrite, std::string& error);
   const std::string& Path() const { return tempPath_; }
-  // Renames the temporary file to the final name (replacing an existing file).
+  // Renames the temporary file to the final name; replaces an existing file only when Prepare was
+  // told it may (a file that appeared under that name during the conversion is never replaced).
   bool Commit(std::string& error);
 
  private:
   std::string finalPath_;
   std::string tempPath_;
+  bool overwrite_ = false;
   bool committed_ = false;
 };
 

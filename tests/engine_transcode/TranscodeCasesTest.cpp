@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "engine/core/TempOutputFile.h"
 #include "tests/engine_transcode/OutputProbe.h"
 #include "tests/engine_transcode/TranscodeTestSupport.h"
 
@@ -486,6 +487,18 @@ TEST(NoDataLost, AnExistingOutputIsNotReplacedWithoutOverwrite) {
   const RunOutcome run = Convert(InputFor(testclips::VideoWithAudio()), out);
   EXPECT_TRUE(run.result.failed);
   EXPECT_TRUE(ReadFile(out.FileName) == "precious") << "the existing output was changed";
+}
+
+TEST(NoDataLost, AFileThatAppearsDuringTheConversionIsNotReplacedWithoutOverwrite) {
+  const std::string finalName = OutPath("appeared_(new).mp4");
+  ff::TempOutputFile temp;
+  std::string error;
+  ASSERT_TRUE(temp.Prepare(finalName, /*overwrite=*/false, error)) << error;
+  WriteFile(temp.Path(), "converted");
+  WriteFile(finalName, "precious");  // someone else made it meanwhile
+  EXPECT_FALSE(temp.Commit(error));
+  EXPECT_NE(error.find("appeared"), std::string::npos) << error;
+  EXPECT_TRUE(ReadFile(finalName) == "precious") << "the file made meanwhile was replaced";
 }
 
 TEST(NoDataLost, AFailureWhileSettingUpKeepsTheExistingOutput) {
