@@ -452,29 +452,38 @@ TranscodeResult RunTranscode(const TInputOptions& input, const TOutputOptions& o
   return conversion.Run();
 }
 
-bool CheckInput(const TInputOptions& input, std::string& error) {
+namespace {
+
+// The checks run before any task: nothing they do is logged. The sink outlives every source that
+// refers to it.
+const ff::LogSink& QuietSink() {
+  static const ff::LogSink quiet = [](TLogLevel, const std::string&) {};
+  return quiet;
+}
+
+// Opens the source as a conversion would.
+bool OpenSourceQuietly(const TInputOptions& input, ff::InputSource& source, std::string& error) {
   std::vector<ff::OptionLine> lines = ff::ParseOptionLines(input.ExtOptions);
   ff::InputRequest request;
   request.dropVideo = ff::HasFlag(lines, "vn");
-  const ff::LogSink quiet = [](TLogLevel, const std::string&) {};
-  request.sink = &quiet;
-  ff::ScopedLogSink threadSink(&quiet);
-  ff::InputSource source;
+  request.sink = &QuietSink();
   return ff::OpenInputSource(
       input, lines, request, [](const std::string&) {}, source, error);
 }
 
+}  // namespace
+
+bool CheckInput(const TInputOptions& input, std::string& error) {
+  ff::ScopedLogSink threadSink(&QuietSink());
+  ff::InputSource source;
+  return OpenSourceQuietly(input, source, error);
+}
+
 bool CheckOutput(const TInputOptions& input, const TOutputOptions& output, std::string& error) {
   if (!ff::CheckOutputPath(output.FileName, output.Overwrite, error)) return false;
-  std::vector<ff::OptionLine> lines = ff::ParseOptionLines(input.ExtOptions);
-  ff::InputRequest request;
-  request.dropVideo = ff::HasFlag(lines, "vn");
-  const ff::LogSink quiet = [](TLogLevel, const std::string&) {};
-  request.sink = &quiet;
-  ff::ScopedLogSink threadSink(&quiet);
+  ff::ScopedLogSink threadSink(&QuietSink());
   ff::InputSource source;
-  const ff::Note ignore = [](const std::string&) {};
-  if (!ff::OpenInputSource(input, lines, request, ignore, source, error)) return false;
+  if (!OpenSourceQuietly(input, source, error)) return false;
   ff::StreamPlan plan;
-  return ff::PlanStreams(output, source, ignore, plan, error);
+  return ff::PlanStreams(output, source, [](const std::string&) {}, plan, error);
 }
