@@ -6,7 +6,7 @@
 #include <QString>
 #include <exception>
 
-#include "app/seam/DialogSeam.h"
+#include "seam/DialogSeam.h"
 
 QString AppExceptionText(const QString& message);
 MsgIcon AppExceptionIcon(const std::exception& E);

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/WorkFolder.h"
-#include "app/seam/DialogSeam.h"
+#include "seam/DialogSeam.h"
 #include "app/vcl/FFmpegVCL.h"
 
 class QAction;

@@ -3,7 +3,7 @@
 #include "app/Application.h"
 #include "app/MainFrm.h"
 #include "app/ProgramEntry.h"
-#include "app/seam/QtDialogSeam.h"
+#include "seam/QtDialogSeam.h"
 
 int main(int argc, char** argv) {
   Application application(argc, argv);

@@ -1,8 +1,5 @@
-# The window program: the dialog seam on Qt, the main window library and the `brelvane` executable.
+# The window program: the main window library and the `brelvane` executable.
 # Included from app/CMakeLists.txt.
-
-add_library(brelvane_seam_qt STATIC seam/QtDialogSeam.cpp seam/QtDialogSeam.h)
-target_link_libraries(brelvane_seam_qt PUBLIC brelvane_seam_api Qt6::Widgets)
 
 add_library(brelvane_window STATIC
   AppException.cpp AppException.h

@@ -10,8 +10,8 @@
 // choices against the engine's own.
 
 #include "engine/api/MediaEngine.h"
-#include "engine/core/RunControl.h"
-#include "engine/core/Transcoder.h"
+#include "engine/convert/PauseStop.h"
+#include "engine/convert/Transcoder.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -93,7 +93,7 @@ int RunEngine(int concurrent, const Job& job) {
 }
 
 int RunCore(int encoderThreads, int concurrent, const Job& job) {
-  RunControl control;
+  PauseStop control;
   TranscodeSettings settings;
   settings.encoderThreads = encoderThreads;
   std::mutex mutex;

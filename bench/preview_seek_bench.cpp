@@ -4,8 +4,8 @@
 //
 //   brelvane_preview_seek_bench <clip> <moves> <seed>
 
-#include "app/seam/DialogSeam.h"
-#include "engine/core/MediaProbe.h"
+#include "seam/DialogSeam.h"
+#include "engine/probe/MediaProbe.h"
 #include "options/Image.h"
 #include "options/OptionFrm.h"
 #include "options/TrackBar.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The output folder chooser and the optical-disc query behind the CD-ROM refusals.
 
-#include "app/seam/DialogSeam.h"
+#include "seam/DialogSeam.h"
 
 #include <QString>
 

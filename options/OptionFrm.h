@@ -7,7 +7,7 @@
 // owned by the dialog. Threading: GUI thread only; each track-bar move seeks and decodes one frame
 // synchronously. exec() returns 1 for OK and 2 for Cancel, Esc or the close box.
 
-#include "app/seam/DialogSeam.h"
+#include "seam/DialogSeam.h"
 #include "builder/DialogSnapshot.h"
 #include "engine/api/Probe.h"
 

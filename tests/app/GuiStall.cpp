@@ -4,7 +4,7 @@
 
 #include "app/Application.h"
 #include "app/MainFrm.h"
-#include "app/seam/ScriptedDialogSeam.h"
+#include "tests/support/ScriptedDialogSeam.h"
 #include "builder/OptionBuilder.h"
 
 #include <QElapsedTimer>

@@ -22,7 +22,7 @@
 
 #include "app/ConfigFile.h"
 #include "app/MainFrm.h"
-#include "app/seam/ScriptedDialogSeam.h"
+#include "tests/support/ScriptedDialogSeam.h"
 #include "options/RadioGroup.h"
 #include "tests/app/FakeEngine.h"
 

@@ -5,7 +5,7 @@
 #include "app/Application.h"
 #include "app/ConfigFile.h"
 #include "app/MainFrm.h"
-#include "app/seam/ScriptedDialogSeam.h"
+#include "tests/support/ScriptedDialogSeam.h"
 #include "options/OptionFrm.h"
 #include "options/RadioGroup.h"
 #include "tests/app/FakeEngine.h"

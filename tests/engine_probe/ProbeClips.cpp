@@ -1,6 +1,6 @@
 #include "tests/engine_probe/ProbeClips.h"
 
-#include "engine/core/FFmpegPtr.h"
+#include "engine/common/FFmpegPtr.h"
 #include "tests/support/MediaClips.h"
 
 extern "C" {

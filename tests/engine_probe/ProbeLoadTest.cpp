@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/MediaProbe.h"
+#include "engine/probe/MediaProbe.h"
 #include "tests/engine_probe/ProbeClips.h"
 #include "tests/support/MediaClips.h"
 

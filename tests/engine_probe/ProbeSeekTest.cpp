@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/MediaProbe.h"
+#include "engine/probe/MediaProbe.h"
 #include "tests/engine_probe/ProbeClips.h"
 
 using probeclips::FrameNumberOf;

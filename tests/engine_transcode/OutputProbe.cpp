@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "engine/core/FFmpegPtr.h"
+#include "engine/common/FFmpegPtr.h"
 
 namespace testprobe {
 

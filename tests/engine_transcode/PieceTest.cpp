@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/DiscTarget.h"
-#include "engine/core/EncoderChoice.h"
-#include "engine/core/OutputContainer.h"
+#include "engine/convert/DiscTarget.h"
+#include "engine/convert/EncoderChoice.h"
+#include "engine/convert/OutputContainer.h"
 
 namespace {
 

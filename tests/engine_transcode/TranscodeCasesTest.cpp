@@ -8,7 +8,7 @@
 #include <functional>
 #include <thread>
 
-#include "engine/core/TempOutputFile.h"
+#include "engine/convert/TempOutputFile.h"
 #include "tests/engine_transcode/OutputProbe.h"
 #include "tests/engine_transcode/TranscodeTestSupport.h"
 
@@ -548,7 +548,7 @@ TEST(NoDataLost, AnAudioOnlyOutputFromASourceWithoutAudioFailsUpFront) {
 TEST(Running, ReportsProgressAndPreviewPictures) {
   TOutputOptions out = OutputFor("progress", ".mp4");
   int previews = 0, widest = 0;
-  RunControl control;
+  PauseStop control;
   TranscodeCallbacks callbacks;
   int64_t lastPos = -1, lastTotal = -1, lastBytes = -1;
   callbacks.progress = [&](int64_t pos, int64_t total, int, int64_t bytes) {
@@ -578,7 +578,7 @@ TEST(Running, ReportsProgressAndPreviewPictures) {
 
 TEST(Running, AStopKeepsAPlayableFileUnderItsName) {
   TOutputOptions out = OutputFor("stopped", ".mp4");
-  RunControl control;
+  PauseStop control;
   TranscodeCallbacks callbacks;
   callbacks.progress = [&](int64_t pos, int64_t, int, int64_t) {
     if (pos > 0) control.RequestStop();
@@ -609,7 +609,7 @@ TEST(Running, FFmpegLinesReachOnlyTheConversionThatCausedThem) {
 
 TEST(Running, PauseHoldsTheConversionUntilResumed) {
   TOutputOptions out = OutputFor("paused", ".avi");
-  RunControl control;
+  PauseStop control;
   control.Pause();
   TranscodeResult result;
   std::thread worker([&] {

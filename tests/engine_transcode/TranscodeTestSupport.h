@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Transcoder.h"
+#include "engine/convert/Transcoder.h"
 #include "tests/support/MediaClips.h"
 
 namespace transcodetest {
@@ -42,10 +42,10 @@ inline std::string OutPath(const std::string& name) {
   return folder + name;
 }
 
-inline RunOutcome Convert(const TInputOptions& in, const TOutputOptions& out, RunControl* control = nullptr,
+inline RunOutcome Convert(const TInputOptions& in, const TOutputOptions& out, PauseStop* control = nullptr,
                           bool wantPreview = false) {
   RunOutcome run;
-  RunControl own;
+  PauseStop own;
   TranscodeCallbacks callbacks;
   callbacks.log = [&](TLogLevel level, const std::string& line) {
     if (level == TLogLevel::Info) run.infoLines.push_back(line);

@@ -3,7 +3,7 @@
 #include "FakeProbe.h"
 #include "ModalDriver.h"
 
-#include "app/seam/ScriptedDialogSeam.h"
+#include "tests/support/ScriptedDialogSeam.h"
 #include "options/Image.h"
 #include "options/OptionFrm.h"
 

@@ -4,7 +4,7 @@
 #include "FakeProbe.h"
 #include "ModalDriver.h"
 
-#include "app/seam/ScriptedDialogSeam.h"
+#include "tests/support/ScriptedDialogSeam.h"
 #include "builder/Choices.h"
 #include "options/Image.h"
 #include "options/OptionFrm.h"

@@ -1,0 +1,125 @@
+#include "engine/common/FFmpegLog.h"
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavutil/log.h>
+}
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+namespace ff {
+
+namespace {
+
+thread_local const LogSink* tThreadSink = nullptr;
+// Pieces of a message that FFmpeg logs in several calls, until its line end.
+thread_local std::string tPartialLine;
+thread_local int tPartialLevel = AV_LOG_QUIET;
+thread_local int tPrintPrefix = 1;
+
+struct Owner {
+  const LogSink* sink = nullptr;
+  std::atomic<int>* warnings = nullptr;
+};
+
+std::mutex gOwnersMutex;
+std::unordered_map<const void*, Owner>& Owners() {
+  static std::unordered_map<const void*, Owner> owners;
+  return owners;
+}
+
+Owner FindOwner(void* avcl) {
+  if (!avcl) return {};
+  std::lock_guard lock(gOwnersMutex);
+  auto& owners = Owners();
+  if (owners.empty()) return {};
+  if (auto it = owners.find(avcl); it != owners.end()) return it->second;
+  // A filter logs with its own context; it belongs to the graph that was registered.
+  const AVClass* cls = *static_cast<AVClass**>(avcl);
+  if (cls && cls->class_name && std::strcmp(cls->class_name, "AVFilter") == 0) {
+    const AVFilterContext* filter = static_cast<AVFilterContext*>(avcl);
+    if (auto it = owners.find(filter->graph); it != owners.end()) return it->second;
+  }
+  return {};
+}
+
+void Callback(void* avcl, int level, const char* fmt, va_list args) {
+  const Owner owner = FindOwner(avcl);
+  if (owner.warnings && level <= AV_LOG_WARNING) ++*owner.warnings;
+  const LogSink* sink = tThreadSink ? tThreadSink : owner.sink;
+  if (!sink) {
+    av_log_default_callback(avcl, level, fmt, args);
+    return;
+  }
+  char buffer[1024];
+  av_log_format_line2(avcl, level, fmt, args, buffer, sizeof buffer, &tPrintPrefix);
+  if (tPartialLine.empty()) tPartialLevel = level;
+  tPartialLine += buffer;
+  // Deliver every complete line; keep a trailing piece for the next call.
+  size_t start = 0;
+  for (size_t end; (end = tPartialLine.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = tPartialLine.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && *sink) (*sink)(LogLevelFromAv(tPartialLevel), line);
+  }
+  tPartialLine.erase(0, start);
+}
+
+}  // namespace
+
+TLogLevel LogLevelFromAv(int avLevel) {
+  if (avLevel <= AV_LOG_ERROR) return TLogLevel::Error;
+  if (avLevel <= AV_LOG_INFO) return TLogLevel::Info;
+  if (avLevel <= AV_LOG_DEBUG) return TLogLevel::Debug;
+  return TLogLevel::All;
+}
+
+void InstallLogCallback() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_callback(Callback); });
+}
+
+ScopedLogSink::ScopedLogSink(const LogSink* sink) : previous_(tThreadSink) {
+  InstallLogCallback();
+  tThreadSink = sink;
+}
+
+ScopedLogSink::~ScopedLogSink() {
+  tThreadSink = previous_;
+  tPartialLine.clear();
+}
+
+ScopedLogOwner::ScopedLogOwner(const void* context, const LogSink* sink, std::atomic<int>* warnings)
+    : context_(context) {
+  InstallLogCallback();
+  if (!context_) return;
+  std::lock_guard lock(gOwnersMutex);
+  Owners()[context_] = Owner{sink, warnings};
+}
+
+ScopedLogOwner::~ScopedLogOwner() {
+  if (!context_) return;
+  std::lock_guard lock(gOwnersMutex);
+  Owners().erase(context_);
+}
+
+ScopedLogOwner::ScopedLogOwner(ScopedLogOwner&& other) noexcept
+    : context_(std::exchange(other.context_, nullptr)) {}
+
+ScopedLogOwner& ScopedLogOwner::operator=(ScopedLogOwner&& other) noexcept {
+  if (this != &other) {
+    // A new context may sit where the old one was freed: keep the fresh registration then.
+    if (context_ && context_ != other.context_) {
+      std::lock_guard lock(gOwnersMutex);
+      Owners().erase(context_);
+    }
+    context_ = std::exchange(other.context_, nullptr);
+  }
+  return *this;
+}
+
+}  // namespace ff

@@ -1,0 +1,276 @@
+#include "engine/convert/EncodeStage.h"
+
+#include "engine/convert/FilterGraphSpec.h"
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace ff {
+
+namespace {
+
+std::string SizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+uint32_t TagOf(const std::string& text) {
+  char c[4] = {' ', ' ', ' ', ' '};
+  for (size_t i = 0; i < 4 && i < text.size(); ++i) c[i] = text[i];
+  return MKTAG(c[0], c[1], c[2], c[3]);
+}
+
+// The muxer keeps a tag only when one of its tag tables names it for this codec.
+bool MuxerAcceptsTag(const AVOutputFormat* muxer, AVCodecID codec, uint32_t tag) {
+  if (!muxer->codec_tag) return false;
+  for (const AVCodecTag* const* table = muxer->codec_tag; *table; ++table)
+    if (av_codec_get_id(table, tag) == codec) return true;
+  return false;
+}
+
+bool OpenEncoder(const StageContext& c, EncodeStage& stage, char kind, std::string& error) {
+  AVCodecContext* enc = stage.encoder.get();
+  enc->thread_count = c.encoderThreads;
+  if (c.output->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  Dictionary options, offered;
+  CollectOptions(c.lines, avcodec_get_class(), enc->codec->priv_class, kind, {"vn", "an", "pix_fmt"},
+                 &options);
+  av_dict_copy(&offered, options.get(), 0);
+  const AVCodec* codec = enc->codec;  // a failed open clears enc->codec
+  const int err = avcodec_open2(enc, codec, &options);
+  if (err < 0) {
+    error = std::string("Cannot open the encoder \"") + codec->name + "\": " + errorText(err);
+    return false;
+  }
+  MarkConsumed(c.lines, offered.get(), options.get());
+  stage.stream = avformat_new_stream(c.output, nullptr);
+  if (!stage.stream) {
+    error = "Out of memory";
+    return false;
+  }
+  const int perr = avcodec_parameters_from_context(stage.stream->codecpar, enc);
+  if (perr < 0) {
+    error = "Cannot set up the output stream: " + errorText(perr);
+    return false;
+  }
+  stage.stream->time_base = enc->time_base;
+  return true;
+}
+
+bool AllocEncoder(const AVCodec* codec, const LogSink* sink, EncodeStage& stage, std::string& error) {
+  stage.encoder.reset(avcodec_alloc_context3(codec));
+  if (!stage.encoder) {
+    error = "Out of memory";
+    return false;
+  }
+  stage.encoderLog = ScopedLogOwner(stage.encoder.get(), sink);
+  return true;
+}
+
+}  // namespace
+
+bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& error) {
+  const AVCodec* codec = c.plan.videoEncoder;
+  const AVCodecContext* dec = c.source.videoDecoder.get();
+  const AVStream* in = c.source.VideoStream();
+  const DiscTarget* disc = c.plan.disc;
+
+  if (dec->width <= 0 || dec->height <= 0) {
+    error =
+        std::string("The source's video (") + avcodec_get_name(dec->codec_id) + ") has no known frame size";
+    return false;
+  }
+  VideoChainRequest request;
+  request.sourceRotation = DisplayRotation(
+      reinterpret_cast<const int32_t*>(av_stream_get_side_data(in, AV_PKT_DATA_DISPLAYMATRIX, nullptr)));
+  if (request.sourceRotation)
+    c.note("The source is shown turned by " + std::to_string(request.sourceRotation) +
+           " degrees: the picture is turned");
+  request.cropTop = c.record.CropTop;
+  request.cropBottom = c.record.CropBottom;
+  request.cropLeft = c.record.CropLeft;
+  request.cropRight = c.record.CropRight;
+  request.userFilters = c.record.VideoFilters;
+  request.padTop = c.record.PadTop;
+  request.padBottom = c.record.PadBottom;
+  request.padLeft = c.record.PadLeft;
+  request.padRight = c.record.PadRight;
+  request.padColor = c.record.PadColor;
+  // A frame size the user chose wins over the disc target's.
+  if (!ParseFrameSize(c.record.FrameSize, request.width, request.height) && disc) {
+    request.width = disc->width;
+    request.height = disc->height;
+  }
+  AVRational rate = disc ? disc->frameRate : ParseFrameRate(c.record.FrameRate);
+  if (rate.num <= 0) rate = c.source.VideoFrameRate();
+  if (rate.num <= 0) {
+    rate = {25, 1};
+    c.note("The source's frame rate is unknown: using 25");
+  }
+  const AVRational codable = ChooseFrameRate(codec, rate);
+  if (av_cmp_q(codable, rate) != 0)
+    c.note("Frame rate " + RateText(rate) + " changed to " + RateText(codable) + " for encoder \"" +
+           codec->name + "\"");
+  request.frameRate = codable;
+  request.displayAspect = ParseAspect(c.record.AspectRatio);
+
+  AVPixelFormat asked = AV_PIX_FMT_NONE;
+  for (auto& line : c.lines) {
+    if (line.BaseName() != "pix_fmt" || (line.StreamKind() && line.StreamKind() != 'v')) continue;
+    asked = av_get_pix_fmt(line.value.c_str());
+    line.used = asked != AV_PIX_FMT_NONE;
+  }
+  const AVPixelFormat sourceFormat = dec->pix_fmt == AV_PIX_FMT_NONE ? AV_PIX_FMT_YUV420P : dec->pix_fmt;
+  request.pixelFormat = ChoosePixelFormat(codec, sourceFormat, asked);
+  if (request.pixelFormat != sourceFormat)
+    c.note(std::string("Pixel format ") + av_get_pix_fmt_name(sourceFormat) + " changed to " +
+           av_get_pix_fmt_name(request.pixelFormat) + " for encoder \"" + codec->name + "\"");
+
+  AVRational sar = dec->sample_aspect_ratio;
+  if (sar.num <= 0 || sar.den <= 0) sar = {1, 1};
+  const std::string sourceArgs =
+      "video_size=" + SizeText(dec->width, dec->height) + ":pix_fmt=" + std::to_string(sourceFormat) +
+      ":time_base=" + std::to_string(in->time_base.num) + "/" + std::to_string(in->time_base.den) +
+      ":pixel_aspect=" + std::to_string(sar.num) + "/" + std::to_string(sar.den);
+  std::string chain;
+  if (!BuildVideoChain(request, chain, error)) return false;
+  if (!BuildFilterPipe(AVMEDIA_TYPE_VIDEO, sourceArgs, chain, c.sink, stage.filters, error)) return false;
+  const FrameSize made{av_buffersink_get_w(stage.filters.sink), av_buffersink_get_h(stage.filters.sink)};
+  const FrameSize snapped = SnapFrameSize(codec, request.pixelFormat, made);
+  if (!(snapped == made)) {
+    c.note("Frame size " + SizeText(made.width, made.height) + " changed to " +
+           SizeText(snapped.width, snapped.height) + " for encoder \"" + codec->name + "\"");
+    request.width = snapped.width;
+    request.height = snapped.height;
+    if (!BuildVideoChain(request, chain, error)) return false;
+    if (!BuildFilterPipe(AVMEDIA_TYPE_VIDEO, sourceArgs, chain, c.sink, stage.filters, error)) return false;
+  }
+
+  if (!AllocEncoder(codec, c.sink, stage, error)) return false;
+  AVCodecContext* enc = stage.encoder.get();
+  AVFilterContext* out = stage.filters.sink;
+  enc->width = av_buffersink_get_w(out);
+  enc->height = av_buffersink_get_h(out);
+  enc->pix_fmt = static_cast<AVPixelFormat>(av_buffersink_get_format(out));
+  enc->sample_aspect_ratio = av_buffersink_get_sample_aspect_ratio(out);
+  enc->framerate = av_buffersink_get_frame_rate(out);
+  if (enc->framerate.num <= 0) enc->framerate = codable;
+  enc->time_base = av_inv_q(enc->framerate);
+  enc->bit_rate = c.record.VideoBitrate > 0 ? c.record.VideoBitrate
+                  : disc                    ? disc->videoBitrate
+                                            : enc->bit_rate;
+  if (c.record.VideoMaxRate > 0)
+    enc->rc_max_rate = c.record.VideoMaxRate;
+  else if (disc)
+    enc->rc_max_rate = disc->videoMaxRate;
+  if (c.record.VideoBufSize > 0)
+    enc->rc_buffer_size = c.record.VideoBufSize;
+  else if (disc)
+    enc->rc_buffer_size = disc->videoBufSize;
+  if (disc) {
+    enc->rc_min_rate = disc->videoMinRate;
+    enc->gop_size = disc->gopSize;
+  }
+  if (!c.record.VideoTag.empty()) {
+    const uint32_t tag = TagOf(c.record.VideoTag);
+    if (MuxerAcceptsTag(c.output->oformat, codec->id, tag))
+      enc->codec_tag = tag;
+    else
+      c.note("Video tag \"" + c.record.VideoTag + "\" does not fit " + avcodec_get_name(codec->id) +
+             " in \"" + c.output->oformat->name + "\": not written");
+  }
+  if (!OpenEncoder(c, stage, 'v', error)) return false;
+  stage.stream->avg_frame_rate = enc->framerate;
+  stage.stream->sample_aspect_ratio = enc->sample_aspect_ratio;
+  return true;
+}
+
+bool SetUpAudioStage(const StageContext& c, EncodeStage& stage, std::string& error) {
+  const AVCodec* codec = c.plan.audioEncoder;
+  const AVCodecContext* dec = c.source.audioDecoder.get();
+  const AVStream* in = c.source.AudioStream();
+  const DiscTarget* disc = c.plan.disc;
+
+  const ChannelLayout sourceLayout =
+      dec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || dec->ch_layout.nb_channels <= 0
+          ? ChannelLayout::Default(std::max(1, dec->ch_layout.nb_channels))
+          : ChannelLayout(dec->ch_layout);
+  const int wantedChannels = disc ? disc->channels : std::max(0, c.record.AudioChannels);
+  const ChannelLayout intended = wantedChannels > 0 ? ChannelLayout::Default(wantedChannels) : sourceLayout;
+
+  AudioChainRequest request;
+  request.trimStartSec = c.trimStartSec;
+  request.trimEndSec = c.trimEndSec;
+  request.volume = c.record.AudioVolume;
+  request.layout = ChooseChannelLayout(codec, sourceLayout, wantedChannels);
+  if (!(request.layout == intended))
+    c.note("Channel layout " + LayoutText(intended.get()) + " changed to " +
+           LayoutText(request.layout.get()) + " for encoder \"" + codec->name + "\"");
+  const int wantedRate = disc                           ? disc->sampleRate
+                         : c.record.AudioSampleRate > 0 ? c.record.AudioSampleRate
+                                                        : dec->sample_rate;
+  request.sampleRate = ChooseSampleRate(codec, wantedRate);
+  if (request.sampleRate != wantedRate)
+    c.note("Sample rate " + std::to_string(wantedRate) + " Hz changed to " +
+           std::to_string(request.sampleRate) + " Hz for encoder \"" + codec->name + "\"");
+  if (dec->sample_fmt == AV_SAMPLE_FMT_NONE || dec->sample_rate <= 0) {
+    error = std::string("The source's audio (") + avcodec_get_name(dec->codec_id) +
+            ") has no known sample format or rate";
+    return false;
+  }
+  request.sampleFormat = ChooseSampleFormat(codec, dec->sample_fmt);
+
+  const std::string sourceArgs = "time_base=" + std::to_string(in->time_base.num) + "/" +
+                                 std::to_string(in->time_base.den) +
+                                 ":sample_rate=" + std::to_string(dec->sample_rate) +
+                                 ":sample_fmt=" + av_get_sample_fmt_name(dec->sample_fmt) +
+                                 ":channel_layout=" + LayoutText(sourceLayout.get());
+  if (!BuildFilterPipe(AVMEDIA_TYPE_AUDIO, sourceArgs, BuildAudioChain(request), c.sink, stage.filters,
+                       error))
+    return false;
+
+  if (!AllocEncoder(codec, c.sink, stage, error)) return false;
+  AVCodecContext* enc = stage.encoder.get();
+  AVFilterContext* out = stage.filters.sink;
+  enc->sample_rate = av_buffersink_get_sample_rate(out);
+  enc->sample_fmt = static_cast<AVSampleFormat>(av_buffersink_get_format(out));
+  if (av_buffersink_get_ch_layout(out, &enc->ch_layout) < 0) {
+    error = "Out of memory";
+    return false;
+  }
+  enc->time_base = {1, enc->sample_rate};
+  enc->bit_rate = c.record.AudioBitrate > 0 ? c.record.AudioBitrate
+                  : disc                    ? disc->audioBitrate
+                                            : enc->bit_rate;
+  if (!OpenEncoder(c, stage, 'a', error)) return false;
+  if (!(codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) && enc->frame_size > 0)
+    av_buffersink_set_frame_size(out, enc->frame_size);
+  return true;
+}
+
+bool EncodeAndWrite(EncodeStage& stage, AVFrame* frame, AVFormatContext* output, AVPacket* packet,
+                    std::string& error) {
+  AVCodecContext* enc = stage.encoder.get();
+  int err = avcodec_send_frame(enc, frame);
+  if (err < 0 && err != AVERROR_EOF) {
+    error = std::string("Encoding with \"") + enc->codec->name + "\" failed: " + errorText(err);
+    return false;
+  }
+  if (frame) ++stage.framesEncoded;
+  for (;;) {
+    err = avcodec_receive_packet(enc, packet);
+    if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return true;
+    if (err < 0) {
+      error = std::string("Encoding with \"") + enc->codec->name + "\" failed: " + errorText(err);
+      return false;
+    }
+    packet->stream_index = stage.stream->index;
+    av_packet_rescale_ts(packet, enc->time_base, stage.stream->time_base);
+    err = av_interleaved_write_frame(output, packet);
+    if (err < 0) {
+      error = "Writing the output failed: " + errorText(err);
+      return false;
+    }
+  }
+}
+
+}  // namespace ff

@@ -1,0 +1,212 @@
+#include "engine/convert/EncoderChoice.h"
+
+#include "engine/convert/OutputContainer.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace ff {
+
+namespace {
+
+// AAC encoders of other FFmpeg builds that this one replaces by its own.
+constexpr const char* kForeignAacEncoders[] = {"libfaac", "libfdk_aac", "libvo_aacenc", "libaacplus"};
+// Muxers of the MP4 family, which store FLAC only as an experiment.
+constexpr const char* kMp4Family[] = {"mp4", "mov", "psp", "ipod", "3gp", "3g2"};
+
+struct SizeGrid {
+  const char* encoder;
+  int step;     // width and height multiples
+  int maxSide;  // 0: no limit
+};
+constexpr SizeGrid kSizeGrids[] = {{"rv10", 16, 0}, {"rv20", 4, 0}, {"mpeg1video", 2, 4095}};
+constexpr FrameSize kH263Sizes[] = {{128, 96}, {176, 144}, {352, 288}, {704, 576}, {1408, 1152}};
+
+// The frame rates MPEG-1 and MPEG-2 video headers can name.
+constexpr AVRational kMpegFrameRates[] = {{24000, 1001}, {24, 1},       {25, 1}, {30000, 1001}, {30, 1},
+                                          {50, 1},       {60000, 1001}, {60, 1}, {0, 0}};
+
+// Encoders that list no channel layouts yet take no more than this many channels.
+constexpr std::pair<const char*, int> kMaxChannels[] = {
+    {"wmav1", 2}, {"wmav2", 2}, {"adpcm_swf", 2}, {"real_144", 1}};
+
+bool Named(const AVCodec* codec, const char* name) { return std::strcmp(codec->name, name) == 0; }
+
+bool InList(const char* const* list, size_t n, const char* name) {
+  return std::any_of(list, list + n, [&](const char* item) { return std::strcmp(item, name) == 0; });
+}
+
+const AVCodec* FindEncoder(const std::string& name) {
+  const AVCodec* codec = avcodec_find_encoder_by_name(name.c_str());
+  return codec && av_codec_is_encoder(codec) ? codec : nullptr;
+}
+
+// The muxer refuses the codec outright (it answers 0); an unknown answer lets the muxer decide.
+bool MuxerRefuses(const AVOutputFormat* muxer, AVCodecID codec) {
+  return avformat_query_codec(muxer, codec, FF_COMPLIANCE_NORMAL) == 0;
+}
+
+int RoundDown(int value, int step) { return std::max(step, value / step * step); }
+
+}  // namespace
+
+const AVCodec* ChooseAudioEncoder(const std::string& requested, const AVOutputFormat* muxer, const Note& note,
+                                  std::string& error) {
+  std::string name = requested;
+  if (name.empty()) {
+    name = EncoderNameFor(muxer->audio_codec);
+    if (name.empty()) {
+      note(std::string("No encoder for the container's default audio codec \"") +
+           avcodec_get_name(muxer->audio_codec) + "\": using \"aac\"");
+      name = "aac";
+    }
+  }
+  if (!FindEncoder(name) && InList(kForeignAacEncoders, std::size(kForeignAacEncoders), name.c_str())) {
+    note("Audio encoder \"" + name + "\" is not in this FFmpeg: using \"aac\"");
+    name = "aac";
+  }
+  const AVCodec* codec = FindEncoder(name);
+  if (!codec || codec->type != AVMEDIA_TYPE_AUDIO) {
+    error = "Audio encoder \"" + name + "\" is not available";
+    return nullptr;
+  }
+  const bool flacInMp4 =
+      codec->id == AV_CODEC_ID_FLAC && InList(kMp4Family, std::size(kMp4Family), muxer->name);
+  if (flacInMp4 || MuxerRefuses(muxer, codec->id)) {
+    const AVCodec* aac = FindEncoder("aac");
+    if (codec->id == AV_CODEC_ID_AAC || !aac || MuxerRefuses(muxer, AV_CODEC_ID_AAC)) {
+      error = "Audio encoder \"" + name + "\" cannot be written to \"" + muxer->name + "\"";
+      return nullptr;
+    }
+    note("Audio encoder \"" + name + "\" cannot be written to \"" + muxer->name + "\": using \"aac\"");
+    codec = aac;
+  }
+  return codec;
+}
+
+const AVCodec* ChooseVideoEncoder(const std::string& requested, const AVOutputFormat* muxer, const Note&,
+                                  std::string& error) {
+  const std::string name = requested.empty() ? EncoderNameFor(muxer->video_codec) : requested;
+  const AVCodec* codec = name.empty() ? nullptr : FindEncoder(name);
+  if (!codec || codec->type != AVMEDIA_TYPE_VIDEO) {
+    error = name.empty() ? std::string("No video encoder for the container \"") + muxer->name + "\""
+                         : "Video encoder \"" + name + "\" is not available";
+    return nullptr;
+  }
+  if (MuxerRefuses(muxer, codec->id)) {
+    error = "Video encoder \"" + name + "\" cannot be written to \"" + muxer->name + "\"";
+    return nullptr;
+  }
+  return codec;
+}
+
+FrameSize SnapFrameSize(const AVCodec* encoder, AVPixelFormat format, FrameSize size) {
+  if (Named(encoder, "h263")) {
+    const long long area = 1LL * size.width * size.height;
+    return *std::min_element(std::begin(kH263Sizes), std::end(kH263Sizes), [&](FrameSize a, FrameSize b) {
+      return std::llabs(1LL * a.width * a.height - area) < std::llabs(1LL * b.width * b.height - area);
+    });
+  }
+  int stepW = 1, stepH = 1, maxSide = 0;
+  if (const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format)) {
+    stepW = 1 << desc->log2_chroma_w;
+    stepH = 1 << desc->log2_chroma_h;
+  }
+  for (const auto& grid : kSizeGrids) {
+    if (!Named(encoder, grid.encoder)) continue;
+    stepW = std::max(stepW, grid.step);
+    stepH = std::max(stepH, grid.step);
+    maxSide = grid.maxSide;
+  }
+  if (maxSide > 0) {
+    size.width = std::min(size.width, maxSide);
+    size.height = std::min(size.height, maxSide);
+  }
+  return {RoundDown(size.width, stepW), RoundDown(size.height, stepH)};
+}
+
+AVRational ChooseFrameRate(const AVCodec* encoder, AVRational rate) {
+  const AVRational* list = encoder->supported_framerates;
+  if (encoder->id == AV_CODEC_ID_MPEG1VIDEO || encoder->id == AV_CODEC_ID_MPEG2VIDEO) list = kMpegFrameRates;
+  if (!list || rate.num <= 0 || rate.den <= 0) return rate;
+  for (const AVRational* r = list; r->num; ++r)
+    if (av_cmp_q(*r, rate) == 0) return rate;
+  return list[av_find_nearest_q_idx(rate, list)];
+}
+
+int ChooseSampleRate(const AVCodec* encoder, int rate) {
+  const int* list = encoder->supported_samplerates;
+  if (!list || rate <= 0) return rate;
+  int best = list[0];
+  for (const int* r = list; *r; ++r) {
+    if (*r == rate) return rate;
+    const int d = std::abs(*r - rate), bestD = std::abs(best - rate);
+    if (d < bestD || (d == bestD && *r > best)) best = *r;
+  }
+  return best;
+}
+
+ChannelLayout ChooseChannelLayout(const AVCodec* encoder, const ChannelLayout& source, int wantedChannels) {
+  ChannelLayout wanted;
+  if (wantedChannels > 0)
+    wanted = ChannelLayout::Default(wantedChannels);
+  else if (source.get().order == AV_CHANNEL_ORDER_UNSPEC || source.get().order == AV_CHANNEL_ORDER_CUSTOM)
+    wanted = ChannelLayout::Default(std::max(1, source.Channels()));
+  else
+    wanted = source;
+  const AVChannelLayout* list = encoder->ch_layouts;
+  if (!list) {
+    for (const auto& [name, most] : kMaxChannels)
+      if (Named(encoder, name) && wanted.Channels() > most) wanted = ChannelLayout::Default(most);
+    return wanted;
+  }
+  for (const AVChannelLayout* l = list; l->nb_channels; ++l)
+    if (av_channel_layout_compare(l, &wanted.get()) == 0) return wanted;
+  // Not codable as it is: the same number of channels if the encoder has such a layout, else
+  // stereo (a downmix), else the encoder's first layout.
+  const AVChannelLayout* pick = nullptr;
+  for (const AVChannelLayout* l = list; l->nb_channels && !pick; ++l)
+    if (l->nb_channels == wanted.Channels()) pick = l;
+  const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  for (const AVChannelLayout* l = list; l->nb_channels && !pick; ++l)
+    if (av_channel_layout_compare(l, &stereo) == 0) pick = l;
+  return ChannelLayout(pick ? *pick : *list);
+}
+
+AVPixelFormat ChoosePixelFormat(const AVCodec* encoder, AVPixelFormat source, AVPixelFormat requested) {
+  const AVPixelFormat* list = encoder->pix_fmts;
+  const AVPixelFormat want = requested != AV_PIX_FMT_NONE ? requested : AV_PIX_FMT_YUV420P;
+  if (!list) return requested != AV_PIX_FMT_NONE ? requested : source;
+  for (const AVPixelFormat* f = list; *f != AV_PIX_FMT_NONE; ++f)
+    if (*f == want) return want;
+  return avcodec_find_best_pix_fmt_of_list(list, source, 0, nullptr);
+}
+
+AVSampleFormat ChooseSampleFormat(const AVCodec* encoder, AVSampleFormat source) {
+  const AVSampleFormat* list = encoder->sample_fmts;
+  if (!list) return source;
+  for (const AVSampleFormat* f = list; *f != AV_SAMPLE_FMT_NONE; ++f)
+    if (*f == source) return source;
+  return list[0];
+}
+
+std::string RateText(AVRational rate) {
+  return rate.den == 1 ? std::to_string(rate.num) : std::to_string(rate.num) + "/" + std::to_string(rate.den);
+}
+
+std::string LayoutText(const AVChannelLayout& layout) {
+  char text[128] = {};
+  if (av_channel_layout_describe(&layout, text, sizeof text) < 0)
+    return std::to_string(layout.nb_channels) + " channels";
+  return text;
+}
+
+}  // namespace ff

@@ -1,0 +1,47 @@
+#pragma once
+// Choosing encoders and the parameters they can take. Each adjustment reports one line through
+// `note` so that the log explains why the output differs from the record.
+
+#include <functional>
+#include <string>
+
+#include "engine/common/ChannelLayout.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace ff {
+
+using Note = std::function<void(const std::string& line)>;
+
+// requested: the record's encoder name, empty for the muxer's default. Returns nullptr with
+// `error` set when no sensible encoder exists.
+const AVCodec* ChooseAudioEncoder(const std::string& requested, const AVOutputFormat* muxer, const Note& note,
+                                  std::string& error);
+const AVCodec* ChooseVideoEncoder(const std::string& requested, const AVOutputFormat* muxer, const Note& note,
+                                  std::string& error);
+
+struct FrameSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const FrameSize&) const = default;
+};
+
+// The nearest size the encoder can code, not larger than the given one where a grid allows it.
+FrameSize SnapFrameSize(const AVCodec* encoder, AVPixelFormat format, FrameSize size);
+
+// The rate itself, or the nearest rate the encoder can code.
+AVRational ChooseFrameRate(const AVCodec* encoder, AVRational rate);
+int ChooseSampleRate(const AVCodec* encoder, int rate);
+// wantedChannels 0 keeps the source's channels.
+ChannelLayout ChooseChannelLayout(const AVCodec* encoder, const ChannelLayout& source, int wantedChannels);
+// requested: AV_PIX_FMT_NONE for this program's choice, 8-bit 4:2:0 where the encoder takes it.
+AVPixelFormat ChoosePixelFormat(const AVCodec* encoder, AVPixelFormat source, AVPixelFormat requested);
+AVSampleFormat ChooseSampleFormat(const AVCodec* encoder, AVSampleFormat source);
+
+std::string RateText(AVRational rate);
+std::string LayoutText(const AVChannelLayout& layout);
+
+}  // namespace ff

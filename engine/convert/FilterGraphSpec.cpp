@@ -1,0 +1,155 @@
+#include "engine/convert/FilterGraphSpec.h"
+
+#include "engine/convert/EncoderChoice.h"
+
+extern "C" {
+#include <libavutil/display.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <regex>
+
+namespace ff {
+
+namespace {
+
+void Append(std::string& chain, const std::string& item) {
+  if (item.empty()) return;
+  if (!chain.empty()) chain += ',';
+  chain += item;
+}
+
+bool ParsePositive(const std::string& text, int& value) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  value = std::stoi(text);
+  return value > 0;
+}
+
+std::string PadColorText(int32_t bgr) {
+  char text[16];
+  const unsigned v = static_cast<unsigned>(bgr);
+  std::snprintf(text, sizeof text, "0x%02X%02X%02X", v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+  return text;
+}
+
+}  // namespace
+
+int DisplayRotation(const int32_t* displayMatrix) {
+  if (!displayMatrix) return 0;
+  const double counterClockwise = av_display_rotation_get(displayMatrix);
+  if (std::isnan(counterClockwise)) return 0;
+  int clockwise = -static_cast<int>(std::lround(counterClockwise));
+  clockwise = ((clockwise % 360) + 360) % 360;
+  // Only quarter turns; a matrix that skews or mirrors is left alone.
+  return clockwise % 90 == 0 ? clockwise : 0;
+}
+
+std::string RotateInRadians(const std::string& filters) {
+  static const std::regex rotate(R"((^|,)rotate=([+-]?\d+)(?=,|$))");
+  return std::regex_replace(filters, rotate, "$1rotate=$2*PI/180");
+}
+
+AVRational ParseAspect(const std::string& text) {
+  const auto colon = text.find_first_of(":/");
+  int num = 0, den = 0;
+  if (colon == std::string::npos || !ParsePositive(text.substr(0, colon), num) ||
+      !ParsePositive(text.substr(colon + 1), den))
+    return {0, 1};
+  return av_make_q(num, den);
+}
+
+AVRational ParseFrameRate(const std::string& text) {
+  const auto slash = text.find('/');
+  int num = 0, den = 1;
+  if (slash == std::string::npos) return ParsePositive(text, num) ? AVRational{num, 1} : AVRational{0, 1};
+  if (!ParsePositive(text.substr(0, slash), num) || !ParsePositive(text.substr(slash + 1), den))
+    return {0, 1};
+  return {num, den};
+}
+
+bool ParseFrameSize(const std::string& text, int& width, int& height) {
+  const auto x = text.find_first_of("xX");
+  return x != std::string::npos && ParsePositive(text.substr(0, x), width) &&
+         ParsePositive(text.substr(x + 1), height);
+}
+
+bool BuildVideoChain(const VideoChainRequest& r, std::string& chain, std::string& error) {
+  chain.clear();
+  // Crop and pad refer to the picture as it is shown, so the source is turned first.
+  if (r.sourceRotation == 90)
+    Append(chain, "transpose=clock");
+  else if (r.sourceRotation == 180)
+    Append(chain, "hflip,vflip");
+  else if (r.sourceRotation == 270)
+    Append(chain, "transpose=cclock");
+  const int ct = std::max(0, r.cropTop), cb = std::max(0, r.cropBottom);
+  const int cl = std::max(0, r.cropLeft), cr = std::max(0, r.cropRight);
+  if (ct || cb || cl || cr)
+    Append(chain, "crop=iw-" + std::to_string(cl + cr) + ":ih-" + std::to_string(ct + cb) + ":" +
+                      std::to_string(cl) + ":" + std::to_string(ct));
+  Append(chain, RotateInRadians(r.userFilters));
+  const int pt = std::max(0, r.padTop), pb = std::max(0, r.padBottom);
+  const int pl = std::max(0, r.padLeft), pr = std::max(0, r.padRight);
+  const bool padded = pt || pb || pl || pr;
+  if (r.width > 0 && r.height > 0) {
+    const int innerW = r.width - pl - pr, innerH = r.height - pt - pb;
+    if (innerW <= 0 || innerH <= 0) {
+      error = "The padding leaves no picture in the frame size " + std::to_string(r.width) + "x" +
+              std::to_string(r.height);
+      return false;
+    }
+    Append(chain, "scale=" + std::to_string(innerW) + ":" + std::to_string(innerH));
+    if (padded)
+      Append(chain, "pad=" + std::to_string(r.width) + ":" + std::to_string(r.height) + ":" +
+                        std::to_string(pl) + ":" + std::to_string(pt) + ":color=" + PadColorText(r.padColor));
+  } else if (padded) {
+    Append(chain, "pad=iw+" + std::to_string(pl + pr) + ":ih+" + std::to_string(pt + pb) + ":" +
+                      std::to_string(pl) + ":" + std::to_string(pt) + ":color=" + PadColorText(r.padColor));
+  }
+  if (r.frameRate.num > 0) Append(chain, "fps=" + RateText(r.frameRate));
+  if (r.displayAspect.num > 0) Append(chain, "setdar=" + RateText(r.displayAspect));
+  if (r.pixelFormat != AV_PIX_FMT_NONE)
+    Append(chain, std::string("format=") + av_get_pix_fmt_name(r.pixelFormat));
+  return true;
+}
+
+std::string BuildAudioChain(const AudioChainRequest& r) {
+  std::string chain;
+  if (r.trimStartSec >= 0 || r.trimEndSec >= 0) {
+    std::string trim = "atrim";
+    char value[64];
+    if (r.trimStartSec >= 0) {
+      std::snprintf(value, sizeof value, "%sstart=%.6f", trim.size() > 5 ? ":" : "=", r.trimStartSec);
+      trim += value;
+    }
+    if (r.trimEndSec >= 0) {
+      std::snprintf(value, sizeof value, "%send=%.6f", trim.size() > 5 ? ":" : "=", r.trimEndSec);
+      trim += value;
+    }
+    Append(chain, trim);
+  }
+  if (r.volume >= 0 && r.volume != 256) {
+    char value[64];
+    std::snprintf(value, sizeof value, "volume=%.6f", r.volume / 256.0);
+    Append(chain, value);
+  }
+  std::string format = "aformat=";
+  std::string sep;
+  if (r.sampleFormat != AV_SAMPLE_FMT_NONE) {
+    format += std::string("sample_fmts=") + av_get_sample_fmt_name(r.sampleFormat);
+    sep = ":";
+  }
+  if (r.sampleRate > 0) {
+    format += sep + "sample_rates=" + std::to_string(r.sampleRate);
+    sep = ":";
+  }
+  if (r.layout.Channels() > 0) format += sep + "channel_layouts=" + LayoutText(r.layout.get());
+  if (format.size() > 8) Append(chain, format);
+  return chain;
+}
+
+}  // namespace ff

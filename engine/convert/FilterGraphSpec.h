@@ -1,0 +1,61 @@
+#pragma once
+// The filter chains of an output, as libavfilter text: what the record asks of the picture and
+// the sound, in the order that makes FrameSize the final size.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/api/Options.h"
+#include "engine/common/ChannelLayout.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/pixfmt.h>
+#include <libavutil/rational.h>
+#include <libavutil/samplefmt.h>
+}
+
+namespace ff {
+
+struct VideoChainRequest {
+  int sourceRotation = 0;  // clockwise degrees the source asks to be turned on display: 0, 90, 180, 270
+  int cropTop = 0, cropBottom = 0, cropLeft = 0, cropRight = 0;
+  std::string userFilters;    // the record's VideoFilters; "rotate=N" in degrees
+  int width = 0, height = 0;  // final frame size; 0: as the filters leave it
+  int padTop = 0, padBottom = 0, padLeft = 0, padRight = 0;
+  int32_t padColor = 0;            // 0x00BBGGRR
+  AVRational frameRate{0, 1};      // output rate; 0: as the source
+  AVRational displayAspect{0, 1};  // 0: unchanged
+  AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
+};
+
+// The source's display rotation, crop, the user's filters, scale to the frame size less the pad, pad, frame
+// rate, display aspect, pixel format. False with `error` for sizes that leave no picture.
+bool BuildVideoChain(const VideoChainRequest& request, std::string& chain, std::string& error);
+
+// The display rotation that a stream's display matrix asks for, as clockwise degrees 0, 90, 180
+// or 270.
+int DisplayRotation(const int32_t* displayMatrix);
+
+// "rotate=N" items (N a whole number of degrees) become libavfilter's radians.
+std::string RotateInRadians(const std::string& filters);
+
+// "16:9" → 16/9; {0,1} when the text is not two positive numbers.
+AVRational ParseAspect(const std::string& text);
+// "25", "15000/1001" → the rate; {0,1} when the text is not one.
+AVRational ParseFrameRate(const std::string& text);
+// "320x240"; false when the text is not one.
+bool ParseFrameSize(const std::string& text, int& width, int& height);
+
+struct AudioChainRequest {
+  double trimStartSec = -1;  // negative: none
+  double trimEndSec = -1;    // negative: none
+  int volume = -1;           // factor N/256; 256 or negative: unchanged
+  AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
+  int sampleRate = 0;
+  ChannelLayout layout;
+};
+
+std::string BuildAudioChain(const AudioChainRequest& request);
+
+}  // namespace ff

@@ -1,0 +1,144 @@
+#include "engine/convert/InputSource.h"
+
+namespace ff {
+
+namespace {
+
+int InterruptWhenStopped(void* opaque) {
+  return static_cast<const PauseStop*>(opaque)->StopRequested() ? 1 : 0;
+}
+
+bool IsCoverArt(const AVStream* stream) { return (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0; }
+
+// FFmpeg's best stream of the type, cover pictures excluded.
+int PickStream(AVFormatContext* format, AVMediaType type, const Note& note) {
+  int count = 0, covers = 0;
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    const AVStream* st = format->streams[i];
+    if (st->codecpar->codec_type != type) continue;
+    if (type == AVMEDIA_TYPE_VIDEO && IsCoverArt(st)) {
+      ++covers;
+      note("Stream #" + std::to_string(i) + " is cover art, not video: not converted");
+      continue;
+    }
+    ++count;
+  }
+  if (count == 0) return -1;
+  int index = av_find_best_stream(format, type, -1, -1, nullptr, 0);
+  if (index >= 0 && IsCoverArt(format->streams[index])) index = -1;
+  if (index < 0) {
+    for (unsigned i = 0; i < format->nb_streams && index < 0; ++i)
+      if (format->streams[i]->codecpar->codec_type == type && !IsCoverArt(format->streams[i]))
+        index = static_cast<int>(i);
+  }
+  if (count > 1)
+    note("The source has " + std::to_string(count) + " " + av_get_media_type_string(type) +
+         " streams: converting stream #" + std::to_string(index));
+  return index;
+}
+
+bool OpenDecoder(AVStream* stream, std::vector<OptionLine>& lines, char kind, const LogSink* sink,
+                 InputSource& source, CodecContext& out, std::string& error) {
+  const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+  if (!decoder) {
+    error = std::string("No decoder for ") + avcodec_get_name(stream->codecpar->codec_id);
+    return false;
+  }
+  CodecContext ctx(avcodec_alloc_context3(decoder));
+  if (!ctx) {
+    error = "Out of memory";
+    return false;
+  }
+  int err = avcodec_parameters_to_context(ctx.get(), stream->codecpar);
+  if (err < 0) {
+    error = "Cannot set up the decoder: " + errorText(err);
+    return false;
+  }
+  ctx->pkt_timebase = stream->time_base;
+  ctx->thread_count = 0;
+  source.logOwners.emplace_back(ctx.get(), sink);
+  Dictionary options, offered;
+  CollectOptions(lines, avcodec_get_class(), decoder->priv_class, kind, {"vn", "an"}, &options);
+  av_dict_copy(&offered, options.get(), 0);
+  err = avcodec_open2(ctx.get(), decoder, &options);
+  if (err < 0) {
+    error = std::string("Cannot open the ") + decoder->name + " decoder: " + errorText(err);
+    return false;
+  }
+  MarkConsumed(lines, offered.get(), options.get());
+  out = std::move(ctx);
+  return true;
+}
+
+}  // namespace
+
+int64_t InputSource::StartUs() const { return format->start_time == AV_NOPTS_VALUE ? 0 : format->start_time; }
+
+AVRational InputSource::VideoFrameRate() const {
+  const AVStream* st = VideoStream();
+  if (!st) return {0, 1};
+  if (st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0) return st->avg_frame_rate;
+  if (st->r_frame_rate.num > 0 && st->r_frame_rate.den > 0) return st->r_frame_rate;
+  return {0, 1};
+}
+
+bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines, const InputRequest& request,
+                     const Note& note, InputSource& source, std::string& error) {
+  const AVInputFormat* forced = nullptr;
+  if (!record.FileFormat.empty()) {
+    forced = av_find_input_format(record.FileFormat.c_str());
+    if (!forced) {
+      error = "Unknown input format \"" + record.FileFormat + "\"";
+      return false;
+    }
+  }
+  AVFormatContext* raw = avformat_alloc_context();
+  if (!raw) {
+    error = "Out of memory";
+    return false;
+  }
+  if (request.control)
+    raw->interrupt_callback = {InterruptWhenStopped, const_cast<PauseStop*>(request.control)};
+  ScopedLogOwner openOwner(raw, request.sink, request.demuxerWarnings);
+  Dictionary options, offered;
+  CollectOptions(lines, avformat_get_class(), forced ? forced->priv_class : nullptr, 0, {"vn", "an"},
+                 &options);
+  av_dict_copy(&offered, options.get(), 0);
+  // avformat_open_input frees the context itself when it fails.
+  int err = avformat_open_input(&raw, record.FileName.c_str(), forced, &options);
+  if (err < 0) {
+    error = "Cannot open \"" + record.FileName + "\": " + errorText(err);
+    return false;
+  }
+  source.format.reset(raw);
+  source.logOwners.push_back(std::move(openOwner));
+  MarkConsumed(lines, offered.get(), options.get());
+  err = avformat_find_stream_info(raw, nullptr);
+  if (err < 0) {
+    error = "Cannot read the streams of \"" + record.FileName + "\": " + errorText(err);
+    return false;
+  }
+  if (!request.dropVideo) source.videoIndex = PickStream(raw, AVMEDIA_TYPE_VIDEO, note);
+  if (!HasFlag(lines, "an")) source.audioIndex = PickStream(raw, AVMEDIA_TYPE_AUDIO, note);
+  if (source.videoIndex < 0 && source.audioIndex < 0) {
+    error = "\"" + record.FileName + "\" has " +
+            (request.dropVideo ? "no audio stream" : "no video or audio stream") + " to convert";
+    return false;
+  }
+  return true;
+}
+
+bool OpenDecoders(InputSource& source, bool video, bool audio, std::vector<OptionLine>& lines,
+                  const LogSink* sink, std::string& error) {
+  if (!video) source.videoIndex = -1;
+  if (!audio) source.audioIndex = -1;
+  if (source.videoIndex >= 0 &&
+      !OpenDecoder(source.VideoStream(), lines, 'v', sink, source, source.videoDecoder, error))
+    return false;
+  if (source.audioIndex >= 0 &&
+      !OpenDecoder(source.AudioStream(), lines, 'a', sink, source, source.audioDecoder, error))
+    return false;
+  return true;
+}
+
+}  // namespace ff

@@ -1,0 +1,52 @@
+#pragma once
+// Opening a source for conversion: the demuxer with the record's forced format and option
+// lines, one video and one audio stream (cover art is not video), and their decoders.
+//
+// Owns every FFmpeg object it opens; one thread at a time.
+
+#include <string>
+#include <vector>
+
+#include "engine/api/Options.h"
+#include "engine/convert/EncoderChoice.h"
+#include "engine/common/FFmpegLog.h"
+#include "engine/common/FFmpegPtr.h"
+#include "engine/convert/OptionLines.h"
+#include "engine/convert/PauseStop.h"
+
+namespace ff {
+
+struct InputSource {
+  std::vector<ScopedLogOwner> logOwners;  // outlive the contexts: closing them logs
+  InputContext format;
+  int videoIndex = -1;  // -1: no video taken
+  int audioIndex = -1;  // -1: no audio taken
+  CodecContext videoDecoder;
+  CodecContext audioDecoder;
+
+  AVStream* VideoStream() const { return videoIndex >= 0 ? format->streams[videoIndex] : nullptr; }
+  AVStream* AudioStream() const { return audioIndex >= 0 ? format->streams[audioIndex] : nullptr; }
+  // The container's start time in microseconds (0 when unknown).
+  int64_t StartUs() const;
+  // The source's duration in microseconds; 0 or less when unknown.
+  int64_t DurationUs() const { return format->duration == AV_NOPTS_VALUE ? 0 : format->duration; }
+  AVRational VideoFrameRate() const;
+};
+
+struct InputRequest {
+  bool dropVideo = false;               // "vn=1"
+  const PauseStop* control = nullptr;  // a stop interrupts blocking reads
+  const LogSink* sink = nullptr;
+  std::atomic<int>* demuxerWarnings = nullptr;  // counts the demuxer's warnings and errors
+};
+
+// Opens the demuxer and picks the streams. False with `error` set (FFmpeg's text included) when
+// the source cannot be read or has neither a video nor an audio stream.
+bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines, const InputRequest& request,
+                     const Note& note, InputSource& source, std::string& error);
+
+// Opens the decoders of the picked streams that the output uses; a stream left out is dropped.
+bool OpenDecoders(InputSource& source, bool video, bool audio, std::vector<OptionLine>& lines,
+                  const LogSink* sink, std::string& error);
+
+}  // namespace ff

@@ -1,0 +1,35 @@
+#include "engine/convert/PreviewPicture.h"
+
+#include <algorithm>
+
+namespace ff {
+
+bool PreviewPicture::Make(const AVFrame& frame, int64_t ptsUs, TFramePicture& picture) {
+  if (frame.width <= 0 || frame.height <= 0) return false;
+  int width = std::min(frame.width, kMaxWidth);
+  // Keep the displayed shape: the sample aspect widens or narrows the picture.
+  double aspect = static_cast<double>(frame.width) / frame.height;
+  if (frame.sample_aspect_ratio.num > 0 && frame.sample_aspect_ratio.den > 0)
+    aspect *= av_q2d(frame.sample_aspect_ratio);
+  int height = std::max(1, static_cast<int>(width / aspect + 0.5));
+  if (height > frame.height * 2) {
+    height = frame.height;
+    width = std::max(1, static_cast<int>(height * aspect + 0.5));
+  }
+  ::SwsContext* cached = sws_getCachedContext(scaler_.release(), frame.width, frame.height,
+                                              static_cast<AVPixelFormat>(frame.format), width, height,
+                                              AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+  scaler_.reset(cached);
+  if (!cached) return false;
+  picture.Width = width;
+  picture.Height = height;
+  picture.PtsUs = ptsUs;
+  picture.Pixels.assign(static_cast<size_t>(width) * height, 0);
+  uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(picture.Pixels.data()), nullptr, nullptr, nullptr};
+  const int dstStride[4] = {width * 4, 0, 0, 0};
+  if (sws_scale(cached, frame.data, frame.linesize, 0, frame.height, dst, dstStride) <= 0) return false;
+  for (auto& pixel : picture.Pixels) pixel |= 0xFF000000u;
+  return true;
+}
+
+}  // namespace ff

@@ -1,0 +1,489 @@
+#include "engine/convert/Transcoder.h"
+
+#include "engine/convert/EncodeStage.h"
+#include "engine/common/FFmpegLog.h"
+#include "engine/convert/InputSource.h"
+#include "engine/convert/OptionLines.h"
+#include "engine/convert/PreviewPicture.h"
+#include "engine/convert/StreamPlan.h"
+#include "engine/convert/TempOutputFile.h"
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+}
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kReportInterval = std::chrono::milliseconds(250);
+constexpr AVRational kMicroseconds{1, 1000000};
+
+std::string TimeText(int64_t us) {
+  if (us < 0) us = 0;
+  const int64_t ms = us / 1000;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3600000),
+                static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60),
+                static_cast<long long>(ms % 1000));
+  return text;
+}
+
+// The part of the source that is converted, in source time (microseconds).
+struct ClipWindow {
+  int64_t startUs = 0;
+  int64_t endUs = INT64_MAX;
+  int64_t shiftUs = 0;  // subtracted from every time stamp unless the source's are kept
+  bool seek = false;
+};
+
+// Which stream a decoded frame came from, and everything about it that the loop tracks.
+struct SourceStream {
+  AVCodecContext* decoder = nullptr;
+  AVStream* stream = nullptr;
+  ff::EncodeStage* stage = nullptr;
+  bool done = false;                // past the clip's end, or drained
+  int64_t endPts = AV_NOPTS_VALUE;  // end of the last frame given to the filters, stream time base
+};
+
+class Conversion {
+ public:
+  Conversion(const TInputOptions& input, const TOutputOptions& output, const TranscodeSettings& settings,
+             PauseStop& control, const TranscodeCallbacks& callbacks)
+      : input_(input), output_(output), settings_(settings), control_(control), callbacks_(callbacks) {
+    sink_ = [this](TLogLevel level, const std::string& line) {
+      if (level == TLogLevel::Error) ++ffmpegErrors_;
+      if (callbacks_.log) callbacks_.log(level, line);
+    };
+  }
+
+  TranscodeResult Run();
+
+ private:
+  bool SetUp(std::string& error);
+  bool Pump(std::string& error);
+  bool HandlePacket(AVPacket* packet, std::string& error);
+  bool Decode(SourceStream& s, const AVPacket* packet, std::string& error);
+  bool FilterFrame(SourceStream& s, AVFrame* frame, std::string& error);
+  bool Drain(SourceStream& s, bool flushing, std::string& error);
+  bool Finish(std::string& error);
+  void Report(bool force);
+  void Note(const std::string& line) const {
+    if (callbacks_.log) callbacks_.log(TLogLevel::Info, line);
+  }
+  // Warnings share FFmpeg's own warnings' level.
+  void Warn(const std::string& line) const {
+    if (callbacks_.log) callbacks_.log(TLogLevel::Info, "Warning: " + line);
+  }
+  int64_t TotalMs() const;
+
+  const TInputOptions& input_;
+  const TOutputOptions& output_;
+  const TranscodeSettings& settings_;
+  PauseStop& control_;
+  const TranscodeCallbacks& callbacks_;
+  ff::LogSink sink_;
+  // Declared before every FFmpeg object so that their release still logs to this conversion.
+  std::optional<ff::ScopedLogSink> threadSink_;
+  std::atomic<int> ffmpegErrors_{0};
+  std::atomic<int> demuxerWarnings_{0};
+  ff::Note note_ = [this](const std::string& line) { Note(line); };
+
+  std::vector<ff::OptionLine> inputLines_;
+  std::vector<ff::OptionLine> outputLines_;
+  ff::InputSource source_;
+  ff::StreamPlan plan_;
+  ff::TempOutputFile temp_;
+  ff::ScopedLogOwner outLog_;
+  ff::OutputContext out_;
+  ff::EncodeStage videoStage_;
+  ff::EncodeStage audioStage_;
+  SourceStream video_;
+  SourceStream audio_;
+  ClipWindow window_;
+  ff::Frame frame_ = ff::makeFrame();
+  ff::Frame filtered_ = ff::makeFrame();
+  ff::Packet outPacket_ = ff::makePacket();
+  ff::PreviewPicture preview_;
+  TFramePicture previewPicture_;
+
+  int readError_ = 0;
+  int64_t outputBytes_ = 0;
+  int decodeErrors_ = 0;
+  int64_t lastSourceUs_ = INT64_MIN;  // end of the latest decoded frame, source time
+  int64_t positionUs_ = 0;            // into the clip
+  Clock::time_point started_ = Clock::now();
+  Clock::duration paused_{};  // not counted in the encoding frame rate
+  Clock::time_point lastReport_ = Clock::now();
+  Clock::time_point lastPreview_ = Clock::now();
+  bool previewDue_ = false;
+};
+
+int64_t Conversion::TotalMs() const {
+  if (output_.Duration > 0) return output_.Duration;
+  const int64_t durationUs = source_.DurationUs();
+  if (durationUs <= 0) return 0;
+  return std::max<int64_t>(0, durationUs / 1000 - std::max(0, input_.StartTime));
+}
+
+void Conversion::Report(bool force) {
+  const auto now = Clock::now();
+  if (!force && now - lastReport_ < kReportInterval) return;
+  lastReport_ = now;
+  if (callbacks_.wantPreview && now - lastPreview_ >= kReportInterval) {
+    lastPreview_ = now;
+    previewDue_ = plan_.video && callbacks_.wantPreview();
+  }
+  if (!callbacks_.progress) return;
+  const double seconds = std::chrono::duration<double>(now - started_ - paused_).count();
+  const int fps = seconds > 0 ? static_cast<int>(videoStage_.framesEncoded / seconds + 0.5) : 0;
+  if (out_ && out_->pb) outputBytes_ = std::max<int64_t>(0, avio_tell(out_->pb));
+  callbacks_.progress(positionUs_ / 1000, TotalMs(), fps, outputBytes_);
+}
+
+bool Conversion::SetUp(std::string& error) {
+  inputLines_ = ff::ParseOptionLines(input_.ExtOptions);
+  outputLines_ = ff::ParseOptionLines(output_.ExtOptions);
+  for (auto* lines : {&inputLines_, &outputLines_})
+    for (auto& line : *lines)
+      if (line.BaseName() == "vn" || line.BaseName() == "an") line.used = true;
+
+  // An existing output that may not be replaced is refused before anything is read.
+  if (!temp_.Prepare(output_.FileName, output_.Overwrite, error)) return false;
+
+  ff::InputRequest request;
+  request.dropVideo = ff::HasFlag(inputLines_, "vn");
+  request.control = &control_;
+  request.sink = &sink_;
+  request.demuxerWarnings = &demuxerWarnings_;
+  if (!ff::OpenInputSource(input_, inputLines_, request, note_, source_, error)) return false;
+  if (!ff::PlanStreams(output_, source_, note_, plan_, error)) return false;
+  if (!ff::OpenDecoders(source_, plan_.video, plan_.audio, inputLines_, &sink_, error)) return false;
+
+  // The clip.
+  const int64_t formatStartUs = source_.StartUs();
+  window_.seek = input_.StartTime > 0;
+  window_.startUs = formatStartUs + std::max(0, input_.StartTime) * int64_t{1000};
+  if (output_.Duration > 0) window_.endUs = window_.startUs + output_.Duration * int64_t{1000};
+  window_.shiftUs = output_.CopyTimestamp ? 0 : window_.startUs;
+
+  AVFormatContext* rawOut = nullptr;
+  int err = avformat_alloc_output_context2(&rawOut, plan_.muxer, nullptr, temp_.Path().c_str());
+  if (err < 0 || !rawOut) {
+    error = "Cannot set up the container \"" + plan_.muxerName + "\": " + ff::errorText(err);
+    return false;
+  }
+  out_.reset(rawOut);
+  outLog_ = ff::ScopedLogOwner(rawOut, &sink_);
+
+  const double trimStart = window_.seek ? (window_.startUs - window_.shiftUs) / 1e6 : -1;
+  const double trimEnd = window_.endUs != INT64_MAX ? (window_.endUs - window_.shiftUs) / 1e6 : -1;
+  const ff::StageContext stageContext{
+      output_, plan_,  source_,   out_.get(), outputLines_, settings_.encoderThreads,
+      note_,   &sink_, trimStart, trimEnd};
+  if (plan_.video) {
+    if (!ff::SetUpVideoStage(stageContext, videoStage_, error)) return false;
+    video_ = {source_.videoDecoder.get(), source_.VideoStream(), &videoStage_, false};
+  }
+  if (plan_.audio) {
+    if (!ff::SetUpAudioStage(stageContext, audioStage_, error)) return false;
+    audio_ = {source_.audioDecoder.get(), source_.AudioStream(), &audioStage_, false};
+  }
+
+  ff::Dictionary muxOptions, offered;
+  if (plan_.disc) {
+    out_->packet_size = plan_.disc->packetSize;
+    av_dict_set_int(&muxOptions, "muxrate", plan_.disc->muxRate, 0);
+  }
+  ff::CollectOptions(outputLines_, avformat_get_class(), plan_.muxer->priv_class, 0, {"vn", "an"},
+                     &muxOptions);
+  av_dict_copy(&offered, muxOptions.get(), 0);
+  if (!(plan_.muxer->flags & AVFMT_NOFILE)) {
+    err = avio_open(&out_->pb, temp_.Path().c_str(), AVIO_FLAG_WRITE);
+    if (err < 0) {
+      error = "Cannot create \"" + temp_.Path() + "\": " + ff::errorText(err);
+      return false;
+    }
+  }
+  err = avformat_write_header(out_.get(), &muxOptions);
+  if (err < 0) {
+    error = "Cannot write the header of \"" + output_.FileName + "\": " + ff::errorText(err);
+    return false;
+  }
+  ff::MarkConsumed(outputLines_, offered.get(), muxOptions.get());
+  for (const auto* lines : {&inputLines_, &outputLines_})
+    for (const auto& line : *lines)
+      if (!line.used)
+        Warn("Option line \"" + line.Text() + "\" applies to nothing in this conversion: ignored");
+
+  // From here on the demuxer's complaints are about damage met while reading.
+  demuxerWarnings_ = 0;
+  ffmpegErrors_ = 0;
+  if (window_.seek) {
+    err = avformat_seek_file(source_.format.get(), -1, INT64_MIN, window_.startUs, window_.startUs, 0);
+    if (err < 0)
+      Note("Cannot seek to the clip's start (" + ff::errorText(err) + "): reading from the beginning");
+  }
+  return true;
+}
+
+bool Conversion::FilterFrame(SourceStream& s, AVFrame* frame, std::string& error) {
+  ff::EncodeStage& stage = *s.stage;
+  if (frame) {
+    int err = av_buffersrc_add_frame(stage.filters.source, frame);
+    if (err < 0) {
+      error = "Filtering failed: " + ff::errorText(err);
+      return false;
+    }
+  } else {
+    // Closing at the end of the last frame, not at its start, lets a frame-rate change give that
+    // frame its full time (a single picture still becomes one frame).
+    int err = s.endPts != AV_NOPTS_VALUE
+                  ? av_buffersrc_close(stage.filters.source, s.endPts, AV_BUFFERSRC_FLAG_PUSH)
+                  : av_buffersrc_add_frame(stage.filters.source, nullptr);
+    if (err < 0 && err != AVERROR_EOF) {
+      error = "Filtering failed: " + ff::errorText(err);
+      return false;
+    }
+  }
+  for (;;) {
+    int err = av_buffersink_get_frame(stage.filters.sink, filtered_.get());
+    if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return true;
+    if (err < 0) {
+      error = "Filtering failed: " + ff::errorText(err);
+      return false;
+    }
+    AVFrame* f = filtered_.get();
+    const AVRational filterBase = av_buffersink_get_time_base(stage.filters.sink);
+    if (f->pts != AV_NOPTS_VALUE) {
+      const int64_t clipUs =
+          av_rescale_q(f->pts, filterBase, kMicroseconds) - (window_.startUs - window_.shiftUs);
+      positionUs_ = std::max(positionUs_, clipUs);
+      f->pts = av_rescale_q(f->pts, filterBase, stage.encoder->time_base);
+    }
+    if (&stage == &videoStage_) {
+      f->pict_type = AV_PICTURE_TYPE_NONE;  // the source's frame types are no orders for the encoder
+      if (previewDue_ && callbacks_.previewFrame) {
+        previewDue_ = false;
+        const int64_t ptsUs =
+            f->pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(f->pts, stage.encoder->time_base, kMicroseconds);
+        if (preview_.Make(*f, ptsUs, previewPicture_)) callbacks_.previewFrame(previewPicture_);
+      }
+    }
+    const bool ok = ff::EncodeAndWrite(stage, f, out_.get(), outPacket_.get(), error);
+    av_frame_unref(f);
+    if (!ok) return false;
+  }
+}
+
+bool Conversion::Drain(SourceStream& s, bool flushing, std::string& error) {
+  for (;;) {
+    int err = avcodec_receive_frame(s.decoder, frame_.get());
+    if (err == AVERROR(EAGAIN)) return true;
+    if (err == AVERROR_EOF) return !flushing || FilterFrame(s, nullptr, error);
+    if (err < 0) {
+      ++decodeErrors_;
+      return true;
+    }
+    AVFrame* f = frame_.get();
+    int64_t ts = f->best_effort_timestamp;
+    if (ts == AV_NOPTS_VALUE) ts = f->pts;
+    if (ts == AV_NOPTS_VALUE) {
+      av_frame_unref(f);
+      continue;
+    }
+    const int64_t startUs = av_rescale_q(ts, s.stream->time_base, kMicroseconds);
+    int64_t durationUs = 0;
+    if (s.decoder->codec_type == AVMEDIA_TYPE_AUDIO && f->sample_rate > 0)
+      durationUs = int64_t{f->nb_samples} * 1000000 / f->sample_rate;
+    else if (f->pkt_duration > 0)
+      durationUs = av_rescale_q(f->pkt_duration, s.stream->time_base, kMicroseconds);
+    else if (s.stream->avg_frame_rate.num > 0 && s.stream->avg_frame_rate.den > 0)
+      durationUs = av_rescale_q(1, av_inv_q(s.stream->avg_frame_rate), kMicroseconds);
+    lastSourceUs_ = std::max(lastSourceUs_, startUs + durationUs);
+    const bool beforeClip = s.decoder->codec_type == AVMEDIA_TYPE_AUDIO
+                                ? startUs + durationUs <= window_.startUs
+                                : startUs < window_.startUs;
+    if (startUs >= window_.endUs) s.done = true;
+    if (s.done || (window_.seek && beforeClip)) {
+      av_frame_unref(f);
+      continue;
+    }
+    f->pts = ts - av_rescale_q(window_.shiftUs, kMicroseconds, s.stream->time_base);
+    const int64_t endPts = f->pts + av_rescale_q(durationUs, kMicroseconds, s.stream->time_base);
+    s.endPts = s.endPts == AV_NOPTS_VALUE ? endPts : std::max(s.endPts, endPts);
+    if (!FilterFrame(s, f, error)) return false;
+    av_frame_unref(f);
+  }
+}
+
+bool Conversion::Decode(SourceStream& s, const AVPacket* packet, std::string& error) {
+  const int err = avcodec_send_packet(s.decoder, packet);
+  if (err < 0 && err != AVERROR_EOF) {
+    if (err == AVERROR(EAGAIN)) {
+      error = "Decoder stalled";
+      return false;
+    }
+    ++decodeErrors_;
+    return true;
+  }
+  return Drain(s, packet == nullptr, error);
+}
+
+bool Conversion::HandlePacket(AVPacket* packet, std::string& error) {
+  for (SourceStream* s : {&video_, &audio_})
+    if (s->stream && packet->stream_index == s->stream->index && !s->done) return Decode(*s, packet, error);
+  return true;
+}
+
+bool Conversion::Pump(std::string& error) {
+  ff::Packet packet = ff::makePacket();
+  for (;;) {
+    const auto pauseStart = Clock::now();
+    if (!control_.WaitWhilePaused()) return true;  // stopped
+    paused_ += Clock::now() - pauseStart;
+    const bool videoLeft = video_.stream && !video_.done;
+    const bool audioLeft = audio_.stream && !audio_.done;
+    if (!videoLeft && !audioLeft) return true;
+    const int err = av_read_frame(source_.format.get(), packet.get());
+    if (err == AVERROR_EOF) return true;
+    if (err < 0) {
+      if (control_.StopRequested()) return true;
+      if (err == AVERROR(EAGAIN)) continue;
+      readError_ = err;
+      return true;
+    }
+    const bool ok = HandlePacket(packet.get(), error);
+    av_packet_unref(packet.get());
+    if (!ok) return false;
+    Report(false);
+  }
+}
+
+bool Conversion::Finish(std::string& error) {
+  for (SourceStream* s : {&video_, &audio_}) {
+    if (!s->stream) continue;
+    s->done = false;  // let the decoder's last frames through the clip check once more
+    if (!Decode(*s, nullptr, error)) return false;
+    if (!ff::EncodeAndWrite(*s->stage, nullptr, out_.get(), outPacket_.get(), error)) return false;
+  }
+  const int err = av_write_trailer(out_.get());
+  if (err < 0) {
+    error = "Cannot finish \"" + output_.FileName + "\": " + ff::errorText(err);
+    return false;
+  }
+  if (out_->pb && !(plan_.muxer->flags & AVFMT_NOFILE)) {
+    avio_flush(out_->pb);
+    if (out_->pb->error < 0) {
+      error = "Writing \"" + output_.FileName + "\" failed: " + ff::errorText(out_->pb->error);
+      return false;
+    }
+  }
+  return true;
+}
+
+TranscodeResult Conversion::Run() {
+  threadSink_.emplace(&sink_);
+  TranscodeResult result;
+  std::string error;
+  if (!SetUp(error)) {
+    // A stop that interrupted opening the source is no failure.
+    result.failed = !control_.StopRequested();
+    result.message = result.failed ? error : "Stopped before anything was written";
+    return result;
+  }
+  if (!Pump(error)) {
+    result.failed = true;
+    result.message = error;
+    return result;
+  }
+  const bool stopped = control_.StopRequested();
+  if (!stopped) {
+    // Reading that ended early with errors is a damaged source, not a finished conversion.
+    const int64_t expectedEndUs = source_.DurationUs() > 0
+                                      ? std::min(window_.endUs, source_.StartUs() + source_.DurationUs())
+                                      : INT64_MAX;
+    const int64_t toleranceUs = std::max<int64_t>(250000, (expectedEndUs - window_.startUs) / 20);
+    const bool errors = readError_ < 0 || decodeErrors_ > 0 || ffmpegErrors_ > 0 || demuxerWarnings_ > 0;
+    const bool early = expectedEndUs != INT64_MAX && lastSourceUs_ < expectedEndUs - toleranceUs;
+    if (errors && (early || (readError_ < 0 && expectedEndUs == INT64_MAX))) {
+      result.failed = true;
+      result.message =
+          "The source ended with errors at " + TimeText(lastSourceUs_ - source_.StartUs()) +
+          (expectedEndUs != INT64_MAX ? " of " + TimeText(expectedEndUs - source_.StartUs()) : "") +
+          (readError_ < 0 ? ": " + ff::errorText(readError_) : "");
+      return result;
+    }
+  }
+  if (!Finish(error)) {
+    result.failed = true;
+    result.message = error;
+    return result;
+  }
+  if (out_->pb) outputBytes_ = std::max<int64_t>(0, avio_size(out_->pb));
+  out_.reset();  // closes the file before it is renamed
+  if (!temp_.Commit(error)) {
+    result.failed = true;
+    result.message = error;
+    return result;
+  }
+  Report(true);
+  if (stopped) {
+    result.message = "Stopped at " + TimeText(positionUs_);
+  } else {
+    result.finished = true;
+  }
+  return result;
+}
+
+}  // namespace
+
+TranscodeResult RunTranscode(const TInputOptions& input, const TOutputOptions& output,
+                             const TranscodeSettings& settings, PauseStop& control,
+                             const TranscodeCallbacks& callbacks) {
+  Conversion conversion(input, output, settings, control, callbacks);
+  return conversion.Run();
+}
+
+namespace {
+
+// The checks run before any task: nothing they do is logged. The sink outlives every source that
+// refers to it.
+const ff::LogSink& QuietSink() {
+  static const ff::LogSink quiet = [](TLogLevel, const std::string&) {};
+  return quiet;
+}
+
+// Opens the source as a conversion would.
+bool OpenSourceQuietly(const TInputOptions& input, ff::InputSource& source, std::string& error) {
+  std::vector<ff::OptionLine> lines = ff::ParseOptionLines(input.ExtOptions);
+  ff::InputRequest request;
+  request.dropVideo = ff::HasFlag(lines, "vn");
+  request.sink = &QuietSink();
+  return ff::OpenInputSource(
+      input, lines, request, [](const std::string&) {}, source, error);
+}
+
+}  // namespace
+
+bool CheckInput(const TInputOptions& input, std::string& error) {
+  ff::ScopedLogSink threadSink(&QuietSink());
+  ff::InputSource source;
+  return OpenSourceQuietly(input, source, error);
+}
+
+bool CheckOutput(const TInputOptions& input, const TOutputOptions& output, std::string& error) {
+  if (!ff::CheckOutputPath(output.FileName, output.Overwrite, error)) return false;
+  ff::ScopedLogSink threadSink(&QuietSink());
+  ff::InputSource source;
+  if (!OpenSourceQuietly(input, source, error)) return false;
+  ff::StreamPlan plan;
+  return ff::PlanStreams(output, source, [](const std::string&) {}, plan, error);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Conversion of one task from its input and output records to a finished file: the media core's
+// entry point for the batch engine and for tests.
+//
+// Threading: RunTranscode runs on the calling thread until the task ends; several may run at once
+// on different threads. Callbacks are invoked on that thread and must not block.
+
+#include "engine/api/Options.h"
+#include "engine/api/Probe.h"
+#include "engine/convert/PauseStop.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct TranscodeSettings {
+  int encoderThreads = 0;  // threads per encoder; 0: FFmpeg's choice
+};
+
+struct TranscodeCallbacks {
+  // At most about four times a second, and once at the end. totalMs: clip length when the record
+  // sets one, else the source's duration; 0 or less when unknown.
+  std::function<void(int64_t positionMs, int64_t totalMs, int frameRate, int64_t outputBytes)> progress;
+  // One line each, no line end; FFmpeg's own messages of this conversion included.
+  std::function<void(TLogLevel level, const std::string& line)> log;
+  // Asked now and then; when true, previewFrame gets a downscaled frame a few times a second.
+  std::function<bool()> wantPreview;
+  std::function<void(const TFramePicture& frame)> previewFrame;
+};
+
+struct TranscodeResult {
+  bool finished = false;  // reached the end of the source or clip
+  bool failed = false;    // an error; message carries FFmpeg's text
+  std::string message;    // a stopped conversion has neither flag set
+};
+
+// The output is written under a temporary name in its folder and renamed at the end; a failure
+// removes the temporary file and leaves an existing output untouched. A stop closes the output
+// properly (playable up to where it stopped) and keeps it under its name.
+TranscodeResult RunTranscode(const TInputOptions& input, const TOutputOptions& output,
+                             const TranscodeSettings& settings, PauseStop& control,
+                             const TranscodeCallbacks& callbacks);
+
+// What can be checked before a run. False with error set.
+bool CheckInput(const TInputOptions& input, std::string& error);
+bool CheckOutput(const TInputOptions& input, const TOutputOptions& output, std::string& error);

@@ -1,0 +1,72 @@
+#include "engine/library/BatchEngine.h"
+
+#include "engine/library/EncoderThreads.h"
+#include "engine/probe/MediaProbe.h"
+#include "engine/convert/Transcoder.h"
+
+#include <algorithm>
+
+BatchEngine::BatchEngine() : probe_(CreateMediaProbe()) {}
+
+BatchEngine::~BatchEngine() { run_.reset(); }
+
+int BatchEngine::AddInputFile(const std::string& fileName, const TInputOptions& options) {
+  BatchTask task;
+  task.input = options;
+  task.input.FileName = fileName;
+  std::string error;
+  if (!CheckInput(task.input, error)) {
+    lastError_ = error;
+    return -1;
+  }
+  tasks_.push_back(std::move(task));
+  return InputFileCount() - 1;
+}
+
+bool BatchEngine::SetOutputFile(int index, const std::string& fileName, const TOutputOptions& options) {
+  if (!validIndex(index)) {
+    lastError_ = "There is no input file with index " + std::to_string(index);
+    return false;
+  }
+  BatchTask& task = tasks_[static_cast<size_t>(index)];
+  TOutputOptions output = options;
+  output.FileName = fileName;
+  std::string error;
+  if (!CheckOutput(task.input, output, error)) {
+    lastError_ = error;
+    return false;
+  }
+  task.output = std::move(output);
+  task.outputSet = true;
+  return true;
+}
+
+void BatchEngine::RemoveInputFile(int index) {
+  if (validIndex(index)) tasks_.erase(tasks_.begin() + index);
+}
+
+void BatchEngine::StartConvert(int concurrent) {
+  if (IsConverting()) {
+    lastError_ = "A conversion is already running";
+    return;
+  }
+  run_.reset();  // the last run has ended; this only joins its workers
+  BatchSettings settings;
+  settings.concurrent = std::max(1, concurrent);
+  settings.priority = priority_;
+  settings.encoderThreads = EncoderThreadsFor(settings.concurrent);
+  // The run converts a copy: the list may be cleared as soon as the run has ended.
+  run_ = std::make_unique<BatchRun>(tasks_, settings, events_, live_);
+}
+
+void BatchEngine::PauseConverting() {
+  if (IsConverting()) run_->Pause();
+}
+
+void BatchEngine::ResumeConverting() {
+  if (run_) run_->Resume();
+}
+
+void BatchEngine::BreakConverting() {
+  if (IsConverting()) run_->Stop();
+}

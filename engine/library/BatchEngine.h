@@ -1,0 +1,51 @@
+#pragma once
+// The engine library's IMediaEngine: the task list, its checks, and the runs over it.
+//
+// Ownership: owns the probe and the current run. Threading: as IMediaEngine (one controlling
+// thread); the run's events come from its worker threads.
+
+#include "engine/api/MediaEngine.h"
+#include "engine/library/BatchRun.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class BatchEngine final : public IMediaEngine {
+ public:
+  BatchEngine();
+  ~BatchEngine() override;
+
+  void SetEvents(TEngineEvents events) override { events_ = std::move(events); }
+  TAVProbe& Probe() override { return *probe_; }
+
+  void SetLogLevel(TLogLevel level) override { live_.logLevel = level; }
+  // Applies from the next run: a worker can lower its own priority but not raise it again.
+  void SetThreadPriority(TThreadPriority priority) override { priority_ = priority; }
+  void SetPreview(bool on) override { live_.preview = on; }
+
+  int AddInputFile(const std::string& fileName, const TInputOptions& options) override;
+  bool SetOutputFile(int index, const std::string& fileName, const TOutputOptions& options) override;
+  void RemoveInputFile(int index) override;
+  void ClearInputFiles() override { tasks_.clear(); }
+  int InputFileCount() const override { return static_cast<int>(tasks_.size()); }
+
+  void StartConvert(int concurrent) override;
+  void PauseConverting() override;
+  void ResumeConverting() override;
+  void BreakConverting() override;
+  bool IsConverting() const override { return run_ && !run_->Ended(); }
+
+  std::string LastError() const override { return lastError_; }
+
+ private:
+  bool validIndex(int index) const { return index >= 0 && index < InputFileCount(); }
+
+  TEngineEvents events_;
+  std::unique_ptr<TAVProbe> probe_;
+  LiveSettings live_;
+  TThreadPriority priority_ = TThreadPriority::Normal;
+  std::vector<BatchTask> tasks_;
+  std::string lastError_;
+  std::unique_ptr<BatchRun> run_;  // last: destroyed (stopped and joined) before the rest
+};

@@ -1,0 +1,97 @@
+#include "engine/library/BatchRun.h"
+
+#include "engine/library/WorkerPriority.h"
+#include "engine/convert/Transcoder.h"
+
+#include <algorithm>
+#include <exception>
+
+bool LogLevelPasses(TLogLevel level, TLogLevel filter) {
+  return level != TLogLevel::None && filter != TLogLevel::None && static_cast<int>(level) <= static_cast<int>(filter);
+}
+
+BatchRun::BatchRun(std::vector<BatchTask> tasks, const BatchSettings& settings, TEngineEvents events,
+                   const LiveSettings& live)
+    : tasks_(std::move(tasks)), settings_(settings), events_(std::move(events)), live_(live) {
+  const int taskCount = static_cast<int>(tasks_.size());
+  // At least one worker, so that an empty list still reports the end of the run.
+  const int workerCount = std::max(1, std::min(settings_.concurrent, taskCount));
+  activeWorkers_ = workerCount;
+  workers_.reserve(static_cast<size_t>(workerCount));
+  for (int i = 0; i < workerCount; ++i) workers_.emplace_back([this] { workerLoop(); });
+}
+
+BatchRun::~BatchRun() {
+  Stop();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void BatchRun::Stop() {
+  {
+    std::lock_guard lock(queueMutex_);
+    stopped_ = true;
+  }
+  control_.RequestStop();
+}
+
+bool BatchRun::takeNext(int& index) {
+  // A worker held by a pause starts nothing new; a stop releases it without a task.
+  if (!control_.WaitWhilePaused()) return false;
+  std::lock_guard lock(queueMutex_);
+  if (stopped_ || next_ >= tasks_.size()) return false;
+  index = static_cast<int>(next_++);
+  return true;
+}
+
+void BatchRun::workerLoop() {
+  ApplyWorkerPriority(settings_.priority);
+  int index = -1;
+  while (takeNext(index)) runTask(index);
+
+  if (activeWorkers_.fetch_sub(1) == 1) {
+    const bool stopped = control_.StopRequested();
+    ended_ = true;
+    if (events_.OnTerminate)
+      events_.OnTerminate(-1, !stopped, false, stopped ? "Converting stopped." : "Converting finished.");
+  }
+}
+
+void BatchRun::log(int index, TLogLevel level, const std::string& line) const {
+  if (events_.OnLog && LogLevelPasses(level, live_.logLevel.load())) events_.OnLog(index, static_cast<int>(level), line);
+}
+
+void BatchRun::runTask(int index) {
+  const BatchTask& task = tasks_[static_cast<size_t>(index)];
+  log(index, TLogLevel::Info, "Converting \"" + task.input.FileName + "\" to \"" + task.output.FileName + "\"");
+
+  TranscodeResult result;
+  if (!task.outputSet) {
+    result.failed = true;
+    result.message = "No output file is set for \"" + task.input.FileName + "\"";
+  } else {
+    TranscodeCallbacks callbacks;
+    callbacks.progress = [this, index](int64_t positionMs, int64_t totalMs, int frameRate, int64_t outputBytes) {
+      if (events_.OnProgress) events_.OnProgress(index, positionMs, totalMs, frameRate, outputBytes);
+    };
+    callbacks.log = [this, index](TLogLevel level, const std::string& line) { log(index, level, line); };
+    callbacks.wantPreview = [this] { return live_.preview.load(std::memory_order_relaxed); };
+    callbacks.previewFrame = [this, index](const TFramePicture& frame) {
+      if (events_.OnPreviewFrame && live_.preview.load(std::memory_order_relaxed)) events_.OnPreviewFrame(index, frame);
+    };
+    TranscodeSettings transcode;
+    transcode.encoderThreads = settings_.encoderThreads;
+    try {
+      result = RunTranscode(task.input, task.output, transcode, control_, callbacks);
+    } catch (const std::exception& e) {
+      result = TranscodeResult{false, true, e.what()};
+    } catch (...) {
+      result = TranscodeResult{false, true, "Unknown error while converting"};
+    }
+  }
+
+  if (result.failed)
+    log(index, TLogLevel::Error, result.message);
+  else if (!result.finished)
+    log(index, TLogLevel::Info, "Converting stopped: the output ends where it stopped.");
+  if (events_.OnTerminate) events_.OnTerminate(index, result.finished, result.failed, result.message);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// One run of the batch: converts a snapshot of the task list on worker threads of its own, at most
+// `concurrent` tasks at the same time. Workers share one queue of task indices taken in order, so
+// a worker that ends a task takes the next at once and none idles while tasks wait.
+//
+// Events are raised on the worker threads: those of a task from the worker converting it, in
+// order, ending with its OnTerminate; the end of the run (index -1) is raised last, by the last
+// worker to leave, after every task's OnTerminate.
+//
+// Ownership and threading: owned by the engine; its methods are called on the engine's
+// controlling thread. The destructor stops the run and joins every worker.
+
+#include "engine/api/MediaEngine.h"
+#include "engine/convert/PauseStop.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct BatchTask {
+  TInputOptions input;
+  TOutputOptions output;
+  bool outputSet = false;
+};
+
+// Settings the controlling thread may change while a run goes on; owned by the engine.
+struct LiveSettings {
+  std::atomic<TLogLevel> logLevel{TLogLevel::Info};
+  std::atomic<bool> preview{false};
+};
+
+struct BatchSettings {
+  int concurrent = 1;
+  TThreadPriority priority = TThreadPriority::Normal;
+  int encoderThreads = 0;  // per conversion; 0: FFmpeg's choice
+};
+
+class BatchRun {
+ public:
+  BatchRun(std::vector<BatchTask> tasks, const BatchSettings& settings, TEngineEvents events,
+           const LiveSettings& live);
+  ~BatchRun();
+  BatchRun(const BatchRun&) = delete;
+  BatchRun& operator=(const BatchRun&) = delete;
+
+  void Pause() { control_.Pause(); }
+  void Resume() { control_.Resume(); }
+  void Stop();
+  // True once the end of the run has been raised (or is being raised).
+  bool Ended() const { return ended_.load(); }
+
+ private:
+  void workerLoop();
+  bool takeNext(int& index);
+  void runTask(int index);
+  void log(int index, TLogLevel level, const std::string& line) const;
+
+  const std::vector<BatchTask> tasks_;
+  const BatchSettings settings_;
+  const TEngineEvents events_;
+  const LiveSettings& live_;
+  PauseStop control_;
+
+  std::mutex queueMutex_;  // orders taking a task against a stop
+  size_t next_ = 0;
+  bool stopped_ = false;
+
+  std::atomic<int> activeWorkers_{0};
+  std::atomic<bool> ended_{false};
+  std::vector<std::thread> workers_;  // last member: started once everything above exists
+};
+
+// Whether a message of `level` passes the filter `filter`.
+bool LogLevelPasses(TLogLevel level, TLogLevel filter);

@@ -1,0 +1,34 @@
+// The two functions the window program looks up after loading the engine library.
+
+#include "engine/api/MediaEngine.h"
+#include "engine/library/BatchEngine.h"
+#include "engine/library/FFmpegVersions.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#if defined(_WIN32)
+#define BRELVANE_EXPORT __declspec(dllexport)
+#else
+#define BRELVANE_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" BRELVANE_EXPORT int brelvane_engine_check(char* errorText, int errorTextSize) {
+  std::string error;
+  if (CheckLibraryVersions(LoadedLibraryVersions(), error)) return 0;
+  if (errorText && errorTextSize > 0) {
+    const size_t length = std::min(error.size(), static_cast<size_t>(errorTextSize) - 1);
+    std::memcpy(errorText, error.data(), length);
+    errorText[length] = '\0';
+  }
+  return 1;
+}
+
+extern "C" BRELVANE_EXPORT IMediaEngine* brelvane_engine_create() {
+  try {
+    return new BatchEngine();
+  } catch (...) {
+    return nullptr;
+  }
+}

@@ -1,0 +1,200 @@
+#include "engine/probe/MediaProbe.h"
+
+#include <optional>
+#include <span>
+#include <utility>
+
+#include "engine/common/FFmpegPtr.h"
+#include "engine/probe/ProbeFrameReader.h"
+#include "engine/probe/ProbeInfoText.h"
+#include "engine/probe/ProbeOpen.h"
+
+namespace {
+
+constexpr AVRational kMicroseconds = {1, 1000000};
+
+// The main video: the largest moving picture, so that a thumbnail track does not win.
+int chooseVideoStream(const AVFormatContext& context) {
+  int best = -1;
+  int64_t bestArea = -1;
+  for (unsigned i = 0; i < context.nb_streams; ++i) {
+    const AVStream* stream = context.streams[i];
+    if (!IsMovingVideo(stream)) continue;
+    const int64_t area = int64_t{stream->codecpar->width} * stream->codecpar->height;
+    if (area > bestArea) {
+      best = static_cast<int>(i);
+      bestArea = area;
+    }
+  }
+  return best;
+}
+
+bool hasDecodableAudio(const AVFormatContext& context) {
+  for (const AVStream* stream : std::span(context.streams, context.nb_streams))
+    if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+        avcodec_find_decoder(stream->codecpar->codec_id))
+      return true;
+  return false;
+}
+
+// An index that points past the end of the file means the file was cut short: a download or copy
+// that did not finish. Formats without an index up front cannot tell this at load.
+std::optional<int64_t> indexedEnd(const AVFormatContext& context) {
+  std::optional<int64_t> end;
+  for (AVStream* stream : std::span(context.streams, context.nb_streams)) {
+    const int count = avformat_index_get_entries_count(stream);
+    if (count <= 0) continue;
+    const AVIndexEntry* last = avformat_index_get_entry(stream, count - 1);
+    if (last && last->pos >= 0) end = std::max(end.value_or(0), last->pos + last->size);
+  }
+  return end;
+}
+
+class MediaProbe final : public TAVProbe {
+ public:
+  bool LoadFile(const std::string& fileName, const std::string& formatName) override {
+    Close();
+    ProbeInput input = OpenProbeInput(fileName, formatName);
+    if (!input.context) return fail(input.error);
+    const AVFormatContext& context = *input.context;
+
+    if (const auto end = indexedEnd(context); end && input.fileSize > 0 && *end > input.fileSize)
+      return fail("The file \"" + fileName + "\" is cut short: " + std::to_string(input.fileSize) +
+                  " bytes of the " + std::to_string(*end) + " its index refers to");
+
+    const int videoIndex = chooseVideoStream(context);
+    if (videoIndex < 0 && !hasDecodableAudio(context))
+      return fail("\"" + fileName + "\" contains no audio or video that can be decoded");
+
+    originUs_ = context.start_time != AV_NOPTS_VALUE ? context.start_time : 0;
+    if (videoIndex >= 0) {
+      auto reader = std::make_unique<ProbeFrameReader>();
+      std::string error;
+      if (!reader->Open(input.context.get(), videoIndex, originUs_, error) || !reader->Read(picture_, error))
+        return fail("No picture can be decoded from \"" + fileName + "\": " + error);
+      // A first read without a seek shows the first frame again.
+      if (!reader->Seek(0, error)) return fail(error);
+      seekUs_ = 0;
+      seekPending_ = true;
+      reader_ = std::move(reader);
+    }
+    context_ = std::move(input.context);
+    fileName_ = fileName;
+    fileSize_ = input.fileSize;
+    videoIndex_ = videoIndex;
+    lastError_.clear();
+    return true;
+  }
+
+  void Close() override {
+    reader_.reset();
+    context_.reset();
+    fileName_.clear();
+    fileSize_ = 0;
+    videoIndex_ = -1;
+    originUs_ = 0;
+    seekPending_ = false;
+    picture_ = TFramePicture{};
+  }
+
+  std::string GetFileName() const override { return fileName_; }
+  int64_t GetFileSize() const override { return fileSize_; }
+  std::string GetFormatName() const override { return context_ ? context_->iformat->name : std::string(); }
+
+  std::string GetFileInfoText() const override {
+    return context_ ? DescribeSource(*context_, fileName_, fileSize_) : std::string();
+  }
+
+  TFileStreamInfo GetFileStreamInfo() const override {
+    TFileStreamInfo info;
+    if (!context_) return info;
+    info.Duration = durationUs();
+    info.StartTime = originUs_;
+    info.BitRate = context_->bit_rate > 0 ? context_->bit_rate : 0;
+    for (const AVStream* stream : std::span(context_->streams, context_->nb_streams)) {
+      if (IsMovingVideo(stream)) ++info.VideoStreamCount;
+      if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) ++info.AudioStreamCount;
+    }
+    return info;
+  }
+
+  int VideoStreamCount() const override { return GetFileStreamInfo().VideoStreamCount; }
+  int VideoStreamIndex() const override { return videoIndex_; }
+
+  bool SeekFrame(int64_t timeUs, int streamIndex) override {
+    if (!checkVideoStream(streamIndex)) return false;
+    seekUs_ = timeUs;
+    seekPending_ = true;
+    std::string error;
+    if (!reader_->Seek(timeUs, error)) return fail(error);
+    return true;
+  }
+
+  const TFramePicture& ReadFramePicture(int streamIndex) override {
+    if (!checkVideoStream(streamIndex)) {
+      picture_ = TFramePicture{};
+      return picture_;
+    }
+    const bool sought = std::exchange(seekPending_, false);
+    std::string error;
+    if (!reader_->Read(picture_, error) && !(sought && readAfterReopening(error))) fail(error);
+    return picture_;
+  }
+
+  const TFramePicture& GetFramePicture() const override { return picture_; }
+  std::string LastError() const override { return lastError_; }
+
+ private:
+  bool fail(const std::string& error) {
+    lastError_ = error;
+    return false;
+  }
+
+  // Some demuxers cannot go back once they have reached the end (image2 with a lone JPEG or BMP
+  // file): a fresh open of the same source reads from the start again.
+  bool readAfterReopening(std::string& error) {
+    ProbeInput input = OpenProbeInput(fileName_, context_->iformat->name);
+    if (!input.context) return false;
+    auto reader = std::make_unique<ProbeFrameReader>();
+    if (!reader->Open(input.context.get(), videoIndex_, originUs_, error) || !reader->Seek(seekUs_, error) ||
+        !reader->Read(picture_, error))
+      return false;
+    reader_ = std::move(reader);
+    context_ = std::move(input.context);
+    return true;
+  }
+
+  // A negative index means the video stream, as VideoStreamIndex reports it.
+  bool checkVideoStream(int streamIndex) {
+    if (!context_) return fail("No file is loaded");
+    if (!reader_) return fail("\"" + fileName_ + "\" has no video stream");
+    if (streamIndex >= 0 && streamIndex != videoIndex_)
+      return fail("Stream " + std::to_string(streamIndex) + " is not the video stream of \"" + fileName_ +
+                  "\"");
+    return true;
+  }
+
+  int64_t durationUs() const {
+    if (context_->duration > 0) return context_->duration;
+    int64_t longest = 0;
+    for (const AVStream* stream : std::span(context_->streams, context_->nb_streams))
+      if (stream->duration > 0)
+        longest = std::max(longest, av_rescale_q(stream->duration, stream->time_base, kMicroseconds));
+    return longest;
+  }
+
+  ff::InputContext context_;
+  std::unique_ptr<ProbeFrameReader> reader_;  // borrows context_; released first
+  std::string fileName_;
+  int64_t fileSize_ = 0;
+  int64_t originUs_ = 0;
+  int videoIndex_ = -1;
+  int64_t seekUs_ = 0;
+  bool seekPending_ = false;
+  TFramePicture picture_;
+  std::string lastError_;
+};
+
+}  // namespace
+
+std::unique_ptr<TAVProbe> CreateMediaProbe() { return std::make_unique<MediaProbe>(); }

@@ -1,0 +1,95 @@
+#include "engine/probe/ProbeOpen.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+std::filesystem::path pathFromUtf8(const std::string& fileName) {
+  return std::filesystem::path(std::u8string(fileName.begin(), fileName.end()));
+}
+
+// Detection picks an image pipe demuxer ("png_pipe", "mjpeg_pipe"...) for a lone picture file; the
+// image2 demuxer reads the same file, gives it a frame rate and a duration, and its name is what
+// the rest of the program knows a still picture by.
+bool isImagePipe(const AVInputFormat* format) {
+  const std::string_view name = format->name;
+  constexpr std::string_view suffix = "_pipe";
+  return name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
+}
+
+ff::InputContext openContext(const std::string& fileName, const AVInputFormat* format, std::string& error) {
+  ff::Dictionary options;
+  // The probe reads the one file it is given: a "%d" in its name is not a sequence pattern.
+  if (format && std::string_view(format->name) == "image2") av_dict_set(&options, "pattern_type", "none", 0);
+  AVFormatContext* raw = nullptr;
+  const int err = avformat_open_input(&raw, fileName.c_str(), format, &options);
+  if (err < 0) {
+    error = "Cannot read \"" + fileName + "\" as media: " + ff::errorText(err);
+    return nullptr;
+  }
+  return ff::InputContext(raw);
+}
+
+}  // namespace
+
+bool IsMovingVideo(const AVStream* stream) {
+  return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+         !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC);
+}
+
+ProbeInput OpenProbeInput(const std::string& fileName, const std::string& formatName) {
+  ProbeInput input;
+  if (fileName.empty()) {
+    input.error = "No file name given";
+    return input;
+  }
+  std::error_code ec;
+  const std::filesystem::path path = pathFromUtf8(fileName);
+  const auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) {
+    input.error = "File not found: \"" + fileName + "\"";
+    return input;
+  }
+  if (std::filesystem::is_directory(status)) {
+    input.error = "\"" + fileName + "\" is a folder, not a media file";
+    return input;
+  }
+  if (std::filesystem::is_regular_file(status)) {
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec) input.fileSize = static_cast<int64_t>(size);
+    if (!ec && size == 0) {
+      input.error = "The file is empty: \"" + fileName + "\"";
+      return input;
+    }
+  }
+
+  const AVInputFormat* forced = nullptr;
+  if (!formatName.empty()) {
+    forced = av_find_input_format(formatName.c_str());
+    if (!forced) {
+      input.error = "Unknown input format \"" + formatName + "\"";
+      return input;
+    }
+  }
+
+  input.context = openContext(fileName, forced, input.error);
+  if (!input.context) return input;
+  if (!forced && isImagePipe(input.context->iformat)) {
+    input.context.reset();
+    input.context = openContext(fileName, av_find_input_format("image2"), input.error);
+    if (!input.context) return input;
+  }
+
+  const int err = avformat_find_stream_info(input.context.get(), nullptr);
+  if (err < 0) {
+    input.error = "Cannot read the streams of \"" + fileName + "\": " + ff::errorText(err);
+    input.context.reset();
+    return input;
+  }
+  if (input.fileSize <= 0 && input.context->pb)
+    input.fileSize = std::max<int64_t>(0, avio_size(input.context->pb));
+  return input;
+}

@@ -1,0 +1,134 @@
+#include "engine/probe/ProbePicture.h"
+
+extern "C" {
+#include <libavutil/display.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <cmath>
+
+namespace {
+
+// swscale's table of YUV coefficients is indexed by the SWS_CS_* numbers, which follow AVColorSpace.
+int swsColorspace(AVColorSpace space) {
+  switch (space) {
+    case AVCOL_SPC_BT709:
+    case AVCOL_SPC_FCC:
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+    case AVCOL_SPC_SMPTE240M:
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+      return space;
+    default:
+      return SWS_CS_DEFAULT;
+  }
+}
+
+void rotate(const uint32_t* src, int width, int height, int degrees, uint32_t* dst) {
+  // dst is height x width for quarter turns, width x height for a half turn.
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* row = src + static_cast<size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
+      size_t to = 0;
+      if (degrees == 90) {
+        to = static_cast<size_t>(x) * height + (height - 1 - y);
+      } else if (degrees == 270) {
+        to = static_cast<size_t>(width - 1 - x) * height + y;
+      } else {
+        to = static_cast<size_t>(height - 1 - y) * width + (width - 1 - x);
+      }
+      dst[to] = row[x];
+    }
+  }
+}
+
+// The JPEG pixel formats are the plain ones at full range; swscale wants them said that way.
+AVPixelFormat withoutJpegRange(AVPixelFormat format, bool& fullRange) {
+  switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+      fullRange = true;
+      return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+      fullRange = true;
+      return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+      fullRange = true;
+      return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P:
+      fullRange = true;
+      return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P:
+      fullRange = true;
+      return AV_PIX_FMT_YUV411P;
+    default:
+      return format;
+  }
+}
+
+}  // namespace
+
+int DisplayRotationDegrees(const AVStream* stream) {
+  const auto* matrix =
+      reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+  if (!matrix) return 0;
+  const double counterClockwise = av_display_rotation_get(matrix);
+  if (std::isnan(counterClockwise)) return 0;
+  int clockwise = static_cast<int>(std::lround(-counterClockwise / 90.0)) * 90;
+  clockwise %= 360;
+  if (clockwise < 0) clockwise += 360;
+  return clockwise;
+}
+
+bool FramePictureConverter::scale(const AVFrame& frame, uint32_t* pixels) {
+  bool fullRange = frame.color_range == AVCOL_RANGE_JPEG;
+  const auto format = withoutJpegRange(static_cast<AVPixelFormat>(frame.format), fullRange);
+  sws_.reset(sws_getCachedContext(sws_.release(), frame.width, frame.height, format, frame.width,
+                                  frame.height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
+  if (!sws_) return false;
+  const int* coefficients = sws_getCoefficients(swsColorspace(frame.colorspace));
+  // Fails harmlessly for RGB sources, where there are no YUV coefficients to set.
+  sws_setColorspaceDetails(sws_.get(), coefficients, fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
+                           1, 0, 1 << 16, 1 << 16);
+  uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(pixels), nullptr, nullptr, nullptr};
+  const int dstStride[4] = {frame.width * 4, 0, 0, 0};
+  if (sws_scale(sws_.get(), frame.data, frame.linesize, 0, frame.height, dst, dstStride) != frame.height)
+    return false;
+  // A source with transparency would otherwise leave see-through pixels in an opaque picture.
+  const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+  if (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA)) {
+    const size_t count = static_cast<size_t>(frame.width) * frame.height;
+    for (size_t i = 0; i < count; ++i) pixels[i] |= 0xFF000000u;
+  }
+  return true;
+}
+
+bool FramePictureConverter::Convert(const AVFrame& frame, int rotationDegrees, TFramePicture& picture) {
+  picture.Width = 0;
+  picture.Height = 0;
+  if (frame.width <= 0 || frame.height <= 0) {
+    picture.Pixels.clear();
+    return false;
+  }
+  const size_t count = static_cast<size_t>(frame.width) * frame.height;
+  picture.Pixels.resize(count);
+  if (rotationDegrees == 0) {
+    if (!scale(frame, picture.Pixels.data())) {
+      picture.Pixels.clear();
+      return false;
+    }
+    picture.Width = frame.width;
+    picture.Height = frame.height;
+    return true;
+  }
+  upright_.resize(count);
+  if (!scale(frame, upright_.data())) {
+    picture.Pixels.clear();
+    return false;
+  }
+  rotate(upright_.data(), frame.width, frame.height, rotationDegrees, picture.Pixels.data());
+  const bool quarterTurn = rotationDegrees == 90 || rotationDegrees == 270;
+  picture.Width = quarterTurn ? frame.height : frame.width;
+  picture.Height = quarterTurn ? frame.width : frame.height;
+  return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Turns decoded frames into the probe's 0xAARRGGBB pictures, upright as the source asks to be
+// shown. Keeps its scaler and scratch buffer between calls so that a preview seek allocates nothing
+// once the first frame is through.
+//
+// Threading: one thread at a time.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/api/Probe.h"
+#include "engine/common/FFmpegPtr.h"
+
+// Clockwise quarter turns (0, 90, 180 or 270 degrees) that a stream's display matrix asks for.
+int DisplayRotationDegrees(const AVStream* stream);
+
+class FramePictureConverter {
+ public:
+  // False when the frame's pixel format cannot be converted; picture is then left empty.
+  bool Convert(const AVFrame& frame, int rotationDegrees, TFramePicture& picture);
+
+ private:
+  bool scale(const AVFrame& frame, uint32_t* pixels);
+
+  ff::SwsContext sws_;
+  std::vector<uint32_t> upright_;  // the unrotated picture when a rotation is needed
+};

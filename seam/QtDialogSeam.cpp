@@ -1,0 +1,73 @@
+#include "seam/QtDialogSeam.h"
+
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::Icon toQt(MsgIcon icon) {
+  switch (icon) {
+    case MsgIcon::Information:
+      return QMessageBox::Information;
+    case MsgIcon::Warning:
+      return QMessageBox::Warning;
+    case MsgIcon::Error:
+      return QMessageBox::Critical;
+    case MsgIcon::Question:
+      return QMessageBox::Question;
+    case MsgIcon::None:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+MsgAnswer QtDialogSeam::ShowMessage(QWidget* parent, const QString& text, const QString& caption,
+                                    MsgIcon icon, MsgButtons buttons) {
+  QMessageBox box(toQt(icon), caption, text,
+                  buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                  parent);
+  switch (box.exec()) {
+    case QMessageBox::Yes:
+      return MsgAnswer::Yes;
+    case QMessageBox::No:
+      return MsgAnswer::No;
+    case QMessageBox::Ok:
+      return MsgAnswer::Ok;
+    default:
+      return MsgAnswer::Cancel;
+  }
+}
+
+std::optional<QString> QtDialogSeam::ChooseOpenFile(QWidget* parent, const OpenFileRequest& request) {
+  QFileDialog dialog(parent, request.title, request.initialFolder);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setOption(QFileDialog::ReadOnly, false);
+  // Qt's own dialog matches the upper-case patterns ("*.AVI") without regard to case, as the
+  // Windows one does; desktop-native choosers on Linux may not.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setNameFilters(request.filters);
+  if (request.selectedFilter >= 0 && request.selectedFilter < request.filters.size())
+    dialog.selectNameFilter(request.filters[request.selectedFilter]);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QColor> QtDialogSeam::ChooseColor(QWidget* parent, const QColor& initial) {
+  const QColor color = QColorDialog::getColor(initial, parent);
+  if (!color.isValid()) return std::nullopt;
+  return color;
+}
+
+std::optional<QString> QtDialogSeam::ChooseFolder(QWidget* parent, const QString& title,
+                                                  const QString& initialFolder) {
+  const QString folder = QFileDialog::getExistingDirectory(parent, title, initialFolder);
+  if (folder.isEmpty()) return std::nullopt;
+  return folder;
+}
+
+bool QtDialogSeam::OpenWithDesktop(const QUrl& url) { return QDesktopServices::openUrl(url); }
