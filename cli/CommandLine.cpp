@@ -1,7 +1,5 @@
 #include "cli/CommandLine.h"
 
-#include "builder/Choices.h"
-
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -9,6 +7,8 @@
 #include <map>
 #include <stdexcept>
 #include <string_view>
+
+#include "builder/Choices.h"
 
 namespace {
 
@@ -84,6 +84,22 @@ ClipRequest ParseClip(const std::string& value) {
                    SecondsToMs("--clip", std::string_view(value).substr(dash + 1))};
   if (clip.endMs <= clip.startMs) throw UsageError("--clip: END must be after START");
   return clip;
+}
+
+ShardRequest ParseShard(const std::string& value) {
+  const auto wholeNumber = [](std::string_view text) {
+    return !text.empty() && text.size() <= 6 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const size_t slash = value.find('/');
+  const std::string_view k = std::string_view(value).substr(0, slash);
+  const std::string_view n =
+      slash == std::string::npos ? std::string_view() : std::string_view(value).substr(slash + 1);
+  if (!wholeNumber(k) || !wholeNumber(n)) throw UsageError("--shard: expected K/N, e.g. 0/4");
+  const ShardRequest shard{std::stoi(std::string(k)), std::stoi(std::string(n))};
+  if (shard.count < 1 || shard.index >= shard.count)
+    throw UsageError("--shard: K counts from 0 and must be below N");
+  return shard;
 }
 
 std::string FolderWithDelimiter(const std::string& value) {
@@ -170,6 +186,7 @@ const std::map<std::string, ValueFlag, std::less<>>& ValueFlags() {
       {"--out", [](CliRequest& r, auto&, auto& v) { r.dialog.outPath = FolderWithDelimiter(v); }},
       {"--concurrent", [](CliRequest& r, auto&, auto& v) { r.concurrentText = v; }},
       {"-j", [](CliRequest& r, auto&, auto& v) { r.concurrentText = v; }},
+      {"--shard", [](CliRequest& r, auto&, auto& v) { r.shard = ParseShard(v); }},
   };
   return flags;
 }
@@ -226,6 +243,10 @@ void Parse(const std::vector<std::string>& args, CliRequest& request) {
   }
   if (request.action == CliRequest::Action::Convert && request.files.empty())
     throw UsageError("no FILE given (see --help)");
+  // Another shard's finished outputs would look like files that were there before, and move this
+  // shard's names on.
+  if (request.shard.count > 1 && !request.dialog.overwriteChecked)
+    throw UsageError("--shard: cannot be combined with --no-overwrite");
 }
 
 }  // namespace
@@ -283,6 +304,9 @@ std::string UsageText() {
          "  --no-overwrite          never replace an existing output; pick a _(new_N) name\n"
          "  --copy-timestamps       keep the source's time stamps\n"
          "  -j, --concurrent N      files converted at the same time, 1 to 5 (default 1)\n"
+         "  --shard K/N             convert only every N-th file from the K-th on (K from 0);\n"
+         "                          outputs are named over the whole list, so N runs on the\n"
+         "                          same list write what one run would\n"
          "  --dry-run               print the option records of each task; convert nothing\n"
          "  -h, --help              this text\n"
          "  --version               the program's version\n"

@@ -3,16 +3,23 @@
 // leaves the dialog's default, and texts stay texts so that the builder reads them exactly as it
 // reads the dialog's edits.
 
-#include "builder/DialogSnapshot.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "builder/DialogSnapshot.h"
+
 struct ClipRequest {
   int64_t startMs = 0;
   int64_t endMs = 0;  // after startMs
+};
+
+// The slice of the file list this run converts: the files whose place in the list (from 0) leaves
+// `index` when divided by `count`. Output names are still given over the whole list.
+struct ShardRequest {
+  int index = 0;
+  int count = 1;
 };
 
 struct CliRequest {
@@ -22,6 +29,7 @@ struct CliRequest {
   std::optional<ClipRequest> clip;
   std::string concurrentText = "1";  // as the window's "同时转换文件数" edit holds it
   bool dryRun = false;
+  ShardRequest shard;
   std::vector<std::string> files;
 };
 

@@ -1,11 +1,5 @@
 #include "cli/ConvertCommand.h"
 
-#include "builder/OptionBuilder.h"
-#include "builder/OutputNaming.h"
-#include "cli/ProgressText.h"
-#include "cli/RecordPrinter.h"
-#include "cli/TaskSettings.h"
-
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -17,6 +11,12 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "builder/OptionBuilder.h"
+#include "builder/OutputNaming.h"
+#include "cli/ProgressText.h"
+#include "cli/RecordPrinter.h"
+#include "cli/TaskSettings.h"
 
 namespace {
 
@@ -75,17 +75,37 @@ class NewsQueue {
 
 std::string FileNameOf(const std::string& path) { return path.substr(FolderPart(path).size()); }
 
-// Probes each file and builds its records as the add-file action does; files that cannot be read
-// are failed here. Names given to earlier files count as taken for later ones.
+bool InShard(size_t place, const ShardRequest& shard) {
+  return place % static_cast<size_t>(shard.count) == static_cast<size_t>(shard.index);
+}
+
+// The output name a file of the list takes, known without reading the file: it depends only on
+// its path and the settings.
+void TakeOutputName(const CliRequest& request, const std::string& file, NamingContext& naming) {
+  TOutputOptions output;
+  BuildOutputOptions(request.dialog, ProbeView{file, {}, 0}, naming, output);
+  naming.takenNames.insert(output.FileName);
+}
+
+// Probes each file of this run's shard and builds its records as the add-file action does; files
+// that cannot be read are failed here. Every file of the whole list, in its order, takes its output
+// name (one that cannot be read or belongs to another shard included), so that every shard names
+// its files as a run over the whole list does.
 std::vector<FileTask> AddTasks(const CliRequest& request, IMediaEngine& engine,
                                const ConsoleOutput& console) {
   std::vector<FileTask> tasks;
   NamingContext naming{RegularFileExists, {}};
   TAVProbe& probe = engine.Probe();
-  for (const std::string& file : request.files) {
+  for (size_t place = 0; place < request.files.size(); ++place) {
+    const std::string& file = request.files[place];
+    if (!InShard(place, request.shard)) {
+      TakeOutputName(request, file, naming);
+      continue;
+    }
     FileTask task;
     task.source = file;
     if (!probe.LoadFile(file, "")) {
+      TakeOutputName(request, file, naming);
       task.state = FileTask::State::Failed;
       task.message = "cannot read the file: " + probe.LastError();
       console.messages << file << ": " << task.message << '\n';

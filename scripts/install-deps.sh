@@ -10,7 +10,7 @@ packages=(
   libgtest-dev
   fonts-noto-cjk
   xvfb xauth
-  time
+  time parallel
 )
 
 missing=()

@@ -36,6 +36,11 @@ TEST(CommandLine, BadUsageNamesTheFlag) {
       {{"--vflip=yes", "a.avi"}, "--vflip"},
       {{"a.avi", "--volume"}, "--volume"},
       {{"--dry-run"}, "no FILE"},
+      {{"--shard", "2/2", "a.avi"}, "--shard"},
+      {{"--shard", "0/0", "a.avi"}, "--shard"},
+      {{"--shard", "1", "a.avi"}, "--shard"},
+      {{"--shard", "-1/2", "a.avi"}, "--shard"},
+      {{"--shard", "0/2", "--no-overwrite", "a.avi"}, "--shard"},
   };
   for (const auto& c : cases) {
     const ParseResult r = Parse(c.args);
@@ -89,6 +94,11 @@ TEST(CommandLine, FlagsSetTheDialogsControls) {
   EXPECT_EQ(plain.request.concurrentText, "1");
   EXPECT_EQ(Parse({"--help"}).request.action, CliRequest::Action::Help);
   EXPECT_EQ(Parse({"--version"}).request.action, CliRequest::Action::Version);
+  EXPECT_EQ(plain.request.shard.count, 1);
+  const ParseResult shard = Parse({"--shard=3/4", "a.avi"});
+  ASSERT_EQ(shard.error, "");
+  EXPECT_EQ(shard.request.shard.index, 3);
+  EXPECT_EQ(shard.request.shard.count, 4);
 }
 
 TEST(CommandLine, HelpListsEveryFlag) {
@@ -97,7 +107,7 @@ TEST(CommandLine, HelpListsEveryFlag) {
                            "--video-codec", "--size", "--volume", "--video-bitrate", "--audio-bitrate", "--crop",
                            "--pad", "--vflip", "--hflip", "--negate", "--scale", "--rotate", "--clip", "--out",
                            "--no-overwrite", "--copy-timestamps", "-j", "--concurrent", "--dry-run", "--help",
-                           "--version", "1920x1080", "WMA"})
+                           "--version", "1920x1080", "WMA", "--shard"})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 

@@ -1,17 +1,19 @@
 // brelvane-convert run as a process on real clips.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
 #include "builder/OptionBuilder.h"
 #include "cli/RecordPrinter.h"
 #include "engine/api/MediaEngine.h"
 #include "tests/support/MediaClips.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <sys/wait.h>
 
 extern "C" IMediaEngine* brelvane_engine_create();
 
@@ -128,6 +130,53 @@ TEST(ConvertCommand, ConvertsTwoClipsAtOnceAndReportsABrokenInput) {
   EXPECT_EQ(bad.status, 1) << bad.out << bad.err;
   EXPECT_NE(bad.out.find("failed     " + broken), std::string::npos) << bad.out;
   EXPECT_NE(bad.out.find("converted  " + first), std::string::npos) << bad.out;
+}
+
+// Names of the files in `folder`, each with its bytes.
+std::map<std::string, std::string> FilesIn(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().filename().string()].assign(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
+}
+
+// Two shards run at once under GNU parallel write what one run over the whole list writes: names
+// that depend on a file of the other shard, and on one that cannot be read, included.
+TEST(ConvertCommand, ShardsUnderParallelWriteWhatOneRunWrites) {
+  const std::string sameBase = FreshFolder("shard_sources") + "av.mkv";
+  fs::copy_file(testclips::Surround(), sameBase);
+  const std::string broken = testclips::Folder() + "shard_sources/odd.bin";
+  std::ofstream(broken) << "this is not a video";
+  // Shard 0 takes places 0 and 2, shard 1 places 1 and 3.
+  const std::vector<std::string> files{testclips::VideoWithAudio(), sameBase, broken, testclips::OddVideo()};
+
+  const std::string whole = FreshFolder("shard_whole");
+  std::vector<std::string> args{"--format", "avi", "--out", whole};
+  args.insert(args.end(), files.begin(), files.end());
+  const ProcessRun one = Convert(args);
+  EXPECT_EQ(one.status, 1) << one.out << one.err;  // the unreadable file
+
+  const std::string sharded = FreshFolder("shard_parts");
+  std::string command = "parallel --will-cite --jobs 2 --halt never -q " + Quoted(BRELVANE_CONVERT_EXE) +
+                        " --shard '{}/2' --format avi --out " + Quoted(sharded);
+  for (const auto& f : files) command += " " + Quoted(f);
+  command += " ::: 0 1 >/dev/null 2>&1";
+  const int wait = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(wait)) << command;
+  EXPECT_EQ(WEXITSTATUS(wait), 1) << "one shard fails on the unreadable file: " << command;
+
+  const auto expected = FilesIn(whole);
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : expected) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"av_(new).avi", "av_(new_1).avi", "odd_(new_1).avi"}));
+  const auto got = FilesIn(sharded);
+  ASSERT_EQ(got.size(), expected.size());
+  for (const auto& [name, bytes] : expected) {
+    ASSERT_TRUE(got.count(name)) << name;
+    EXPECT_TRUE(got.at(name) == bytes) << name << " differs from the single run's";
+  }
 }
 
 }  // namespace
