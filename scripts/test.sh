@@ -13,8 +13,11 @@ export CTEST_OUTPUT_ON_FAILURE=1
 echo "== build (tests)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELVANE_SANITIZE=OFF >/dev/null
 cmake --build build -j "$jobs"
-echo "== tests"
-ctest --test-dir build -j "$jobs" --timeout 600
+echo "== tests (with glibc's heap checks)"
+# Writes past a buffer's end made inside FFmpeg's own code escape the sanitizers; glibc's checked
+# allocator (with freed and fresh memory filled) catches them at the next free.
+LD_PRELOAD=libc_malloc_debug.so.0 GLIBC_TUNABLES=glibc.malloc.check=3 MALLOC_PERTURB_=165 \
+  ctest --test-dir build -j "$jobs" --timeout 600
 
 echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRELVANE_SANITIZE=ON >/dev/null

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/common/RgbFrame.h"
+
 namespace ff {
 
 bool PreviewPicture::Make(const AVFrame& frame, int64_t ptsUs, TFramePicture& picture) {
@@ -21,13 +23,13 @@ bool PreviewPicture::Make(const AVFrame& frame, int64_t ptsUs, TFramePicture& pi
                                               AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
   scaler_.reset(cached);
   if (!cached) return false;
+  if (!rgb_ && !(rgb_ = makeFrame())) return false;
+  if (!ScaleToRgbFrame(cached, frame, width, height, *rgb_)) return false;
   picture.Width = width;
   picture.Height = height;
   picture.PtsUs = ptsUs;
-  picture.Pixels.assign(static_cast<size_t>(width) * height, 0);
-  uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(picture.Pixels.data()), nullptr, nullptr, nullptr};
-  const int dstStride[4] = {width * 4, 0, 0, 0};
-  if (sws_scale(cached, frame.data, frame.linesize, 0, frame.height, dst, dstStride) <= 0) return false;
+  picture.Pixels.resize(static_cast<size_t>(width) * height);
+  CopyRgbRows(*rgb_, picture.Pixels.data());
   for (auto& pixel : picture.Pixels) pixel |= 0xFF000000u;
   return true;
 }

@@ -16,6 +16,7 @@ class PreviewPicture {
 
  private:
   SwsContext scaler_;
+  Frame rgb_;  // the scaled picture, in FFmpeg's padded buffer
 };
 
 }  // namespace ff

@@ -1,5 +1,7 @@
 #include "engine/probe/ProbePicture.h"
 
+#include "engine/common/RgbFrame.h"
+
 extern "C" {
 #include <libavutil/display.h>
 #include <libavutil/pixdesc.h>
@@ -25,10 +27,12 @@ int swsColorspace(AVColorSpace space) {
   }
 }
 
-void rotate(const uint32_t* src, int width, int height, int degrees, uint32_t* dst) {
+void rotate(const AVFrame& src, int degrees, uint32_t* dst) {
   // dst is height x width for quarter turns, width x height for a half turn.
+  const int width = src.width, height = src.height;
   for (int y = 0; y < height; ++y) {
-    const uint32_t* row = src + static_cast<size_t>(y) * width;
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(src.data[0] + static_cast<ptrdiff_t>(y) * src.linesize[0]);
     for (int x = 0; x < width; ++x) {
       size_t to = 0;
       if (degrees == 90) {
@@ -80,7 +84,7 @@ int DisplayRotationDegrees(const AVStream* stream) {
   return clockwise;
 }
 
-bool FramePictureConverter::scale(const AVFrame& frame, uint32_t* pixels) {
+bool FramePictureConverter::scale(const AVFrame& frame) {
   bool fullRange = frame.color_range == AVCOL_RANGE_JPEG;
   const auto format = withoutJpegRange(static_cast<AVPixelFormat>(frame.format), fullRange);
   sws_.reset(sws_getCachedContext(sws_.release(), frame.width, frame.height, format, frame.width,
@@ -90,43 +94,26 @@ bool FramePictureConverter::scale(const AVFrame& frame, uint32_t* pixels) {
   // Fails harmlessly for RGB sources, where there are no YUV coefficients to set.
   sws_setColorspaceDetails(sws_.get(), coefficients, fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
                            1, 0, 1 << 16, 1 << 16);
-  uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(pixels), nullptr, nullptr, nullptr};
-  const int dstStride[4] = {frame.width * 4, 0, 0, 0};
-  if (sws_scale(sws_.get(), frame.data, frame.linesize, 0, frame.height, dst, dstStride) != frame.height)
-    return false;
-  // A source with transparency would otherwise leave see-through pixels in an opaque picture.
-  const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
-  if (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA)) {
-    const size_t count = static_cast<size_t>(frame.width) * frame.height;
-    for (size_t i = 0; i < count; ++i) pixels[i] |= 0xFF000000u;
-  }
-  return true;
+  if (!rgb_ && !(rgb_ = ff::makeFrame())) return false;
+  return ff::ScaleToRgbFrame(sws_.get(), frame, frame.width, frame.height, *rgb_);
 }
 
 bool FramePictureConverter::Convert(const AVFrame& frame, int rotationDegrees, TFramePicture& picture) {
   picture.Width = 0;
   picture.Height = 0;
-  if (frame.width <= 0 || frame.height <= 0) {
+  if (frame.width <= 0 || frame.height <= 0 || !scale(frame)) {
     picture.Pixels.clear();
     return false;
   }
-  const size_t count = static_cast<size_t>(frame.width) * frame.height;
-  picture.Pixels.resize(count);
-  if (rotationDegrees == 0) {
-    if (!scale(frame, picture.Pixels.data())) {
-      picture.Pixels.clear();
-      return false;
-    }
-    picture.Width = frame.width;
-    picture.Height = frame.height;
-    return true;
-  }
-  upright_.resize(count);
-  if (!scale(frame, upright_.data())) {
-    picture.Pixels.clear();
-    return false;
-  }
-  rotate(upright_.data(), frame.width, frame.height, rotationDegrees, picture.Pixels.data());
+  picture.Pixels.resize(static_cast<size_t>(frame.width) * frame.height);
+  if (rotationDegrees == 0)
+    ff::CopyRgbRows(*rgb_, picture.Pixels.data());
+  else
+    rotate(*rgb_, rotationDegrees, picture.Pixels.data());
+  // A source with transparency would otherwise leave see-through pixels in an opaque picture.
+  const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+  if (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA))
+    for (uint32_t& pixel : picture.Pixels) pixel |= 0xFF000000u;
   const bool quarterTurn = rotationDegrees == 90 || rotationDegrees == 270;
   picture.Width = quarterTurn ? frame.height : frame.width;
   picture.Height = quarterTurn ? frame.width : frame.height;

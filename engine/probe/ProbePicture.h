@@ -1,12 +1,12 @@
 #pragma once
 // Turns decoded frames into the probe's 0xAARRGGBB pictures, upright as the source asks to be
-// shown. Keeps its scaler and scratch buffer between calls so that a preview seek allocates nothing
-// once the first frame is through.
+// shown. Keeps its scaler and its scaled frame (FFmpeg's buffer, which swscale may write past a
+// row's end into) between calls so that a preview seek allocates nothing once the first frame is
+// through.
 //
 // Threading: one thread at a time.
 
 #include <cstdint>
-#include <vector>
 
 #include "engine/api/Probe.h"
 #include "engine/common/FFmpegPtr.h"
@@ -20,8 +20,8 @@ class FramePictureConverter {
   bool Convert(const AVFrame& frame, int rotationDegrees, TFramePicture& picture);
 
  private:
-  bool scale(const AVFrame& frame, uint32_t* pixels);
+  bool scale(const AVFrame& frame);
 
   ff::SwsContext sws_;
-  std::vector<uint32_t> upright_;  // the unrotated picture when a rotation is needed
+  ff::Frame rgb_;  // the scaled, unrotated picture
 };

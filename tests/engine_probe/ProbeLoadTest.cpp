@@ -11,6 +11,7 @@
 
 #include "engine/probe/MediaProbe.h"
 #include "tests/engine_probe/ProbeClips.h"
+#include "tests/support/EverydayClips.h"
 #include "tests/support/MediaClips.h"
 
 namespace {
@@ -230,6 +231,43 @@ TEST(ProbeLoad, SeeksOnlyTheVideoStream) {
   EXPECT_TRUE(probe->ReadFramePicture(audio).IsEmpty());
   EXPECT_TRUE(probe->SeekFrame(0, video));
   EXPECT_FALSE(probe->ReadFramePicture(video).IsEmpty());
+}
+
+// The window and the command line keep one probe for every file added. Each source leaves the
+// probe's picture buffers at its own size; the next must get buffers of its size (swscale writes
+// whole vector blocks past a row whose width is no multiple of them: 360 pixels here).
+TEST(ProbeLoad, OneProbeTakesSourcesOfEverySizeAndOrientationInTurn) {
+  struct Case {
+    std::string label;
+    std::function<std::string()> make;
+    int width, height;  // as shown
+  };
+  const std::vector<Case> cases = {
+      {"landscape mp4", everydayclips::LandscapeMp4, 640, 480},
+      {"portrait phone mov", everydayclips::PortraitPhoneMov, 360, 640},
+      {"flv", everydayclips::SmallFlv, 320, 240},
+      {"portrait phone mov again", everydayclips::PortraitPhoneMov, 360, 640},
+      {"odd-sized avi", testclips::OddVideo, 161, 121},
+      {"mpeg-2 ts", [] { return probeclips::NumberedFrames("ts"); }, 64, 48},
+      {"phone held upright", [] { return probeclips::RedCornerRotated(-90); }, 48, 64},
+      {"portrait phone mov once more", everydayclips::PortraitPhoneMov, 360, 640},
+      {"landscape mp4 again", everydayclips::LandscapeMp4, 640, 480},
+  };
+  auto probe = CreateMediaProbe();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(probe->LoadFile(c.make(), "")) << probe->LastError();
+    const int video = probe->VideoStreamIndex();
+    for (int64_t timeUs : {int64_t{0}, probe->GetFileStreamInfo().Duration / 2, int64_t{0}}) {
+      ASSERT_TRUE(probe->SeekFrame(timeUs, video)) << probe->LastError();
+      const TFramePicture& picture = probe->ReadFramePicture(video);
+      ASSERT_EQ(picture.Width, c.width);
+      ASSERT_EQ(picture.Height, c.height);
+      ASSERT_EQ(picture.Pixels.size(), static_cast<size_t>(c.width) * c.height);
+      for (uint32_t pixel : picture.Pixels) ASSERT_EQ(pixel >> 24, 0xFFu);
+    }
+  }
+  probe->Close();
 }
 
 TEST(ProbeLoad, CloseForgetsTheSource) {

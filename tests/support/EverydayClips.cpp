@@ -1,0 +1,126 @@
+#include "tests/support/EverydayClips.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+#include "tests/support/MediaClips.h"
+
+namespace everydayclips {
+
+namespace {
+
+std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes bytes to a file of the clips' folder once per process and returns its path.
+std::string writeOnce(const std::string& name, const std::function<std::string()>& bytes) {
+  const std::string path = testclips::Folder() + name;
+  if (std::filesystem::exists(path)) return path;
+  const std::string temp = path + ".part";
+  std::ofstream(temp, std::ios::binary) << bytes();
+  std::filesystem::rename(temp, path);
+  return path;
+}
+
+std::string joined(const std::string& name, const std::string& first, const std::string& second) {
+  return writeOnce(name, [&] { return readBytes(first) + readBytes(second); });
+}
+
+std::string twoSecondsOf(const std::string& picture, int width, int height, int frequency, int sampleRate,
+                         int channels) {
+  return "-f lavfi -i " + picture + "=size=" + std::to_string(width) + "x" + std::to_string(height) +
+         ":rate=25:duration=2 -f lavfi -i sine=frequency=" + std::to_string(frequency) +
+         ":sample_rate=" + std::to_string(sampleRate) + ":duration=2 -ac " + std::to_string(channels) +
+         " -c:v mpeg2video -q:v 5 -c:a mp2 ";
+}
+
+}  // namespace
+
+std::string LandscapeMp4() {
+  return testclips::Make(
+      "landscape.mp4",
+      "-f lavfi -i testsrc=size=640x480:rate=25:duration=2 -f lavfi -i "
+      "sine=sample_rate=44100:duration=2 -ac 2 -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
+      "-c:a aac");
+}
+
+std::string SmallFlv() {
+  return testclips::Make("small.flv",
+                         "-f lavfi -i testsrc=size=320x240:rate=25:duration=2 -f lavfi -i "
+                         "sine=sample_rate=22050:duration=2 -ac 1 -c:v flv1 -c:a libmp3lame");
+}
+
+std::string PortraitPhoneMov() {
+  return testclips::Make(
+      "portrait.mov",
+      "-f lavfi -i testsrc=size=360x640:rate=30:duration=3 -f lavfi -i "
+      "sine=sample_rate=48000:duration=3 -ac 1 -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
+      "-c:a aac");
+}
+
+std::string XvidAviWithMp3(int sampleRate, bool vbr) {
+  const std::string rate = std::to_string(sampleRate);
+  return testclips::Make(
+      "xvid_mp3_" + rate + (vbr ? "_vbr" : "_cbr") + ".avi",
+      "-f lavfi -i testsrc=size=320x240:rate=25:duration=3 -f lavfi -i sine=sample_rate=" + rate +
+          ":duration=3 -ac 2 -c:v mpeg4 -vtag XVID -q:v 5 -c:a libmp3lame " + (vbr ? "-q:a 4" : "-b:a 128k"));
+}
+
+std::string DivxAviWithAc3() {
+  return testclips::Make("divx_ac3.avi",
+                         "-f lavfi -i testsrc=size=320x240:rate=25:duration=3 -f lavfi -i "
+                         "sine=sample_rate=48000:duration=3 -ac 2 -c:v mpeg4 -vtag DIVX -q:v 5 -c:a ac3");
+}
+
+std::string MkvWithLongerSubtitles() {
+  const std::string subtitles = writeOnce("long.srt", [] {
+    return std::string(
+        "1\n00:00:00,500 --> 00:00:01,500\nFirst line\n\n"
+        "2\n00:00:02,000 --> 00:00:03,050\nThe last line outlasts the picture\n\n");
+  });
+  return testclips::Make("longsubs.mkv",
+                         "-f lavfi -i testsrc=size=320x240:rate=25:duration=2.7 -f lavfi -i "
+                         "sine=sample_rate=48000:duration=2.7 -i '" +
+                             subtitles +
+                             "' -map 0 -map 1 -map 2 -ac 2 -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
+                             "-c:a aac -c:s srt");
+}
+
+std::string JoinedTsRecordings(bool restart) {
+  const std::string first =
+      testclips::Make("recording1.ts", twoSecondsOf("testsrc", 320, 240, 440, 48000, 2));
+  const std::string second =
+      restart ? testclips::Make("recording2.ts", twoSecondsOf("testsrc2", 320, 240, 880, 48000, 2))
+              : testclips::Make("recording2_late.ts",
+                                twoSecondsOf("testsrc2", 320, 240, 880, 48000, 2) + "-output_ts_offset 30");
+  return joined(restart ? "joined_restart.ts" : "joined_jump.ts", first, second);
+}
+
+std::string JoinedPsProgrammes() {
+  const std::string first =
+      testclips::Make("programme1.mpg", twoSecondsOf("testsrc", 320, 240, 440, 48000, 2) + "-f vob");
+  const std::string second =
+      testclips::Make("programme2.mpg", twoSecondsOf("testsrc2", 352, 288, 880, 44100, 1) + "-f vob");
+  return joined("joined_programmes.mpg", first, second);
+}
+
+std::string DamagedXvidAvi() {
+  const std::string clean = testclips::Make(
+      "xvid_clean.avi",
+      "-f lavfi -i testsrc=size=320x240:rate=25:duration=5 -c:v mpeg4 -vtag XVID -q:v 5 -g 25");
+  return writeOnce("xvid_damaged.avi", [&] {
+    std::string bytes = readBytes(clean);
+    std::mt19937 noise(7);
+    for (size_t i = bytes.size() * 36 / 100; i < bytes.size() * 90 / 100; ++i)
+      bytes[i] = static_cast<char>(noise() & 0xFF);
+    return bytes;
+  });
+}
+
+}  // namespace everydayclips

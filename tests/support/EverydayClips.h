@@ -1,0 +1,36 @@
+#pragma once
+// Sources of the kinds people actually have, made at test time with Debian's ffmpeg tool into the
+// clips' temporary folder (see MediaClips.h), a few seconds each. Each is made once per process.
+
+#include <string>
+
+namespace everydayclips {
+
+// 2 s, 640x480 25 fps H.264 + AAC stereo 44.1 kHz, mp4.
+std::string LandscapeMp4();
+// 2 s, 320x240 25 fps FLV1 + MP3 mono 22.05 kHz, flv.
+std::string SmallFlv();
+// 3 s, 360x640 30 fps H.264 + AAC mono 48 kHz, mov: a phone video recorded upright.
+std::string PortraitPhoneMov();
+
+// 3 s, 320x240 25 fps MPEG-4 Part 2 tagged "XVID" + MP3 stereo at sampleRate, CBR 128 kb/s or
+// VBR, avi.
+std::string XvidAviWithMp3(int sampleRate, bool vbr);
+// 3 s, 320x240 25 fps MPEG-4 Part 2 tagged "DIVX" + AC-3 stereo 48 kHz, avi.
+std::string DivxAviWithAc3();
+
+// 2.7 s of H.264 + AAC whose SubRip subtitle track lasts until 3.05 s, mkv.
+std::string MkvWithLongerSubtitles();
+
+// Two 2 s MPEG-TS recordings (MPEG-2 video 320x240 25 fps, MP2 stereo 48 kHz) put end to end.
+// restart: both start at the same time stamp; otherwise the second jumps 30 s ahead.
+std::string JoinedTsRecordings(bool restart);
+// Two 2 s MPEG-PS programmes put end to end, with a channel change between them: 320x240 and stereo
+// 48 kHz, then 352x288 and mono 44.1 kHz (MPEG-2 video, MP2 audio).
+std::string JoinedPsProgrammes();
+
+// 5 s of XviD video, avi, whose bytes from 36 % to 90 % of the file are overwritten with noise;
+// the index at the end is intact.
+std::string DamagedXvidAvi();
+
+}  // namespace everydayclips
