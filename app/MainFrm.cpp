@@ -64,7 +64,7 @@ TfrmMain::TfrmMain(IDialogSeam& seam, const QString& exeFolder, TFFmpegVCL::Engi
 TfrmMain::~TfrmMain() { FormDestroy(); }
 
 void TfrmMain::createControls() {
-  setWindowTitle(QStringLiteral("Tarvello视频转换工具V2009.4 - [最快的视频转换工具] - [免费] - ") +
+  setWindowTitle(tr("Tarvello视频转换工具V2009.4 - [最快的视频转换工具] - [免费] - ") +
                  QString::fromUtf8(buildconfig::kWebSite));
   setFont(designFont("Tahoma"));
 
@@ -74,9 +74,8 @@ void TfrmMain::createControls() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  Panel2 = new QLabel(
-      QStringLiteral("转换、水印、剪辑、滤镜、调音、调幅、压缩、优化、预览、批量、最快 ，集于一身！"),
-      client);
+  Panel2 =
+      new QLabel(tr("转换、水印、剪辑、滤镜、调音、调幅、压缩、优化、预览、批量、最快 ，集于一身！"), client);
   Panel2->setObjectName(QStringLiteral("Panel2"));
   Panel2->setAlignment(Qt::AlignCenter);
   Panel2->setFixedHeight(25);
@@ -89,10 +88,8 @@ void TfrmMain::createControls() {
 
   lvFiles = new QTableWidget(0, 8, client);
   lvFiles->setObjectName(QStringLiteral("lvFiles"));
-  lvFiles->setHorizontalHeaderLabels({QStringLiteral("源视频"), QStringLiteral("总时间"),
-                                      QStringLiteral("大小"), QStringLiteral("输出视频"),
-                                      QStringLiteral("转换进度"), QStringLiteral("帧速率"),
-                                      QStringLiteral("当前时间"), QStringLiteral("输出大小")});
+  lvFiles->setHorizontalHeaderLabels({tr("源视频"), tr("总时间"), tr("大小"), tr("输出视频"), tr("转换进度"),
+                                      tr("帧速率"), tr("当前时间"), tr("输出大小")});
   const int widths[] = {100, 65, 55, 150, 80, 50, 70, 80};
   for (int c = 0; c < 8; ++c) lvFiles->setColumnWidth(c, widths[c]);
   lvFiles->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -110,7 +107,7 @@ void TfrmMain::createControls() {
   list.setColor(QPalette::Inactive, QPalette::HighlightedText,
                 list.color(QPalette::Active, QPalette::HighlightedText));
   lvFiles->setPalette(list);
-  lvFiles->setToolTip(QStringLiteral("请将待转换的视频加入到这个列表中"));
+  lvFiles->setToolTip(tr("请将待转换的视频加入到这个列表中"));
   lvFiles->setContextMenuPolicy(Qt::CustomContextMenu);
   lvFiles->setItemDelegateForColumn(colProgress, new TProgressDelegate(lvFiles));
   column->addWidget(lvFiles, 1);
@@ -133,7 +130,7 @@ void TfrmMain::createButtonPanel() {
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
   Panel1->resize(kClientWidth, 80);
 
-  btnAdd = makeButton(Panel1, QStringLiteral("添加视频"), {16, 17, 97, 49}, "Verdana", true);
+  btnAdd = makeButton(Panel1, tr("添加视频"), {16, 17, 97, 49}, "Verdana", true);
 
   GroupBox1 = new QGroupBox(Panel1);
   GroupBox1->setGeometry(134, 7, 169, 64);
@@ -141,20 +138,20 @@ void TfrmMain::createButtonPanel() {
   tongshi = new QLineEdit(QStringLiteral("1"), GroupBox1);
   tongshi->setGeometry(112, 37, 25, 19);
   tongshi->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(mid); padding: 0px; }"));
-  lblTongshi = new QLabel(QStringLiteral("同时转换文件数 "), GroupBox1);
+  lblTongshi = new QLabel(tr("同时转换文件数 "), GroupBox1);
   lblTongshi->setBuddy(tongshi);
   lblTongshi->adjustSize();
   lblTongshi->move(112 - 3 - lblTongshi->width(), 37 + (19 - lblTongshi->height()) / 2);
-  chkPreview = new QCheckBox(QStringLiteral("边转换边预览") + QChar(0x3000), GroupBox1);
+  chkPreview = new QCheckBox(tr("边转换边预览") + QChar(0x3000), GroupBox1);
   chkPreview->setGeometry(23, 10, 119, 25);
   chkPreview->setChecked(false);
-  chkPreview->setToolTip(QStringLiteral("同时转换文件数多于一个时（并发数多于1），无法启用实时预览"));
+  chkPreview->setToolTip(tr("同时转换文件数多于一个时（并发数多于1），无法启用实时预览"));
 
-  btnStart = makeButton(Panel1, QStringLiteral("开始转换"), {324, 17, 81, 49}, "Verdana", false);
-  btnPause = makeButton(Panel1, QStringLiteral("暂停"), {404, 17, 57, 49}, "Tahoma", false);
-  btnResume = makeButton(Panel1, QStringLiteral("继续"), {460, 17, 57, 49}, "Tahoma", false);
-  btnStop = makeButton(Panel1, QStringLiteral("停止"), {516, 17, 57, 49}, "Tahoma", false);
-  btnClear = makeButton(Panel1, QStringLiteral("清空重来"), {572, 17, 81, 49}, "Tahoma", false);
+  btnStart = makeButton(Panel1, tr("开始转换"), {324, 17, 81, 49}, "Verdana", false);
+  btnPause = makeButton(Panel1, tr("暂停"), {404, 17, 57, 49}, "Tahoma", false);
+  btnResume = makeButton(Panel1, tr("继续"), {460, 17, 57, 49}, "Tahoma", false);
+  btnStop = makeButton(Panel1, tr("停止"), {516, 17, 57, 49}, "Tahoma", false);
+  btnClear = makeButton(Panel1, tr("清空重来"), {572, 17, 81, 49}, "Tahoma", false);
   for (QWidget* control :
        {static_cast<QWidget*>(GroupBox1), static_cast<QWidget*>(btnStart), static_cast<QWidget*>(btnPause),
         static_cast<QWidget*>(btnResume), static_cast<QWidget*>(btnStop), static_cast<QWidget*>(btnClear)})
@@ -189,24 +186,24 @@ void TfrmMain::createHiddenControls() {
   grpPriority->SetItemIndex(2);
   stowAway(grpPriority, 250);
 
-  btnRemove = makeButton(client, QStringLiteral("删除"), {0, 0, 75, 25}, "Tahoma", false);
+  btnRemove = makeButton(client, tr("删除"), {0, 0, 75, 25}, "Tahoma", false);
   stowAway(btnRemove, 350);
 }
 
 void TfrmMain::createMenus() {
   // Four top-level items without sub-items.
-  N2 = menuBar()->addAction(QStringLiteral("软件介绍"));
-  N4 = menuBar()->addAction(QStringLiteral("使用教程"));
-  N3 = menuBar()->addAction(QStringLiteral("视频加密"));
-  N5 = menuBar()->addAction(QStringLiteral("官方站点"));
+  N2 = menuBar()->addAction(tr("软件介绍"));
+  N4 = menuBar()->addAction(tr("使用教程"));
+  N3 = menuBar()->addAction(tr("视频加密"));
+  N5 = menuBar()->addAction(tr("官方站点"));
 
   PopupMenu1 = new QMenu(this);
-  mnuAdd = PopupMenu1->addAction(QStringLiteral("添加视频"));
-  mnuRemove = PopupMenu1->addAction(QStringLiteral("移除选择行"));
-  mnuClear = PopupMenu1->addAction(QStringLiteral("清空列表重新开始"));
+  mnuAdd = PopupMenu1->addAction(tr("添加视频"));
+  mnuRemove = PopupMenu1->addAction(tr("移除选择行"));
+  mnuClear = PopupMenu1->addAction(tr("清空列表重新开始"));
   N1 = PopupMenu1->addSeparator();
-  mnuPlay = PopupMenu1->addAction(QStringLiteral("播放输出文件"));
-  mnuOpenFolder = PopupMenu1->addAction(QStringLiteral("打开文件夹"));
+  mnuPlay = PopupMenu1->addAction(tr("播放输出文件"));
+  mnuOpenFolder = PopupMenu1->addAction(tr("打开文件夹"));
 }
 
 template <class Sender, class Signal>
@@ -278,10 +275,9 @@ void TfrmMain::setUpOpenDialog() {
            patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' ')) + QLatin1Char(')');
   };
   OpenDialog1 = OpenFileRequest{};
-  OpenDialog1.filters = {entry(QStringLiteral("视频/音频/图像文件"), video + audio + image),
-                         entry(QStringLiteral("视频"), video), entry(QStringLiteral("音频"), audio),
-                         entry(QStringLiteral("图像"), image),
-                         entry(QStringLiteral("所有文件"), QStringLiteral("*.*"))};
+  OpenDialog1.filters = {entry(tr("视频/音频/图像文件"), video + audio + image), entry(tr("视频"), video),
+                         entry(tr("音频"), audio), entry(tr("图像"), image),
+                         entry(tr("所有文件"), QStringLiteral("*.*"))};
   OpenDialog1.selectedFilter = 0;
 }
 
@@ -291,7 +287,7 @@ void TfrmMain::readConfiguration() {
     const QByteArray line = ReadConfigLine(ConfigFilePath(FExeFolder));
     fields = SplitFields(QString::fromUtf8(DecodeConfig(line)), QChar(0x60));
   } catch (const std::exception&) {  // no file, a read error or a pair that is not hexadecimal
-    showMessage(QStringLiteral("配置信息无法读取"));
+    showMessage(tr("配置信息无法读取"));
     requestTerminate();
     fields.clear();
   }
@@ -299,7 +295,7 @@ void TfrmMain::readConfiguration() {
     AVLibFolder = fields[0];
     HookFolder = fields[1];
   } else {
-    showMessage(QStringLiteral("配置文件无法读取"));
+    showMessage(tr("配置文件无法读取"));
     requestTerminate();
   }
 }

@@ -46,7 +46,7 @@ void TfrmMain::btnResumeClick() {
 }
 
 void TfrmMain::btnStopClick() {
-  if (FSeam.ShowMessage(this, QStringLiteral("确信要停止转换吗？"), ApplicationTitle(), MsgIcon::Information,
+  if (FSeam.ShowMessage(this, tr("确信要停止转换吗？"), ApplicationTitle(), MsgIcon::Information,
                         MsgButtons::YesNo) != MsgAnswer::Yes)
     return;
   btnStop->setEnabled(false);

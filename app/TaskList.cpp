@@ -32,8 +32,8 @@ QString fromStd(const std::string& s) { return QString::fromStdString(s); }
 void TfrmMain::btnAddClick() {
   if (!FFVCL->AVLibLoaded() && !FFVCL->LoadAVLib(WithTrailingSeparator(FExeFolder) + AVLibFolder)) {
     log(FFVCL->LastErrMsg());
-    showMessage(QStringLiteral("解码包未找到，软件可能损坏或相关组件丢失，请重新安装本软件:") +
-                QLatin1Char('\r') + FFVCL->LastErrMsg());
+    showMessage(tr("解码包未找到，软件可能损坏或相关组件丢失，请重新安装本软件:") + QLatin1Char('\r') +
+                FFVCL->LastErrMsg());
     return;
   }
   FFVCL->SetLogLevel(static_cast<TLogLevel>(grpLogLevel->ItemIndex()));
@@ -45,7 +45,7 @@ void TfrmMain::btnAddClick() {
   if (!probe.LoadFile(fileName->toStdString(), std::string())) {
     const QString error = fromStd(probe.LastError());
     logBlock(QStringLiteral("***File load error: ") + error);
-    showMessage(QStringLiteral("文件装入失败:") + QLatin1Char('\r') + error);
+    showMessage(tr("文件装入失败:") + QLatin1Char('\r') + error);
     return;
   }
   ProbeCloser closer(probe);
@@ -72,14 +72,14 @@ void TfrmMain::AddTask(const TInputOptions& input, const TOutputOptions& output)
   const int index = FFVCL->AddInputFile(inputName, input);
   if (index < 0) {
     logBlock(QStringLiteral("***File open error: ") + FFVCL->LastErrMsg());
-    showMessage(QStringLiteral("文件打开失败:") + QLatin1Char('\r') + FFVCL->LastErrMsg());
+    showMessage(tr("文件打开失败:") + QLatin1Char('\r') + FFVCL->LastErrMsg());
     return;
   }
   if (!FFVCL->SetOutputFile(index, outputName, output)) {
     const QString error = FFVCL->LastErrMsg();
     FFVCL->RemoveInputFile(index);
     logBlock(QStringLiteral("***Cannot do convert, error: ") + error);
-    showMessage(QStringLiteral("无法输出转换后的文件，错误:") + QLatin1Char('\r') + error);
+    showMessage(tr("无法输出转换后的文件，错误:") + QLatin1Char('\r') + error);
     return;
   }
 
@@ -110,7 +110,7 @@ void TfrmMain::btnRemoveClick() {
 }
 
 void TfrmMain::btnClearClick() {
-  if (FSeam.ShowMessage(this, QStringLiteral("确信要清空列表吗？"), ApplicationTitle(), MsgIcon::Information,
+  if (FSeam.ShowMessage(this, tr("确信要清空列表吗？"), ApplicationTitle(), MsgIcon::Information,
                         MsgButtons::YesNo) != MsgAnswer::Yes)
     return;
   FFVCL->ClearInputFiles();

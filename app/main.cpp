@@ -1,12 +1,14 @@
 // Program entry: the application, the main window, the message loop.
 
 #include "app/Application.h"
+#include "app/Language.h"
 #include "app/MainFrm.h"
 #include "app/ProgramEntry.h"
 #include "seam/QtDialogSeam.h"
 
 int main(int argc, char** argv) {
   Application application(argc, argv);
+  const UiTranslations translations(SystemLanguage());
   QtDialogSeam seam;
   TfrmMain frmMain(seam, QCoreApplication::applicationDirPath());
   return RunMessageLoop(frmMain);

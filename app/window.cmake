@@ -6,6 +6,7 @@ add_library(brelvane_window STATIC
   Application.cpp Application.h
   ButtonPanel.cpp ButtonPanel.h
   ConfigFile.cpp ConfigFile.h
+  Language.cpp Language.h
   ListMenu.cpp
   MainFrm.cpp MainFrm.h
   PathText.cpp PathText.h
@@ -17,6 +18,11 @@ add_library(brelvane_window STATIC
   WorkFolder.cpp WorkFolder.h)
 target_link_libraries(brelvane_window PUBLIC brelvane_common brelvane_seam_api brelvane_vcl brelvane_options
                                              brelvane_builder Qt6::Widgets)
+
+# The English translation of the window's and the dialog's texts, built by lrelease into the
+# library's resources (":/i18n/brelvane_en.qm").
+qt_add_translations(brelvane_window TS_FILES ${CMAKE_SOURCE_DIR}/translations/brelvane_en.ts
+                    RESOURCE_PREFIX /i18n)
 
 add_executable(brelvane main.cpp)
 target_link_libraries(brelvane PRIVATE brelvane_window brelvane_seam_qt)

@@ -3,12 +3,6 @@
 
 #include "options/ClipPreview.h"
 
-#include "builder/PreviewRange.h"
-#include "options/Image.h"
-#include "options/OptionFrm.h"
-#include "options/PreviewMath.h"
-#include "options/TrackBar.h"
-
 #include <QCheckBox>
 #include <QDialog>
 #include <QGuiApplication>
@@ -18,6 +12,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+
+#include "builder/PreviewRange.h"
+#include "options/Image.h"
+#include "options/OptionFrm.h"
+#include "options/PreviewMath.h"
+#include "options/TrackBar.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ void TfrmOption::UpdatePreview() {
     imgPreview->update();
     FFrameBitmap = ToImage(FProbe->GetFramePicture());
   }
-  lblPTS->setText(QStringLiteral("时间: ") + TimeText(trcPreview->Position() * FTimeStep));
+  lblPTS->setText(tr("时间: ") + TimeText(trcPreview->Position() * FTimeStep));
 }
 
 void TfrmOption::UpdateCutClipEnabled() {

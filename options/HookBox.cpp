@@ -1,8 +1,6 @@
 // The watermark box: which of its choices are drawn enabled depends on the hook modules present
 // in the hook folder, looked at afresh at every showing. The panel itself never takes input.
 
-#include "options/OptionFrm.h"
-
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -10,6 +8,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
+
+#include "options/OptionFrm.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ void TfrmOption::DoUpdateHook() { UpdateHookControls(); }
 
 void TfrmOption::Button1Click() {
   OpenFileRequest request;
-  request.filters << QStringLiteral("BMP图像 (*.bmp)");
+  request.filters << tr("BMP图像 (*.bmp)");
   if (const std::optional<QString> file = FSeam.ChooseOpenFile(this, request)) syimg->setText(*file);
 }
 
@@ -85,11 +85,11 @@ void TfrmOption::SpeedButton1Click() {
 
 void TfrmOption::btnPTSsClick() {
   const QStringList lines = {
-      QStringLiteral("设置水印只在指定的时间段内显示."),
-      QStringLiteral("格式: [<pts1>-<pts2>[,pts3-pts4[,...]]]"),
-      QStringLiteral("例如: 指定水印只在这2个期间显示 0-5,10-15 (秒)"),
-      QStringLiteral("         指定(毫秒!!!) -> \"0-5000,10000-15000\""),
+      tr("设置水印只在指定的时间段内显示."),
+      tr("格式: [<pts1>-<pts2>[,pts3-pts4[,...]]]"),
+      tr("例如: 指定水印只在这2个期间显示 0-5,10-15 (秒)"),
+      tr("         指定(毫秒!!!) -> \"0-5000,10000-15000\""),
   };
-  FSeam.ShowMessage(this, lines.join(QStringLiteral("\r\n")), QStringLiteral("帮助"), MsgIcon::Information,
+  FSeam.ShowMessage(this, lines.join(QStringLiteral("\r\n")), tr("帮助"), MsgIcon::Information,
                     MsgButtons::Ok);
 }

@@ -1,11 +1,5 @@
 #include "options/OptionFrm.h"
 
-#include "builder/Choices.h"
-#include "options/FolderChooser.h"
-#include "options/Image.h"
-#include "options/RadioGroup.h"
-#include "options/TrackBar.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +9,12 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QToolButton>
+
+#include "builder/Choices.h"
+#include "options/FolderChooser.h"
+#include "options/Image.h"
+#include "options/RadioGroup.h"
+#include "options/TrackBar.h"
 
 QString HookFolder;
 QString HookTextColor = QStringLiteral("FFFFFF");
@@ -72,7 +72,7 @@ void TfrmOption::ConnectHandlers() {
 }
 
 void TfrmOption::FormCreate() {
-  imgPreview->setToolTip(QStringLiteral("点击查看当前图像实际尺寸"));
+  imgPreview->setToolTip(tr("点击查看当前图像实际尺寸"));
   edtImlib2Txt->setText(QStringLiteral("Brelvane"));
   edtDelphiHookTxt->setText(QStringLiteral("Brelvane"));
   edtOutPath->setText(SameAsInput());
@@ -114,7 +114,7 @@ QString TfrmOption::SourceFileName() const {
 bool TfrmOption::FormCloseQuery() {
   const QString destination = edtOutPath->text() == SameAsInput() ? SourceFileName() : edtOutPath->text();
   if (!destination.isEmpty() && FIsCdrom(destination)) {
-    FSeam.ShowMessage(this, QStringLiteral("Input folder is located in CD-ROM, please select output folder."),
+    FSeam.ShowMessage(this, tr("Input folder is located in CD-ROM, please select output folder."),
                       QApplication::applicationDisplayName(), MsgIcon::Information, MsgButtons::Ok);
     btnOutPath->setFocus(Qt::OtherFocusReason);
     return false;
@@ -149,10 +149,10 @@ void TfrmOption::chkSetPTSClick() { edtSetPTS->setEnabled(chkSetPTS->isChecked()
 
 void TfrmOption::btnOutPathClick() {
   QString folder = edtOutPath->text() == SameAsInput() ? FolderOf(SourceFileName()) : edtOutPath->text();
-  if (!SelectFolder(FSeam, this, QStringLiteral("选择输出文件夹"), QString(), folder)) return;
+  if (!SelectFolder(FSeam, this, tr("选择输出文件夹"), QString(), folder)) return;
   if (FIsCdrom(folder)) {
-    FSeam.ShowMessage(this, QStringLiteral("输出文件夹不能指定为光驱 CD-ROM."),
-                      QApplication::applicationDisplayName(), MsgIcon::Information, MsgButtons::Ok);
+    FSeam.ShowMessage(this, tr("输出文件夹不能指定为光驱 CD-ROM."), QApplication::applicationDisplayName(),
+                      MsgIcon::Information, MsgButtons::Ok);
     return;
   }
   edtOutPath->setText(folder);

@@ -1,12 +1,6 @@
 // The settings dialog's controls and their places: three columns that keep their places when the
 // window is resized.
 
-#include "builder/Choices.h"
-#include "options/Image.h"
-#include "options/OptionFrm.h"
-#include "options/RadioGroup.h"
-#include "options/TrackBar.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -21,6 +15,12 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include "builder/Choices.h"
+#include "options/Image.h"
+#include "options/OptionFrm.h"
+#include "options/RadioGroup.h"
+#include "options/TrackBar.h"
 
 namespace {
 
@@ -57,8 +57,6 @@ class InputBlocker : public QObject {
   }
 };
 
-QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
 QLineEdit* NewEdit(QWidget* parent, const QString& text, bool enabled) {
   auto* edit = new QLineEdit(text, parent);
   edit->setEnabled(enabled);
@@ -81,7 +79,7 @@ void MakeReadOnlyFaced(QLineEdit* edit) {
 }  // namespace
 
 void TfrmOption::CreateControls() {
-  setWindowTitle(QStringLiteral("转换输出设置 (温馨提示：对于您不熟悉的参数设置，保持默认设置即可)"));
+  setWindowTitle(tr("转换输出设置 (温馨提示：对于您不熟悉的参数设置，保持默认设置即可)"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setFont(QFont(QStringLiteral("Tahoma"), 8));
@@ -99,12 +97,11 @@ void TfrmOption::CreateControls() {
   columns->addStretch(1);
 
   // Left column: format, clip, timestamp and overwrite, output folder.
-  grpFormats =
-      new TRadioGroup(QStringLiteral(" 请选择输出格式 "), TRadioGroup::ItemsOf(choices::kFormats), 6, this);
+  grpFormats = new TRadioGroup(tr(" 请选择输出格式 "), TRadioGroup::ItemsOf(choices::kFormats), 6, this);
   grpFormats->SetItemIndex(choices::kDefaultFormat);
   left->addWidget(grpFormats);
 
-  grpCutClip = new QGroupBox(QStringLiteral(" 剪辑视频，只转换指定时间段的视频 (秒) "), this);
+  grpCutClip = new QGroupBox(tr(" 剪辑视频，只转换指定时间段的视频 (秒) "), this);
   {
     auto* box = new QHBoxLayout(grpCutClip);
     auto* pictureSide = new QVBoxLayout;
@@ -119,13 +116,13 @@ void TfrmOption::CreateControls() {
 
     auto* pointSide = new QVBoxLayout;
     lblPTS = new QLabel(QStringLiteral("lblPTS"), grpCutClip);
-    btnStartTime = new QPushButton(QStringLiteral("切入点"), grpCutClip);
+    btnStartTime = new QPushButton(tr("切入点"), grpCutClip);
     edtStartTime = new QLineEdit(QStringLiteral("0"), grpCutClip);
     MakeReadOnlyFaced(edtStartTime);
-    btnEndTime = new QPushButton(QStringLiteral("切出点"), grpCutClip);
+    btnEndTime = new QPushButton(tr("切出点"), grpCutClip);
     edtEndTime = new QLineEdit(QStringLiteral("0"), grpCutClip);
     MakeReadOnlyFaced(edtEndTime);
-    chkCutClip = new QCheckBox(QStringLiteral("剪辑视频"), grpCutClip);
+    chkCutClip = new QCheckBox(tr("剪辑视频"), grpCutClip);
     for (QWidget* w : std::initializer_list<QWidget*>{lblPTS, btnStartTime, edtStartTime, btnEndTime,
                                                       edtEndTime, chkCutClip})
       pointSide->addWidget(w);
@@ -134,14 +131,14 @@ void TfrmOption::CreateControls() {
   }
   left->addWidget(grpCutClip);
 
-  chkCopyTimestamp = new QCheckBox(QStringLiteral("拷贝时间戳 (转换 rm/rmvb 可能需要)"), this);
-  chkOverwrite = new QCheckBox(QStringLiteral("覆盖已经存在的输出文件") + QChar(0x3000), this);
+  chkCopyTimestamp = new QCheckBox(tr("拷贝时间戳 (转换 rm/rmvb 可能需要)"), this);
+  chkOverwrite = new QCheckBox(tr("覆盖已经存在的输出文件") + QChar(0x3000), this);
   chkOverwrite->setChecked(true);
   left->addWidget(chkCopyTimestamp);
   left->addWidget(chkOverwrite);
   {
     auto* row = new QHBoxLayout;
-    lblOutPath = new QLabel(QStringLiteral("输出文件夹"), this);
+    lblOutPath = new QLabel(tr("输出文件夹"), this);
     edtOutPath = new QLineEdit(this);
     MakeReadOnlyFaced(edtOutPath);
     btnOutPath = new QPushButton(QStringLiteral("..."), this);
@@ -167,10 +164,10 @@ void TfrmOption::CreateControls() {
   grpAVFileInfo->hide();
 
   // Middle column: watermark, effects, OK and Cancel.
-  grpVideoHook = new QGroupBox(QStringLiteral(" 视频水印 "), this);
+  grpVideoHook = new QGroupBox(tr(" 视频水印 "), this);
   {
     auto* box = new QVBoxLayout(grpVideoHook);
-    rdoExternalHook = new QRadioButton(QStringLiteral("转换的同时为视频添加水印"), grpVideoHook);
+    rdoExternalHook = new QRadioButton(tr("转换的同时为视频添加水印"), grpVideoHook);
     rdoExternalHook->setChecked(true);
     box->addWidget(rdoExternalHook);
 
@@ -181,8 +178,8 @@ void TfrmOption::CreateControls() {
     auto* grid = new QGridLayout(pnlHook);
     grid->setVerticalSpacing(2);
 
-    chkDelphiHookImg = new QCheckBox(QStringLiteral("图像水印(请选择BMP格式)   "), pnlHook);
-    Button1 = new QPushButton(QStringLiteral("选择图像"), pnlHook);
+    chkDelphiHookImg = new QCheckBox(tr("图像水印(请选择BMP格式)   "), pnlHook);
+    Button1 = new QPushButton(tr("选择图像"), pnlHook);
     grid->addWidget(chkDelphiHookImg, 0, 0, 1, 4);
     grid->addWidget(Button1, 0, 4, 1, 2);
 
@@ -196,10 +193,10 @@ void TfrmOption::CreateControls() {
     }
     grid->addWidget(syimg, 1, 0, 1, 6);
 
-    chkDelphiHookTxt = new QCheckBox(QStringLiteral("文本水印"), pnlHook);
+    chkDelphiHookTxt = new QCheckBox(tr("文本水印"), pnlHook);
     edtDelphiHookTxt = NewEdit(pnlHook, QString(), false);
     SpeedButton1 = new QToolButton(pnlHook);
-    SpeedButton1->setText(QStringLiteral("颜色"));
+    SpeedButton1->setText(tr("颜色"));
     grid->addWidget(chkDelphiHookTxt, 2, 0, 1, 2);
     grid->addWidget(edtDelphiHookTxt, 2, 2, 1, 3);
     grid->addWidget(SpeedButton1, 2, 5);
@@ -208,19 +205,19 @@ void TfrmOption::CreateControls() {
     zuo = NewShortEdit(pnlHook, QStringLiteral("10"), true);
     you = NewShortEdit(pnlHook, QStringLiteral("20"), true);
     sysize = NewShortEdit(pnlHook, QStringLiteral("16"), true);
-    marginRow->addWidget(new QLabel(QStringLiteral("水印位置左边距 "), pnlHook));
+    marginRow->addWidget(new QLabel(tr("水印位置左边距 "), pnlHook));
     marginRow->addWidget(zuo);
-    marginRow->addWidget(new QLabel(QStringLiteral("顶端 "), pnlHook));
+    marginRow->addWidget(new QLabel(tr("顶端 "), pnlHook));
     marginRow->addWidget(you);
-    marginRow->addWidget(new QLabel(QStringLiteral("大小"), pnlHook));
+    marginRow->addWidget(new QLabel(tr("大小"), pnlHook));
     marginRow->addWidget(sysize);
     marginRow->addStretch(1);
     grid->addLayout(marginRow, 3, 0, 1, 6);
 
-    rdoStandardHook = new QRadioButton(QStringLiteral("水印全程显示"), pnlHook);
+    rdoStandardHook = new QRadioButton(tr("水印全程显示"), pnlHook);
     rdoStandardHook->setChecked(true);
     grid->addWidget(rdoStandardHook, 4, 0, 1, 6);
-    rdoPTSs = new QRadioButton(QStringLiteral("只在指定时间显示 "), pnlHook);
+    rdoPTSs = new QRadioButton(tr("只在指定时间显示 "), pnlHook);
     edtPTSs = NewEdit(pnlHook, QStringLiteral("0-5000,10000-15000"), false);
     btnPTSs = new QPushButton(QStringLiteral("?"), pnlHook);
     btnPTSs->setFixedWidth(22);
@@ -229,8 +226,8 @@ void TfrmOption::CreateControls() {
     grid->addWidget(btnPTSs, 5, 5);
 
     // Kinds of watermark whose modules may be present but which are never offered.
-    chkImlib2Img = new QCheckBox(QStringLiteral("图片水印效果一"), pnlHook);
-    chkImgDancing = new QCheckBox(QStringLiteral("图片翻滚"), pnlHook);
+    chkImlib2Img = new QCheckBox(tr("图片水印效果一"), pnlHook);
+    chkImgDancing = new QCheckBox(tr("图片翻滚"), pnlHook);
     chkImgDancing->setEnabled(false);
     chkImlib2Txt = new QCheckBox(QStringLiteral("Imlib2 - Text"), pnlHook);
     chkTxtScrolling = new QCheckBox(QStringLiteral("Scrolling"), pnlHook);
@@ -255,15 +252,15 @@ void TfrmOption::CreateControls() {
   }
   middle->addWidget(grpVideoHook);
 
-  grpVideoFilter = new QGroupBox(QStringLiteral(" 视频特效 "), this);
+  grpVideoFilter = new QGroupBox(tr(" 视频特效 "), this);
   {
     auto* grid = new QGridLayout(grpVideoFilter);
-    chkVertFlip = new QCheckBox(QStringLiteral("垂直翻转"), grpVideoFilter);
-    chkHoriFlip = new QCheckBox(QStringLiteral("水平翻转"), grpVideoFilter);
-    chkNegate = new QCheckBox(QStringLiteral("底片效果"), grpVideoFilter);
-    chkScale = new QCheckBox(QStringLiteral("缩放"), grpVideoFilter);
+    chkVertFlip = new QCheckBox(tr("垂直翻转"), grpVideoFilter);
+    chkHoriFlip = new QCheckBox(tr("水平翻转"), grpVideoFilter);
+    chkNegate = new QCheckBox(tr("底片效果"), grpVideoFilter);
+    chkScale = new QCheckBox(tr("缩放"), grpVideoFilter);
     edtScale = NewEdit(grpVideoFilter, QStringLiteral("320:240"), false);
-    chkRotate = new QCheckBox(QStringLiteral("旋转"), grpVideoFilter);
+    chkRotate = new QCheckBox(tr("旋转"), grpVideoFilter);
     edtRotate = NewEdit(grpVideoFilter, QStringLiteral("45"), false);
     chkSetPTS = new QCheckBox(QStringLiteral("SetPTS"), grpVideoFilter);
     edtSetPTS = NewEdit(grpVideoFilter, QStringLiteral("0.5*PTS"), false);
@@ -282,8 +279,8 @@ void TfrmOption::CreateControls() {
   middle->addWidget(grpVideoFilter);
   {
     auto* row = new QHBoxLayout;
-    btnOk = new QPushButton(QStringLiteral("确定"), this);
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    btnOk = new QPushButton(tr("确定"), this);
+    btnCancel = new QPushButton(tr("取消"), this);
     btnOk->setDefault(true);
     btnOk->setAutoDefault(true);
     row->addStretch(1);
@@ -301,48 +298,45 @@ void TfrmOption::CreateControls() {
     row->addWidget(b);
     right->addLayout(row);
   };
-  grpNorm =
-      new TRadioGroup(QStringLiteral("制式(VCD/SVCD/DVD) "), TRadioGroup::ItemsOf(choices::kNorms), 3, this);
-  grpAudioChannels =
-      new TRadioGroup(QStringLiteral(" 声道 "), TRadioGroup::ItemsOf(choices::kAudioChannels), 3, this);
+  grpNorm = new TRadioGroup(tr("制式(VCD/SVCD/DVD) "), TRadioGroup::ItemsOf(choices::kNorms), 3, this);
+  grpAudioChannels = new TRadioGroup(tr(" 声道 "), TRadioGroup::ItemsOf(choices::kAudioChannels), 3, this);
   pairRow(grpNorm, grpAudioChannels);
-  grpAudioSampleRate = new TRadioGroup(QStringLiteral(" 音频采样率(Hz) "),
-                                       TRadioGroup::ItemsOf(choices::kAudioSampleRates), 5, this);
+  grpAudioSampleRate =
+      new TRadioGroup(tr(" 音频采样率(Hz) "), TRadioGroup::ItemsOf(choices::kAudioSampleRates), 5, this);
   right->addWidget(grpAudioSampleRate);
 
-  grpAudioVolume = new QGroupBox(QStringLiteral(" 音量 "), this);
+  grpAudioVolume = new QGroupBox(tr(" 音量 "), this);
   {
     auto* row = new QHBoxLayout(grpAudioVolume);
-    chkAudioVolume = new QCheckBox(QStringLiteral("调节音量"), grpAudioVolume);
+    chkAudioVolume = new QCheckBox(tr("调节音量"), grpAudioVolume);
     edtAudioVolume = NewShortEdit(grpAudioVolume, QStringLiteral("256"), false);
     edtAudioVolume->setToolTip(QStringLiteral("256=normal"));
     row->addWidget(chkAudioVolume);
     row->addWidget(edtAudioVolume);
   }
-  grpFrameSize = new QGroupBox(QStringLiteral(" 输出视频尺寸 "), this);
+  grpFrameSize = new QGroupBox(tr(" 输出视频尺寸 "), this);
   {
     auto* row = new QHBoxLayout(grpFrameSize);
     cboFrameSize = new QComboBox(grpFrameSize);
     cboFrameSize->setEditable(false);
-    for (std::string_view item : choices::kFrameSizes) cboFrameSize->addItem(Text(item));
+    for (std::string_view item : choices::kFrameSizes) cboFrameSize->addItem(TRadioGroup::ChoiceText(item));
     cboFrameSize->setCurrentIndex(0);
     row->addWidget(cboFrameSize);
   }
   pairRow(grpAudioVolume, grpFrameSize);
 
-  grpFrameRate =
-      new TRadioGroup(QStringLiteral(" 帧速率(FPS) "), TRadioGroup::ItemsOf(choices::kFrameRates), 5, this);
+  grpFrameRate = new TRadioGroup(tr(" 帧速率(FPS) "), TRadioGroup::ItemsOf(choices::kFrameRates), 5, this);
   right->addWidget(grpFrameRate);
-  grpAspectRatio = new TRadioGroup(QStringLiteral(" 输出视频长宽比 "),
-                                   TRadioGroup::ItemsOf(choices::kAspectRatios), 5, this);
+  grpAspectRatio =
+      new TRadioGroup(tr(" 输出视频长宽比 "), TRadioGroup::ItemsOf(choices::kAspectRatios), 5, this);
   right->addWidget(grpAspectRatio);
 
-  grpBitRate = new QGroupBox(QStringLiteral(" 比特率 (Kbps) "), this);
+  grpBitRate = new QGroupBox(tr(" 比特率 (Kbps) "), this);
   {
     auto* row = new QHBoxLayout(grpBitRate);
-    chkVideoBitRate = new QCheckBox(QStringLiteral("视频比特率"), grpBitRate);
+    chkVideoBitRate = new QCheckBox(tr("视频比特率"), grpBitRate);
     edtVideoBitRate = NewShortEdit(grpBitRate, QStringLiteral("200"), false);
-    chkAudioBitRate = new QCheckBox(QStringLiteral("音频比特率"), grpBitRate);
+    chkAudioBitRate = new QCheckBox(tr("音频比特率"), grpBitRate);
     edtAudioBitRate = NewShortEdit(grpBitRate, QStringLiteral("64"), false);
     row->addWidget(chkVideoBitRate);
     row->addWidget(edtVideoBitRate);
@@ -353,25 +347,23 @@ void TfrmOption::CreateControls() {
   }
   right->addWidget(grpBitRate);
 
-  grpAudioCodec =
-      new TRadioGroup(QStringLiteral(" 音频编码 "), TRadioGroup::ItemsOf(choices::kAudioCodecs), 5, this);
+  grpAudioCodec = new TRadioGroup(tr(" 音频编码 "), TRadioGroup::ItemsOf(choices::kAudioCodecs), 5, this);
   right->addWidget(grpAudioCodec);
-  grpVideoCodec =
-      new TRadioGroup(QStringLiteral(" 视频编码 "), TRadioGroup::ItemsOf(choices::kVideoCodecs), 4, this);
+  grpVideoCodec = new TRadioGroup(tr(" 视频编码 "), TRadioGroup::ItemsOf(choices::kVideoCodecs), 4, this);
   right->addWidget(grpVideoCodec);
   for (TRadioGroup* group : {grpNorm, grpAudioChannels, grpAudioSampleRate, grpFrameRate, grpAspectRatio,
                              grpAudioCodec, grpVideoCodec})
     group->SetItemIndex(0);
 
-  grpPadCrop = new QGroupBox(QStringLiteral(" 裁剪和抻边 "), this);
+  grpPadCrop = new QGroupBox(tr(" 裁剪和抻边 "), this);
   {
     auto* grid = new QGridLayout(grpPadCrop);
-    lblTop = new QLabel(QStringLiteral("顶端"), grpPadCrop);
-    lblBottom = new QLabel(QStringLiteral("底端"), grpPadCrop);
-    lblLeft = new QLabel(QStringLiteral("左边"), grpPadCrop);
-    lblRight = new QLabel(QStringLiteral("右边"), grpPadCrop);
-    chkCrop = new QCheckBox(QStringLiteral("裁剪"), grpPadCrop);
-    chkPad = new QCheckBox(QStringLiteral("抻边"), grpPadCrop);
+    lblTop = new QLabel(tr("顶端"), grpPadCrop);
+    lblBottom = new QLabel(tr("底端"), grpPadCrop);
+    lblLeft = new QLabel(tr("左边"), grpPadCrop);
+    lblRight = new QLabel(tr("右边"), grpPadCrop);
+    chkCrop = new QCheckBox(tr("裁剪"), grpPadCrop);
+    chkPad = new QCheckBox(tr("抻边"), grpPadCrop);
     const QString zero = QStringLiteral("0");
     edtCropTop = NewShortEdit(grpPadCrop, zero, false);
     edtCropBottom = NewShortEdit(grpPadCrop, zero, false);

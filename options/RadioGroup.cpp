@@ -39,3 +39,10 @@ void TRadioGroup::SetItemIndex(int index) {
 QRadioButton* TRadioGroup::Button(int index) const {
   return qobject_cast<QRadioButton*>(FGroup->button(index));
 }
+
+// The choice lists' item texts that have translations (builder/Choices.h keeps them free of Qt);
+// listed here so that lupdate finds them.
+[[maybe_unused]] static constexpr const char* kTranslatedChoiceTexts[] = {
+    QT_TRANSLATE_NOOP("choices", "自动"), QT_TRANSLATE_NOOP("choices", "单声道"),
+    QT_TRANSLATE_NOOP("choices", "立体"), QT_TRANSLATE_NOOP("choices", "不变"),
+    QT_TRANSLATE_NOOP("choices", "原始尺寸")};

@@ -2,10 +2,11 @@
 // A captioned box of radio buttons laid out in columns, filled column by column, with the chosen
 // item's index (-1 when none). Every radio group of the dialog is one of these.
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QStringList>
-
 #include <array>
+#include <string>
 #include <string_view>
 
 class QButtonGroup;
@@ -17,10 +18,16 @@ class TRadioGroup : public QGroupBox {
  public:
   TRadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent = nullptr);
 
+  // One of the choice lists' item texts in the interface's language (context "choices").
+  static QString ChoiceText(std::string_view item) {
+    const std::string text(item);
+    return QCoreApplication::translate("choices", text.c_str());
+  }
+
   template <std::size_t N>
   static QStringList ItemsOf(const std::array<std::string_view, N>& list) {
     QStringList items;
-    for (std::string_view s : list) items << QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    for (std::string_view s : list) items << ChoiceText(s);
     return items;
   }
 

@@ -5,12 +5,14 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
   ffmpeg
   libgtest-dev
   fonts-noto-cjk
   xvfb xauth
   time parallel
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

@@ -165,7 +165,7 @@ void TFFmpegVCL::showPreview(const QImage& image) {
   if (!preview_) return;
   if (!previewWindow_) {
     previewWindow_ = std::make_unique<QLabel>();
-    previewWindow_->setWindowTitle(QStringLiteral("预览"));
+    previewWindow_->setWindowTitle(tr("预览"));
     previewWindow_->setAlignment(Qt::AlignCenter);
     previewWindow_->setFixedSize(kPreviewWidth, kPreviewHeight);
   }

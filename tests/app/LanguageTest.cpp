@@ -1,0 +1,83 @@
+// The interface language: the choice from locale and BRELVANE_LANG, and the window, the dialog and
+// Qt's own message-box buttons under each language.
+
+#include <QMessageBox>
+#include <QRadioButton>
+
+#include "app/Language.h"
+#include "options/OptionFrm.h"
+#include "seam/QtDialogSeam.h"
+#include "tests/app/WindowFixture.h"
+
+namespace {
+
+struct ChoiceCase {
+  const char* override;
+  const char* locale;
+  UiLanguage expected;
+};
+
+TEST(LanguageChoice, FollowsLocaleUnlessOverridden) {
+  const ChoiceCase cases[] = {
+      {"", "zh_CN", UiLanguage::Chinese},   {"", "zh_TW", UiLanguage::Chinese},
+      {"", "de_DE", UiLanguage::English},   {"", "en_US", UiLanguage::English},
+      {"", "C", UiLanguage::English},       {"en", "zh_CN", UiLanguage::English},
+      {"zh", "de_DE", UiLanguage::Chinese}, {"fr", "zh_CN", UiLanguage::Chinese},
+      {"fr", "en_GB", UiLanguage::English},
+  };
+  for (const ChoiceCase& c : cases)
+    EXPECT_EQ(ChooseLanguage(QString::fromLatin1(c.override), QLocale(QString::fromLatin1(c.locale))),
+              c.expected)
+        << c.override << " / " << c.locale;
+}
+
+// The texts of a Yes/No box shown through the program's own seam, read while it is up.
+QStringList YesNoButtonTexts(QWidget* parent) {
+  QStringList texts;
+  ModalAnswer answer(false, [&](QDialog* dialog) {
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    if (!box) return;
+    texts << box->button(QMessageBox::Yes)->text() << box->button(QMessageBox::No)->text();
+  });
+  QtDialogSeam seam;
+  seam.ShowMessage(parent, QStringLiteral("?"), QString(), MsgIcon::Information, MsgButtons::YesNo);
+  return texts;
+}
+
+struct LanguageCase {
+  UiLanguage language;
+  const char* addButton;
+  const char* firstColumn;
+  const char* dialogOk;
+  const char* autoChoice;
+  const char* yes;
+  const char* no;
+};
+
+class LanguageWindowTest : public WindowTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(LanguageWindowTest, WindowDialogAndQtButtonsSpeakTheLanguage) {
+  const LanguageCase& c = GetParam();
+  const UiTranslations translations(c.language);
+  ASSERT_TRUE(translations.Complete());
+  TfrmMain& w = Window();
+  EXPECT_EQ(w.btnAdd->text(), QString::fromUtf8(c.addButton));
+  EXPECT_EQ(w.lvFiles->horizontalHeaderItem(0)->text(), QString::fromUtf8(c.firstColumn));
+
+  TfrmOption dialog(&w, seam, exeDir.path());
+  EXPECT_EQ(dialog.btnOk->text(), QString::fromUtf8(c.dialogOk));
+  EXPECT_EQ(dialog.grpAudioChannels->Button(0)->text(), QString::fromUtf8(c.autoChoice));
+
+  EXPECT_EQ(YesNoButtonTexts(&w), (QStringList{QString::fromUtf8(c.yes), QString::fromUtf8(c.no)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageWindowTest,
+                         ::testing::Values(LanguageCase{UiLanguage::Chinese, "添加视频", "源视频", "确定",
+                                                        "自动", "是(&Y)", "否(&N)"},
+                                           LanguageCase{UiLanguage::English, "Add video", "Source", "OK",
+                                                        "Auto", "&Yes", "&No"}),
+                         [](const ::testing::TestParamInfo<LanguageCase>& param) {
+                           return param.param.language == UiLanguage::Chinese ? "Chinese" : "English";
+                         });
+
+}  // namespace

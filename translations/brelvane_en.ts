@@ -1,0 +1,452 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>TFFmpegVCL</name>
+    <message>
+        <source>预览</source>
+        <translation>Preview</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmMain</name>
+    <message>
+        <source>Tarvello视频转换工具V2009.4 - [最快的视频转换工具] - [免费] - </source>
+        <translation>Tarvello Video Converter V2009.4 - [the fastest video converter] - [free] - </translation>
+    </message>
+    <message>
+        <source>转换、水印、剪辑、滤镜、调音、调幅、压缩、优化、预览、批量、最快 ，集于一身！</source>
+        <translation>Convert, watermark, clip, filter, volume, resize, compress, optimise, preview, batch: fastest, all in one!</translation>
+    </message>
+    <message>
+        <source>源视频</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>总时间</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>大小</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>输出视频</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>转换进度</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>帧速率</source>
+        <translation>Frame rate</translation>
+    </message>
+    <message>
+        <source>当前时间</source>
+        <translation>Current time</translation>
+    </message>
+    <message>
+        <source>输出大小</source>
+        <translation>Output size</translation>
+    </message>
+    <message>
+        <source>请将待转换的视频加入到这个列表中</source>
+        <translation>Add the videos to convert to this list</translation>
+    </message>
+    <message>
+        <source>添加视频</source>
+        <translation>Add video</translation>
+    </message>
+    <message>
+        <source>同时转换文件数 </source>
+        <translation>Files at the same time </translation>
+    </message>
+    <message>
+        <source>边转换边预览</source>
+        <translation>Preview while converting</translation>
+    </message>
+    <message>
+        <source>同时转换文件数多于一个时（并发数多于1），无法启用实时预览</source>
+        <translation>The live preview cannot be used while more than one file is converted at the same time</translation>
+    </message>
+    <message>
+        <source>开始转换</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>清空重来</source>
+        <translation>Clear all</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>软件介绍</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>使用教程</source>
+        <translation>Tutorial</translation>
+    </message>
+    <message>
+        <source>视频加密</source>
+        <translation>Video encryption</translation>
+    </message>
+    <message>
+        <source>官方站点</source>
+        <translation>Web site</translation>
+    </message>
+    <message>
+        <source>移除选择行</source>
+        <translation>Remove selected row</translation>
+    </message>
+    <message>
+        <source>清空列表重新开始</source>
+        <translation>Clear the list and start again</translation>
+    </message>
+    <message>
+        <source>播放输出文件</source>
+        <translation>Play output file</translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>视频/音频/图像文件</source>
+        <translation>Video/audio/image files</translation>
+    </message>
+    <message>
+        <source>视频</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>音频</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>图像</source>
+        <translation>Images</translation>
+    </message>
+    <message>
+        <source>所有文件</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <source>配置信息无法读取</source>
+        <translation>The configuration cannot be read</translation>
+    </message>
+    <message>
+        <source>配置文件无法读取</source>
+        <translation>The configuration file cannot be read</translation>
+    </message>
+    <message>
+        <source>确信要停止转换吗？</source>
+        <translation>Do you really want to stop the conversion?</translation>
+    </message>
+    <message>
+        <source>解码包未找到，软件可能损坏或相关组件丢失，请重新安装本软件:</source>
+        <translation>The decoder package was not found; the program may be damaged or parts of it missing. Please reinstall it:</translation>
+    </message>
+    <message>
+        <source>文件装入失败:</source>
+        <translation>The file could not be loaded:</translation>
+    </message>
+    <message>
+        <source>文件打开失败:</source>
+        <translation>The file could not be opened:</translation>
+    </message>
+    <message>
+        <source>无法输出转换后的文件，错误:</source>
+        <translation>The converted file cannot be written, error:</translation>
+    </message>
+    <message>
+        <source>确信要清空列表吗？</source>
+        <translation>Do you really want to clear the list?</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmOption</name>
+    <message>
+        <source>时间: </source>
+        <translation>Time: </translation>
+    </message>
+    <message>
+        <source>BMP图像 (*.bmp)</source>
+        <translation>BMP images (*.bmp)</translation>
+    </message>
+    <message>
+        <source>设置水印只在指定的时间段内显示.</source>
+        <translation>Show the watermark only during the given periods.</translation>
+    </message>
+    <message>
+        <source>格式: [&lt;pts1&gt;-&lt;pts2&gt;[,pts3-pts4[,...]]]</source>
+        <translation>Format: [&lt;pts1&gt;-&lt;pts2&gt;[,pts3-pts4[,...]]]</translation>
+    </message>
+    <message>
+        <source>例如: 指定水印只在这2个期间显示 0-5,10-15 (秒)</source>
+        <translation>Example: show the watermark only during these 2 periods 0-5,10-15 (seconds)</translation>
+    </message>
+    <message>
+        <source>         指定(毫秒!!!) -&gt; &quot;0-5000,10000-15000&quot;</source>
+        <translation>         in milliseconds!!! -&gt; &quot;0-5000,10000-15000&quot;</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>点击查看当前图像实际尺寸</source>
+        <translation>Click to see the picture at its real size</translation>
+    </message>
+    <message>
+        <source>Input folder is located in CD-ROM, please select output folder.</source>
+        <translation>Input folder is located in CD-ROM, please select output folder.</translation>
+    </message>
+    <message>
+        <source>选择输出文件夹</source>
+        <translation>Choose the output folder</translation>
+    </message>
+    <message>
+        <source>输出文件夹不能指定为光驱 CD-ROM.</source>
+        <translation>The output folder cannot be on a CD-ROM drive.</translation>
+    </message>
+    <message>
+        <source>转换输出设置 (温馨提示：对于您不熟悉的参数设置，保持默认设置即可)</source>
+        <translation>Output settings (tip: keep the default of any setting you are not sure about)</translation>
+    </message>
+    <message>
+        <source> 请选择输出格式 </source>
+        <translation> Choose the output format </translation>
+    </message>
+    <message>
+        <source> 剪辑视频，只转换指定时间段的视频 (秒) </source>
+        <translation> Clip: convert only the marked part of the video (seconds) </translation>
+    </message>
+    <message>
+        <source>切入点</source>
+        <translation>Mark in</translation>
+    </message>
+    <message>
+        <source>切出点</source>
+        <translation>Mark out</translation>
+    </message>
+    <message>
+        <source>剪辑视频</source>
+        <translation>Clip the video</translation>
+    </message>
+    <message>
+        <source>拷贝时间戳 (转换 rm/rmvb 可能需要)</source>
+        <translation>Copy timestamps (may be needed for rm/rmvb)</translation>
+    </message>
+    <message>
+        <source>覆盖已经存在的输出文件</source>
+        <translation>Overwrite existing output files</translation>
+    </message>
+    <message>
+        <source>输出文件夹</source>
+        <translation>Output folder</translation>
+    </message>
+    <message>
+        <source> 视频水印 </source>
+        <translation> Video watermark </translation>
+    </message>
+    <message>
+        <source>转换的同时为视频添加水印</source>
+        <translation>Add a watermark while converting</translation>
+    </message>
+    <message>
+        <source>图像水印(请选择BMP格式)   </source>
+        <translation>Image watermark (choose a BMP file)   </translation>
+    </message>
+    <message>
+        <source>选择图像</source>
+        <translation>Choose image</translation>
+    </message>
+    <message>
+        <source>文本水印</source>
+        <translation>Text watermark</translation>
+    </message>
+    <message>
+        <source>颜色</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>水印位置左边距 </source>
+        <translation>Watermark left margin </translation>
+    </message>
+    <message>
+        <source>顶端 </source>
+        <translation>Top </translation>
+    </message>
+    <message>
+        <source>大小</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>水印全程显示</source>
+        <translation>Show the watermark all the time</translation>
+    </message>
+    <message>
+        <source>只在指定时间显示 </source>
+        <translation>Show only at these times </translation>
+    </message>
+    <message>
+        <source>图片水印效果一</source>
+        <translation>Picture watermark effect 1</translation>
+    </message>
+    <message>
+        <source>图片翻滚</source>
+        <translation>Tumbling picture</translation>
+    </message>
+    <message>
+        <source> 视频特效 </source>
+        <translation> Video effects </translation>
+    </message>
+    <message>
+        <source>垂直翻转</source>
+        <translation>Flip vertically</translation>
+    </message>
+    <message>
+        <source>水平翻转</source>
+        <translation>Flip horizontally</translation>
+    </message>
+    <message>
+        <source>底片效果</source>
+        <translation>Negative</translation>
+    </message>
+    <message>
+        <source>缩放</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>旋转</source>
+        <translation>Rotate</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>制式(VCD/SVCD/DVD) </source>
+        <translation>TV standard (VCD/SVCD/DVD) </translation>
+    </message>
+    <message>
+        <source> 声道 </source>
+        <translation> Channels </translation>
+    </message>
+    <message>
+        <source> 音频采样率(Hz) </source>
+        <translation> Audio sample rate (Hz) </translation>
+    </message>
+    <message>
+        <source> 音量 </source>
+        <translation> Volume </translation>
+    </message>
+    <message>
+        <source>调节音量</source>
+        <translation>Adjust volume</translation>
+    </message>
+    <message>
+        <source> 输出视频尺寸 </source>
+        <translation> Output frame size </translation>
+    </message>
+    <message>
+        <source> 帧速率(FPS) </source>
+        <translation> Frame rate (FPS) </translation>
+    </message>
+    <message>
+        <source> 输出视频长宽比 </source>
+        <translation> Output aspect ratio </translation>
+    </message>
+    <message>
+        <source> 比特率 (Kbps) </source>
+        <translation> Bit rate (kbps) </translation>
+    </message>
+    <message>
+        <source>视频比特率</source>
+        <translation>Video bit rate</translation>
+    </message>
+    <message>
+        <source>音频比特率</source>
+        <translation>Audio bit rate</translation>
+    </message>
+    <message>
+        <source> 音频编码 </source>
+        <translation> Audio codec </translation>
+    </message>
+    <message>
+        <source> 视频编码 </source>
+        <translation> Video codec </translation>
+    </message>
+    <message>
+        <source> 裁剪和抻边 </source>
+        <translation> Crop and pad </translation>
+    </message>
+    <message>
+        <source>顶端</source>
+        <translation>Top</translation>
+    </message>
+    <message>
+        <source>底端</source>
+        <translation>Bottom</translation>
+    </message>
+    <message>
+        <source>左边</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>右边</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>裁剪</source>
+        <translation>Crop</translation>
+    </message>
+    <message>
+        <source>抻边</source>
+        <translation>Pad</translation>
+    </message>
+</context>
+<context>
+    <name>choices</name>
+    <message>
+        <source>自动</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>单声道</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>立体</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>不变</source>
+        <translation>Unchanged</translation>
+    </message>
+    <message>
+        <source>原始尺寸</source>
+        <translation>Source size</translation>
+    </message>
+</context>
+</TS>
