@@ -3,12 +3,15 @@
 # 1280x720 clip of 20 seconds. Builds a Release tree, runs every case and prints a table of ratios.
 #
 #   bash bench/engine_bench.sh     (BUILD_DIR overrides the build folder; REPEAT, default 2, is how
-#                                   often each case runs, ours and ffmpeg in turns)
+#                                   often each case runs, ours and ffmpeg in turns; ONLY=single,
+#                                   batch or copy runs one group of cases)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD_DIR:-$ROOT/build-bench}
 REPEAT=${REPEAT:-2}
+ONLY=${ONLY:-all}
+wanted() { [[ $ONLY == all || $ONLY == "$1" ]]; }
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C "$BUILD" -j2 brelvane_engine brelvane_engine_bench >/dev/null
 BENCH=$BUILD/bin/brelvane_engine_bench
@@ -73,6 +76,7 @@ printf "%-34s %10s %10s %8s %8s %10s\n" "case" "ours" "ffmpeg" "ratio" "goal" "C
 
 mem_rows=()
 for c in "${CASES[@]}"; do
+  wanted single || break
   read -r label ext video audio <<<"$c"
   run_ff() { measure ffmpeg $(ffmpeg_args "$video" "$audio" "$WORK/ff.$ext"); }
   run_us() { measure "$BENCH" 1 "$(format_of "$video" "$audio")" "$SRC" "$WORK/us.$ext"; }
@@ -83,34 +87,47 @@ for c in "${CASES[@]}"; do
   mem_rows+=("$label|$m_us|$m_ff")
 done
 
-# Four MP4 files, two at a time: one run of ours against two ffmpeg processes at a time.
-ffmpeg_pairs() {  # prints "<seconds> <highest peak KiB of one process> <CPU seconds of all>"
-  local start pair i p pids
+# Scheduling: MP4 files two at a time, one run of ours against ffmpeg processes two at a time
+# (the next starts as soon as one ends, as our queue does). Four files keep both cores busy to the
+# end; three leave one conversion alone at the end.
+ffmpeg_pool() {  # count; prints "<seconds> <highest peak KiB of one process> <CPU seconds of all>"
+  local count=$1 start i
+  rm -f "$WORK"/mem*
   start=$(date +%s.%N)
-  for pair in "1 2" "3 4"; do
-    pids=()
-    for i in $pair; do
-      /usr/bin/time -f "%M %U %S" -o "$WORK/mem$i" ffmpeg $(ffmpeg_args libx264 aac "$WORK/ffq$i.mp4") >/dev/null 2>&1 &
-      pids+=($!)
-    done
-    for p in "${pids[@]}"; do wait "$p"; done
+  for ((i = 1; i <= count; i++)); do
+    if ((i > 2)); then wait -n; fi
+    /usr/bin/time -f "%M %U %S" -o "$WORK/mem$i" ffmpeg $(ffmpeg_args libx264 aac "$WORK/ffq$i.mp4") >/dev/null 2>&1 &
   done
+  wait
   echo "$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", e - s }')" \
-    "$(cat "$WORK"/mem[1-4] | awk '{ if ($1 > m) m = $1; c += $2 + $3 } END { printf "%d %.2f", m, c }')"
+    "$(cat "$WORK"/mem* | awk '{ if ($1 > m) m = $1; c += $2 + $3 } END { printf "%d %.2f", m, c }')"
 }
-run_us() { measure "$BENCH" 2 x:libx264:aac "$SRC" "$WORK/q1.mp4" "$WORK/q2.mp4" "$WORK/q3.mp4" "$WORK/q4.mp4"; }
-compare ffmpeg_pairs run_us
-t_ff=$A_T m_ff=$A_M c_ff=$A_C t_us=$B_T m_us=$B_M c_us=$B_C
-printf "%-34s %9.2fs %9.2fs %8s %8s %10s\n" "4 x MP4, 2 at a time, throughput" "$t_us" "$t_ff" "$(ratio "$t_ff" "$t_us")" \
-  ">= 1.00" "$(ratio "$c_us" "$c_ff")"
-mem_rows+=("MP4 2 at a time (per conversion)|$((m_us / 2))|$m_ff")
+outputs() { for ((i = 1; i <= $1; i++)); do echo "$WORK/q$i.mp4"; done; }
+for count in 4 3; do
+  wanted batch || break
+  run_ff() { ffmpeg_pool "$count"; }
+  run_us() { measure "$BENCH" 2 x:libx264:aac "$SRC" $(outputs "$count"); }
+  compare run_ff run_us
+  t_ff=$A_T m_ff=$A_M c_ff=$A_C t_us=$B_T m_us=$B_M c_us=$B_C
+  goal="<= 0.95"
+  [[ $count == 4 ]] || goal="info"
+  printf "%-34s %9.2fs %9.2fs %8s %8s %10s\n" "$count x MP4, 2 at a time, time" "$t_us" "$t_ff" "$(ratio "$t_us" "$t_ff")" \
+    "$goal" "$(ratio "$c_us" "$c_ff")"
+  [[ $count == 4 ]] && mem_rows+=("MP4 2 at a time (per conversion)|$((m_us / 2))|$m_ff")
+done
 
-# The thread choice per encoder with two at a time: the engine (FFmpeg's choice of threads)
-# against the media core with one thread per encoder.
-run_one() { measure "$BENCH" --core-threads 1 2 x:libx264:aac "$SRC" "$WORK/t1.mp4" "$WORK/t2.mp4" "$WORK/t3.mp4" "$WORK/t4.mp4"; }
-compare run_us run_one
-printf "%-34s %9.2fs %9.2fs %8s %8s %10s\n" "  same, 1 thread/encoder vs ours" "$B_T" "$A_T" "$(ratio "$B_T" "$A_T")" "info" \
-  "$(ratio "$B_C" "$A_C")"
+# The engine's thread choice against fixed ones, four MP4 files two at a time: the media core with
+# one thread per encoder, and with FFmpeg's choice.
+for threads in 1 0; do
+  wanted batch || break
+  run_core() { measure "$BENCH" --core-threads "$threads" 2 x:libx264:aac "$SRC" $(outputs 4); }
+  run_us() { measure "$BENCH" 2 x:libx264:aac "$SRC" $(outputs 4); }
+  compare run_us run_core
+  label="  same, threads=$threads vs ours"
+  [[ $threads == 0 ]] && label="  same, FFmpeg's threads vs ours"
+  printf "%-34s %9.2fs %9.2fs %8s %8s %10s\n" "$label" "$B_T" "$A_T" "$(ratio "$B_T" "$A_T")" "info" \
+    "$(ratio "$B_C" "$A_C")"
+done
 
 echo
 printf "%-34s %9s %9s %8s %8s\n" "peak memory per conversion" "ours" "ffmpeg" "ratio" "goal"
@@ -119,6 +136,6 @@ for row in "${mem_rows[@]}"; do
   printf "%-34s %7sKiB %7sKiB %8s %8s\n" "$label" "$m_us" "$m_ff" "$(ratio "$m_us" "$m_ff")" "<= 1.00"
 done
 echo
-echo "Time ratios: ours / ffmpeg (lower is better); throughput: ffmpeg time / ours (higher is better)."
+echo "Time ratios: ours / ffmpeg (lower is better); the 'same' rows: the fixed choice / ours."
 echo "CPU ratio: our CPU time (user + system) / ffmpeg's, steadier than wall time on a busy machine."
 echo "Memory: peak resident set of the process (ours: divided by the conversions running at once)."

@@ -1,10 +1,10 @@
 #include "engine/library/BatchEngine.h"
 
-#include "engine/library/EncoderThreads.h"
 #include "engine/probe/MediaProbe.h"
 #include "engine/convert/Transcoder.h"
 
 #include <algorithm>
+#include <thread>
 
 BatchEngine::BatchEngine() : probe_(CreateMediaProbe()) {}
 
@@ -54,7 +54,7 @@ void BatchEngine::StartConvert(int concurrent) {
   BatchSettings settings;
   settings.concurrent = std::max(1, concurrent);
   settings.priority = priority_;
-  settings.encoderThreads = EncoderThreadsFor(settings.concurrent);
+  settings.cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   // The run converts a copy: the list may be cleared as soon as the run has ended.
   run_ = std::make_unique<BatchRun>(tasks_, settings, events_, live_);
 }

@@ -1,5 +1,6 @@
 #include "engine/library/BatchRun.h"
 
+#include "engine/library/EncoderThreads.h"
 #include "engine/library/WorkerPriority.h"
 #include "engine/convert/Transcoder.h"
 
@@ -12,7 +13,11 @@ bool LogLevelPasses(TLogLevel level, TLogLevel filter) {
 
 BatchRun::BatchRun(std::vector<BatchTask> tasks, const BatchSettings& settings, TEngineEvents events,
                    const LiveSettings& live)
-    : tasks_(std::move(tasks)), settings_(settings), events_(std::move(events)), live_(live) {
+    : tasks_(std::move(tasks)),
+      settings_(settings),
+      events_(std::move(events)),
+      live_(live),
+      runningPermille_(tasks_.size(), -1) {
   const int taskCount = static_cast<int>(tasks_.size());
   // At least one worker, so that an empty list still reports the end of the run.
   const int workerCount = std::max(1, std::min(settings_.concurrent, taskCount));
@@ -34,19 +39,36 @@ void BatchRun::Stop() {
   control_.RequestStop();
 }
 
-bool BatchRun::takeNext(int& index) {
+bool BatchRun::takeNext(int& index, int& encoderThreads) {
   // A worker held by a pause starts nothing new; a stop releases it without a task.
   if (!control_.WaitWhilePaused()) return false;
   std::lock_guard lock(queueMutex_);
   if (stopped_ || next_ >= tasks_.size()) return false;
   index = static_cast<int>(next_++);
+  BatchLoad load;
+  load.cores = settings_.cores;
+  load.concurrent = settings_.concurrent;
+  load.runningAlong = static_cast<int>(std::count_if(runningPermille_.begin(), runningPermille_.end(),
+                                                     [](int p) { return p >= 0 && p < 500; }));
+  load.waiting = static_cast<int>(tasks_.size() - next_);
+  encoderThreads = EncoderThreadsFor(load);
+  runningPermille_[static_cast<size_t>(index)] = 0;
   return true;
+}
+
+void BatchRun::setProgress(int index, int permille) {
+  std::lock_guard lock(queueMutex_);
+  runningPermille_[static_cast<size_t>(index)] = permille;
 }
 
 void BatchRun::workerLoop() {
   ApplyWorkerPriority(settings_.priority);
   int index = -1;
-  while (takeNext(index)) runTask(index);
+  int encoderThreads = 0;
+  while (takeNext(index, encoderThreads)) {
+    runTask(index, encoderThreads);
+    setProgress(index, -1);
+  }
 
   if (activeWorkers_.fetch_sub(1) == 1) {
     const bool stopped = control_.StopRequested();
@@ -60,9 +82,12 @@ void BatchRun::log(int index, TLogLevel level, const std::string& line) const {
   if (events_.OnLog && LogLevelPasses(level, live_.logLevel.load())) events_.OnLog(index, static_cast<int>(level), line);
 }
 
-void BatchRun::runTask(int index) {
+void BatchRun::runTask(int index, int encoderThreads) {
   const BatchTask& task = tasks_[static_cast<size_t>(index)];
   log(index, TLogLevel::Info, "Converting \"" + task.input.FileName + "\" to \"" + task.output.FileName + "\"");
+  log(index, TLogLevel::Debug,
+      "Threads per encoder: " +
+          (encoderThreads > 0 ? std::to_string(encoderThreads) : std::string("FFmpeg's choice")));
 
   TranscodeResult result;
   if (!task.outputSet) {
@@ -70,7 +95,10 @@ void BatchRun::runTask(int index) {
     result.message = "No output file is set for \"" + task.input.FileName + "\"";
   } else {
     TranscodeCallbacks callbacks;
-    callbacks.progress = [this, index](int64_t positionMs, int64_t totalMs, int frameRate, int64_t outputBytes) {
+    callbacks.progress = [this, index](int64_t positionMs, int64_t totalMs, int frameRate,
+                                       int64_t outputBytes) {
+      if (totalMs > 0)
+        setProgress(index, static_cast<int>(std::clamp<int64_t>(positionMs * 1000 / totalMs, 0, 999)));
       if (events_.OnProgress) events_.OnProgress(index, positionMs, totalMs, frameRate, outputBytes);
     };
     callbacks.log = [this, index](TLogLevel level, const std::string& line) { log(index, level, line); };
@@ -79,7 +107,7 @@ void BatchRun::runTask(int index) {
       if (events_.OnPreviewFrame && live_.preview.load(std::memory_order_relaxed)) events_.OnPreviewFrame(index, frame);
     };
     TranscodeSettings transcode;
-    transcode.encoderThreads = settings_.encoderThreads;
+    transcode.encoderThreads = encoderThreads;
     try {
       result = RunTranscode(task.input, task.output, transcode, control_, callbacks);
     } catch (const std::exception& e) {

@@ -1,7 +1,9 @@
 #pragma once
 // One run of the batch: converts a snapshot of the task list on worker threads of its own, at most
 // `concurrent` tasks at the same time. Workers share one queue of task indices taken in order, so
-// a worker that ends a task takes the next at once and none idles while tasks wait.
+// a worker that ends a task takes the next at once and none idles while tasks wait. Each task's
+// encoders get their thread count when it starts, from the cores and the tasks around it
+// (EncoderThreads.h).
 //
 // Events are raised on the worker threads: those of a task from the worker converting it, in
 // order, ending with its OnTerminate; the end of the run (index -1) is raised last, by the last
@@ -33,7 +35,7 @@ struct LiveSettings {
 struct BatchSettings {
   int concurrent = 1;
   TThreadPriority priority = TThreadPriority::Normal;
-  int encoderThreads = 0;  // per conversion; 0: FFmpeg's choice
+  int cores = 1;  // the machine's, for the encoders' thread counts
 };
 
 class BatchRun {
@@ -52,8 +54,9 @@ class BatchRun {
 
  private:
   void workerLoop();
-  bool takeNext(int& index);
-  void runTask(int index);
+  bool takeNext(int& index, int& encoderThreads);
+  void runTask(int index, int encoderThreads);
+  void setProgress(int index, int permille);
   void log(int index, TLogLevel level, const std::string& line) const;
 
   const std::vector<BatchTask> tasks_;
@@ -62,9 +65,11 @@ class BatchRun {
   const LiveSettings& live_;
   PauseStop control_;
 
-  std::mutex queueMutex_;  // orders taking a task against a stop
+  std::mutex queueMutex_;  // orders taking a task against a stop; guards the three below
   size_t next_ = 0;
   bool stopped_ = false;
+  // Per task: -1 while not running, else its progress in thousandths (0 until the first report).
+  std::vector<int> runningPermille_;
 
   std::atomic<int> activeWorkers_{0};
   std::atomic<bool> ended_{false};

@@ -1,6 +1,7 @@
 // The batch run of the real engine library on generated clips: the work queue's bound and order,
 // pause, resume and stop, and the engine's end.
 
+#include "engine/library/EncoderThreads.h"
 #include "tests/engine_library/LoadedEngine.h"
 #include "tests/support/MediaClips.h"
 
@@ -101,6 +102,7 @@ TEST_P(EngineQueue, RunsEveryTaskAtMostNAtATimeWithEventsInOrder) {
   Batch batch;
   for (int i = 0; i < c.tasks; ++i) batch.Add(testclips::VideoWithAudio(), "queue" + std::to_string(i) + ".mp4");
 
+  batch.engine->SetLogLevel(TLogLevel::Debug);
   batch.engine->StartConvert(c.concurrent);
   EXPECT_TRUE(batch.engine->IsConverting());  // returned at once
   ASSERT_TRUE(batch.recorder.WaitForEnd());
@@ -125,6 +127,18 @@ TEST_P(EngineQueue, RunsEveryTaskAtMostNAtATimeWithEventsInOrder) {
     EXPECT_GE(finalProgress->positionMs, 900);
     EXPECT_TRUE(PlaysWithoutError(batch.outputs[static_cast<size_t>(i)]));
   }
+  // The first task starts with nothing else running and every other task queued.
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int firstThreads = EncoderThreadsFor(BatchLoad{cores, c.concurrent, 0, c.tasks - 1});
+  const std::vector<Event> first = EventsOf(events, 0);
+  EXPECT_TRUE(std::any_of(first.begin(), first.end(),
+                          [&](const Event& e) {
+                            return e.kind == Event::Log &&
+                                   e.text == "Threads per encoder: " + (firstThreads > 0
+                                                                            ? std::to_string(firstThreads)
+                                                                            : "FFmpeg's choice");
+                          }))
+      << "task 0 should start with " << firstThreads << " threads per encoder";
   ASSERT_EQ(events.back().kind, Event::Terminate);
   EXPECT_EQ(events.back().index, -1);
   EXPECT_TRUE(events.back().finished);
