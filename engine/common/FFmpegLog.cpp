@@ -1,6 +1,7 @@
 #include "engine/common/FFmpegLog.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavfilter/avfilter.h>
 #include <libavutil/log.h>
 }
@@ -38,11 +39,17 @@ Owner FindOwner(void* avcl) {
   auto& owners = Owners();
   if (owners.empty()) return {};
   if (auto it = owners.find(avcl); it != owners.end()) return it->second;
-  // A filter logs with its own context; it belongs to the graph that was registered.
   const AVClass* cls = *static_cast<AVClass**>(avcl);
-  if (cls && cls->class_name && std::strcmp(cls->class_name, "AVFilter") == 0) {
+  if (!cls || !cls->class_name) return {};
+  // A filter logs with its own context; it belongs to the graph that was registered.
+  if (std::strcmp(cls->class_name, "AVFilter") == 0) {
     const AVFilterContext* filter = static_cast<AVFilterContext*>(avcl);
     if (auto it = owners.find(filter->graph); it != owners.end()) return it->second;
+  }
+  // A frame thread's copy of a registered codec context names the original by its opaque.
+  if (std::strcmp(cls->class_name, "AVCodecContext") == 0) {
+    const AVCodecContext* codec = static_cast<AVCodecContext*>(avcl);
+    if (auto it = owners.find(codec->opaque); codec->opaque && it != owners.end()) return it->second;
   }
   return {};
 }
@@ -99,6 +106,11 @@ ScopedLogOwner::ScopedLogOwner(const void* context, const LogSink* sink, std::at
   if (!context_) return;
   std::lock_guard lock(gOwnersMutex);
   Owners()[context_] = Owner{sink, warnings};
+}
+
+ScopedLogOwner::ScopedLogOwner(AVCodecContext* codec, const LogSink* sink, std::atomic<int>* warnings)
+    : ScopedLogOwner(static_cast<const void*>(codec), sink, warnings) {
+  if (codec) codec->opaque = codec;
 }
 
 ScopedLogOwner::~ScopedLogOwner() {

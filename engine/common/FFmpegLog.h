@@ -13,6 +13,8 @@
 
 #include "engine/api/Options.h"
 
+struct AVCodecContext;
+
 namespace ff {
 
 // One line, no line end. Called on whichever thread FFmpeg logged from.
@@ -43,6 +45,9 @@ class ScopedLogOwner {
  public:
   ScopedLogOwner() = default;
   ScopedLogOwner(const void* context, const LogSink* sink, std::atomic<int>* warnings = nullptr);
+  // A codec's frame threads log with copies of its context that keep the context's `opaque`:
+  // this sets `opaque` to the context itself (it must serve nothing else) so that they are known.
+  ScopedLogOwner(AVCodecContext* codec, const LogSink* sink, std::atomic<int>* warnings = nullptr);
   ~ScopedLogOwner();
   ScopedLogOwner(ScopedLogOwner&& other) noexcept;
   ScopedLogOwner& operator=(ScopedLogOwner&& other) noexcept;

@@ -7,6 +7,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
+
 namespace ff {
 
 namespace {
@@ -54,6 +56,75 @@ bool OpenEncoder(const StageContext& c, EncodeStage& stage, char kind, std::stri
   }
   stage.stream->time_base = enc->time_base;
   return true;
+}
+
+std::string RationalText(AVRational q) { return std::to_string(q.num) + "/" + std::to_string(q.den); }
+
+std::string SourceArgs(AVMediaType kind, const FilterInput& in, AVRational timeBase) {
+  if (kind == AVMEDIA_TYPE_VIDEO)
+    return "video_size=" + SizeText(in.width, in.height) + ":pix_fmt=" + std::to_string(in.format) +
+           ":time_base=" + RationalText(timeBase) + ":pixel_aspect=" + RationalText(in.sampleAspect);
+  return "time_base=" + RationalText(timeBase) + ":sample_rate=" + std::to_string(in.sampleRate) +
+         ":sample_fmt=" + av_get_sample_fmt_name(static_cast<AVSampleFormat>(in.format)) +
+         ":channel_layout=" + LayoutText(in.layout.get());
+}
+
+FilterInput InputOfFrame(AVMediaType kind, const AVFrame& frame) {
+  FilterInput in;
+  in.format = frame.format;
+  if (kind == AVMEDIA_TYPE_VIDEO) {
+    in.width = frame.width;
+    in.height = frame.height;
+    if (frame.sample_aspect_ratio.num > 0 && frame.sample_aspect_ratio.den > 0)
+      in.sampleAspect = frame.sample_aspect_ratio;
+  } else {
+    in.sampleRate = frame.sample_rate;
+    in.layout = frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC
+                    ? ChannelLayout::Default(std::max(1, frame.ch_layout.nb_channels))
+                    : ChannelLayout(frame.ch_layout);
+  }
+  return in;
+}
+
+// A muxer refuses a time stamp that does not increase (one that goes back, when it is not
+// strict): as the ffmpeg tool does, such a packet is moved up to the least the muxer takes.
+void KeepIncreasing(EncodeStage& stage, AVPacket& packet, int muxerFlags) {
+  if (muxerFlags & AVFMT_NOTIMESTAMPS) return;
+  if (packet.dts != AV_NOPTS_VALUE && stage.lastMuxDts != AV_NOPTS_VALUE) {
+    const int64_t least = stage.lastMuxDts + ((muxerFlags & AVFMT_TS_NONSTRICT) ? 0 : 1);
+    if (packet.dts < least) {
+      if (packet.pts != AV_NOPTS_VALUE && packet.pts >= packet.dts) packet.pts = std::max(packet.pts, least);
+      packet.dts = least;
+    }
+  }
+  if (packet.dts != AV_NOPTS_VALUE) stage.lastMuxDts = packet.dts;
+}
+
+bool SendAndWrite(EncodeStage& stage, AVFrame* frame, AVFormatContext* output, AVPacket* packet,
+                  std::string& error) {
+  AVCodecContext* enc = stage.encoder.get();
+  int err = avcodec_send_frame(enc, frame);
+  if (err < 0 && err != AVERROR_EOF) {
+    error = std::string("Encoding with \"") + enc->codec->name + "\" failed: " + errorText(err);
+    return false;
+  }
+  if (frame) ++stage.framesEncoded;
+  for (;;) {
+    err = avcodec_receive_packet(enc, packet);
+    if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return true;
+    if (err < 0) {
+      error = std::string("Encoding with \"") + enc->codec->name + "\" failed: " + errorText(err);
+      return false;
+    }
+    packet->stream_index = stage.stream->index;
+    av_packet_rescale_ts(packet, enc->time_base, stage.stream->time_base);
+    KeepIncreasing(stage, *packet, output->oformat->flags);
+    err = av_interleaved_write_frame(output, packet);
+    if (err < 0) {
+      error = "Writing the output failed: " + errorText(err);
+      return false;
+    }
+  }
 }
 
 bool AllocEncoder(const AVCodec* codec, const LogSink* sink, EncodeStage& stage, std::string& error) {
@@ -125,12 +196,15 @@ bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& err
     c.note(std::string("Pixel format ") + av_get_pix_fmt_name(sourceFormat) + " changed to " +
            av_get_pix_fmt_name(request.pixelFormat) + " for encoder \"" + codec->name + "\"");
 
-  AVRational sar = dec->sample_aspect_ratio;
-  if (sar.num <= 0 || sar.den <= 0) sar = {1, 1};
-  const std::string sourceArgs =
-      "video_size=" + SizeText(dec->width, dec->height) + ":pix_fmt=" + std::to_string(sourceFormat) +
-      ":time_base=" + std::to_string(in->time_base.num) + "/" + std::to_string(in->time_base.den) +
-      ":pixel_aspect=" + std::to_string(sar.num) + "/" + std::to_string(sar.den);
+  stage.kind = AVMEDIA_TYPE_VIDEO;
+  stage.sink = c.sink;
+  stage.input.width = dec->width;
+  stage.input.height = dec->height;
+  stage.input.format = sourceFormat;
+  if (dec->sample_aspect_ratio.num > 0 && dec->sample_aspect_ratio.den > 0)
+    stage.input.sampleAspect = dec->sample_aspect_ratio;
+  stage.inputTimeBase = in->time_base;
+  const std::string sourceArgs = SourceArgs(stage.kind, stage.input, stage.inputTimeBase);
   std::string chain;
   if (!BuildVideoChain(request, chain, error)) return false;
   if (!BuildFilterPipe(AVMEDIA_TYPE_VIDEO, sourceArgs, chain, c.sink, stage.filters, error)) return false;
@@ -181,13 +255,15 @@ bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& err
   if (!OpenEncoder(c, stage, 'v', error)) return false;
   stage.stream->avg_frame_rate = enc->framerate;
   stage.stream->sample_aspect_ratio = enc->sample_aspect_ratio;
-  return true;
+  // Frames of another size later in the source are scaled to this one.
+  request.width = enc->width;
+  request.height = enc->height;
+  return BuildVideoChain(request, stage.rebuildChain, error);
 }
 
 bool SetUpAudioStage(const StageContext& c, EncodeStage& stage, std::string& error) {
   const AVCodec* codec = c.plan.audioEncoder;
   const AVCodecContext* dec = c.source.audioDecoder.get();
-  const AVStream* in = c.source.AudioStream();
   const DiscTarget* disc = c.plan.disc;
 
   const ChannelLayout sourceLayout =
@@ -219,13 +295,18 @@ bool SetUpAudioStage(const StageContext& c, EncodeStage& stage, std::string& err
   }
   request.sampleFormat = ChooseSampleFormat(codec, dec->sample_fmt);
 
-  const std::string sourceArgs = "time_base=" + std::to_string(in->time_base.num) + "/" +
-                                 std::to_string(in->time_base.den) +
-                                 ":sample_rate=" + std::to_string(dec->sample_rate) +
-                                 ":sample_fmt=" + av_get_sample_fmt_name(dec->sample_fmt) +
-                                 ":channel_layout=" + LayoutText(sourceLayout.get());
-  if (!BuildFilterPipe(AVMEDIA_TYPE_AUDIO, sourceArgs, BuildAudioChain(request), c.sink, stage.filters,
-                       error))
+  // Audio is timed in samples from the decoder on: a stream time base such as 1152/44100 (MP3 in
+  // AVI) cannot tell apart the frames that the encoder's frame size cuts.
+  stage.kind = AVMEDIA_TYPE_AUDIO;
+  stage.sink = c.sink;
+  stage.input.sampleRate = dec->sample_rate;
+  stage.input.layout = sourceLayout;
+  stage.input.format = dec->sample_fmt;
+  stage.inputTimeBase = {1, dec->sample_rate};
+  // The chain ends in the encoder's format, rate and layout: rebuilds keep them.
+  stage.rebuildChain = BuildAudioChain(request);
+  if (!BuildFilterPipe(AVMEDIA_TYPE_AUDIO, SourceArgs(stage.kind, stage.input, stage.inputTimeBase),
+                       stage.rebuildChain, c.sink, stage.filters, error))
     return false;
 
   if (!AllocEncoder(codec, c.sink, stage, error)) return false;
@@ -242,35 +323,63 @@ bool SetUpAudioStage(const StageContext& c, EncodeStage& stage, std::string& err
                   : disc                    ? disc->audioBitrate
                                             : enc->bit_rate;
   if (!OpenEncoder(c, stage, 'a', error)) return false;
-  if (!(codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) && enc->frame_size > 0)
-    av_buffersink_set_frame_size(out, enc->frame_size);
+  if (!stage.audioFrames.Open(*enc)) {
+    error = "Out of memory";
+    return false;
+  }
   return true;
+}
+
+bool FiltersTake(const EncodeStage& stage, const AVFrame& frame) {
+  const FilterInput& in = stage.input;
+  if (stage.kind == AVMEDIA_TYPE_VIDEO)
+    return frame.width == in.width && frame.height == in.height && frame.format == in.format;
+  return frame.sample_rate == in.sampleRate && frame.format == in.format &&
+         av_channel_layout_compare(&frame.ch_layout, &in.layout.get()) == 0;
+}
+
+bool RebuildFilters(EncodeStage& stage, const AVFrame& frame, std::string& error) {
+  stage.input = InputOfFrame(stage.kind, frame);
+  if (stage.kind == AVMEDIA_TYPE_AUDIO) stage.inputTimeBase = {1, frame.sample_rate};
+  return BuildFilterPipe(stage.kind, SourceArgs(stage.kind, stage.input, stage.inputTimeBase),
+                         stage.rebuildChain, stage.sink, stage.filters, error);
+}
+
+std::string DescribeFilterInput(AVMediaType kind, const FilterInput& in) {
+  if (kind == AVMEDIA_TYPE_VIDEO) {
+    const char* format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(in.format));
+    return SizeText(in.width, in.height) + " " + (format ? format : "?");
+  }
+  const char* format = av_get_sample_fmt_name(static_cast<AVSampleFormat>(in.format));
+  return std::to_string(in.sampleRate) + " Hz " + LayoutText(in.layout.get()) + " " + (format ? format : "?");
+}
+
+void GiveDefaultLayout(AVFrame& frame) {
+  if (frame.ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) return;
+  const int channels = std::max(1, frame.ch_layout.nb_channels);
+  av_channel_layout_uninit(&frame.ch_layout);
+  av_channel_layout_default(&frame.ch_layout, channels);
 }
 
 bool EncodeAndWrite(EncodeStage& stage, AVFrame* frame, AVFormatContext* output, AVPacket* packet,
                     std::string& error) {
-  AVCodecContext* enc = stage.encoder.get();
-  int err = avcodec_send_frame(enc, frame);
-  if (err < 0 && err != AVERROR_EOF) {
-    error = std::string("Encoding with \"") + enc->codec->name + "\" failed: " + errorText(err);
+  if (!stage.audioFrames.Active()) return SendAndWrite(stage, frame, output, packet, error);
+  if (frame && !stage.audioFrames.Push(*frame)) {
+    error = "Out of memory";
     return false;
   }
-  if (frame) ++stage.framesEncoded;
-  for (;;) {
-    err = avcodec_receive_packet(enc, packet);
-    if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return true;
-    if (err < 0) {
-      error = std::string("Encoding with \"") + enc->codec->name + "\" failed: " + errorText(err);
-      return false;
-    }
-    packet->stream_index = stage.stream->index;
-    av_packet_rescale_ts(packet, enc->time_base, stage.stream->time_base);
-    err = av_interleaved_write_frame(output, packet);
-    if (err < 0) {
-      error = "Writing the output failed: " + errorText(err);
-      return false;
-    }
+  Frame cut = makeFrame();
+  bool failed = !cut;
+  while (!failed && stage.audioFrames.Pop(frame == nullptr, *cut, failed)) {
+    const bool sent = SendAndWrite(stage, cut.get(), output, packet, error);
+    av_frame_unref(cut.get());
+    if (!sent) return false;
   }
+  if (failed) {
+    error = "Out of memory";
+    return false;
+  }
+  return frame || SendAndWrite(stage, nullptr, output, packet, error);
 }
 
 }  // namespace ff

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/api/Options.h"
+#include "engine/common/ChannelLayout.h"
+#include "engine/convert/AudioFrameQueue.h"
 #include "engine/convert/EncoderChoice.h"
 #include "engine/convert/FilterPipe.h"
 #include "engine/convert/InputSource.h"
@@ -14,12 +16,31 @@
 
 namespace ff {
 
+// What the filters' source takes: frames of other parameters need new filters.
+struct FilterInput {
+  int width = 0, height = 0;  // video
+  AVRational sampleAspect{1, 1};
+  int sampleRate = 0;  // audio
+  ChannelLayout layout;
+  int format = -1;  // pixel or sample format
+};
+
 struct EncodeStage {
   ScopedLogOwner encoderLog;  // outlives the encoder: freeing it logs
   FilterPipe filters;
   CodecContext encoder;
   AVStream* stream = nullptr;  // owned by the output context
   int64_t framesEncoded = 0;
+
+  AVMediaType kind = AVMEDIA_TYPE_UNKNOWN;
+  const LogSink* sink = nullptr;
+  FilterInput input;
+  // Of the frames given to the filters: the source stream's for video, one sample's for audio.
+  AVRational inputTimeBase{0, 1};
+  // The filters with their output held to the encoder's parameters, for rebuilds.
+  std::string rebuildChain;
+  AudioFrameQueue audioFrames;  // for encoders of a fixed frame size
+  int64_t lastMuxDts = AV_NOPTS_VALUE;
 };
 
 // What both stages need to know of the run.
@@ -40,6 +61,18 @@ struct StageContext {
 
 bool SetUpVideoStage(const StageContext& context, EncodeStage& stage, std::string& error);
 bool SetUpAudioStage(const StageContext& context, EncodeStage& stage, std::string& error);
+
+// Whether the filters take this decoded frame as it is. A frame that they do not take (a change of
+// frame size, pixel format, sample rate, channels or sample format in the source) needs
+// RebuildFilters, after the old filters have been drained.
+bool FiltersTake(const EncodeStage& stage, const AVFrame& frame);
+bool RebuildFilters(EncodeStage& stage, const AVFrame& frame, std::string& error);
+// "352x288 yuv420p", "44100 Hz mono s16p".
+std::string DescribeFilterInput(AVMediaType kind, const FilterInput& input);
+
+// Audio frames without a channel layout get FFmpeg's usual one for their channel count, as the
+// filters' source is told.
+void GiveDefaultLayout(AVFrame& frame);
 
 // Sends one filtered frame (nullptr flushes) to the encoder and writes every packet it gives.
 bool EncodeAndWrite(EncodeStage& stage, AVFrame* frame, AVFormatContext* output, AVPacket* packet,

@@ -7,6 +7,7 @@
 #include "engine/convert/PreviewPicture.h"
 #include "engine/convert/StreamPlan.h"
 #include "engine/convert/TempOutputFile.h"
+#include "engine/convert/TimestampJumps.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -49,8 +50,9 @@ struct SourceStream {
   AVCodecContext* decoder = nullptr;
   AVStream* stream = nullptr;
   ff::EncodeStage* stage = nullptr;
-  bool done = false;                // past the clip's end, or drained
-  int64_t endPts = AV_NOPTS_VALUE;  // end of the last frame given to the filters, stream time base
+  bool done = false;                     // past the clip's end, or drained
+  int64_t endPts = AV_NOPTS_VALUE;       // end of the last frame given to the filters, in their time base
+  int64_t rescaleLast = AV_NOPTS_VALUE;  // audio: av_rescale_delta's carry into samples
 };
 
 class Conversion {
@@ -72,7 +74,11 @@ class Conversion {
   bool HandlePacket(AVPacket* packet, std::string& error);
   bool Decode(SourceStream& s, const AVPacket* packet, std::string& error);
   bool FilterFrame(SourceStream& s, AVFrame* frame, std::string& error);
+  bool Refilter(SourceStream& s, const AVFrame& frame, int64_t atUs, std::string& error);
   bool Drain(SourceStream& s, bool flushing, std::string& error);
+  bool FlushDecoders(std::string& error);
+  std::string Damage() const;
+  int64_t ExpectedEndUs() const;
   bool Finish(std::string& error);
   void Report(bool force);
   void Note(const std::string& line) const {
@@ -100,6 +106,7 @@ class Conversion {
   std::vector<ff::OptionLine> outputLines_;
   ff::InputSource source_;
   ff::StreamPlan plan_;
+  ff::TimestampJumps jumps_;
   ff::TempOutputFile temp_;
   ff::ScopedLogOwner outLog_;
   ff::OutputContext out_;
@@ -166,6 +173,8 @@ bool Conversion::SetUp(std::string& error) {
   if (!ff::OpenInputSource(input_, inputLines_, request, note_, source_, error)) return false;
   if (!ff::PlanStreams(output_, source_, note_, plan_, error)) return false;
   if (!ff::OpenDecoders(source_, plan_.video, plan_.audio, inputLines_, &sink_, error)) return false;
+
+  jumps_.Start(*source_.format, output_.CopyTimestamp);
 
   // The clip.
   const int64_t formatStartUs = source_.StartUs();
@@ -283,6 +292,24 @@ bool Conversion::FilterFrame(SourceStream& s, AVFrame* frame, std::string& error
   }
 }
 
+// The source's frames change their parameters (joined programmes, a broadcast that turns stereo to
+// mono): what the old filters hold goes to the encoder, and new filters take the new frames to the
+// output's unchanged parameters.
+bool Conversion::Refilter(SourceStream& s, const AVFrame& frame, int64_t atUs, std::string& error) {
+  const bool started = s.endPts != AV_NOPTS_VALUE;
+  if (started && !FilterFrame(s, nullptr, error)) return false;
+  const ff::FilterInput before = s.stage->input;
+  if (!ff::RebuildFilters(*s.stage, frame, error)) return false;
+  if (started)
+    Note(std::string("The source's ") + (s.stage->kind == AVMEDIA_TYPE_VIDEO ? "picture" : "sound") +
+         " changes from " + ff::DescribeFilterInput(s.stage->kind, before) + " to " +
+         ff::DescribeFilterInput(s.stage->kind, s.stage->input) + " at " +
+         TimeText(atUs - source_.StartUs()) + ": the output keeps its own");
+  s.endPts = AV_NOPTS_VALUE;
+  s.rescaleLast = AV_NOPTS_VALUE;
+  return true;
+}
+
 bool Conversion::Drain(SourceStream& s, bool flushing, std::string& error) {
   for (;;) {
     int err = avcodec_receive_frame(s.decoder, frame_.get());
@@ -316,8 +343,20 @@ bool Conversion::Drain(SourceStream& s, bool flushing, std::string& error) {
       av_frame_unref(f);
       continue;
     }
-    f->pts = ts - av_rescale_q(window_.shiftUs, kMicroseconds, s.stream->time_base);
-    const int64_t endPts = f->pts + av_rescale_q(durationUs, kMicroseconds, s.stream->time_base);
+    const bool audio = s.decoder->codec_type == AVMEDIA_TYPE_AUDIO;
+    if (audio) ff::GiveDefaultLayout(*f);
+    if (!ff::FiltersTake(*s.stage, *f) && !Refilter(s, *f, startUs, error)) return false;
+    const int64_t pts = ts - av_rescale_q(window_.shiftUs, kMicroseconds, s.stream->time_base);
+    int64_t endPts = 0;
+    if (audio) {
+      // Counted in samples, the remainder carried from frame to frame as the ffmpeg tool does.
+      const AVRational samples = s.stage->inputTimeBase;
+      f->pts = av_rescale_delta(s.stream->time_base, pts, samples, f->nb_samples, &s.rescaleLast, samples);
+      endPts = f->pts + f->nb_samples;
+    } else {
+      f->pts = pts;
+      endPts = pts + av_rescale_q(durationUs, kMicroseconds, s.stream->time_base);
+    }
     s.endPts = s.endPts == AV_NOPTS_VALUE ? endPts : std::max(s.endPts, endPts);
     if (!FilterFrame(s, f, error)) return false;
     av_frame_unref(f);
@@ -338,8 +377,16 @@ bool Conversion::Decode(SourceStream& s, const AVPacket* packet, std::string& er
 }
 
 bool Conversion::HandlePacket(AVPacket* packet, std::string& error) {
-  for (SourceStream* s : {&video_, &audio_})
-    if (s->stream && packet->stream_index == s->stream->index && !s->done) return Decode(*s, packet, error);
+  for (SourceStream* s : {&video_, &audio_}) {
+    if (!s->stream || packet->stream_index != s->stream->index || s->done) continue;
+    if (jumps_.Mend(*packet, *s->stream))
+      Note("The source's time stamps jump at " +
+           TimeText(av_rescale_q(packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts,
+                                 s->stream->time_base, kMicroseconds) -
+                    source_.StartUs()) +
+           " (joined recordings): converted as one");
+    return Decode(*s, packet, error);
+  }
   return true;
 }
 
@@ -367,13 +414,64 @@ bool Conversion::Pump(std::string& error) {
   }
 }
 
-bool Conversion::Finish(std::string& error) {
+bool Conversion::FlushDecoders(std::string& error) {
   for (SourceStream* s : {&video_, &audio_}) {
     if (!s->stream) continue;
     s->done = false;  // let the decoder's last frames through the clip check once more
     if (!Decode(*s, nullptr, error)) return false;
-    if (!ff::EncodeAndWrite(*s->stage, nullptr, out_.get(), outPacket_.get(), error)) return false;
   }
+  return true;
+}
+
+// Where the converted streams say they end, in source time; INT64_MAX when unknown. The
+// container's length also counts the streams that are not converted (a subtitle track that
+// outlasts the picture), so each converted stream's own length comes first.
+int64_t Conversion::ExpectedEndUs() const {
+  int64_t end = INT64_MIN;
+  for (const SourceStream* s : {&video_, &audio_}) {
+    if (!s->stream) continue;
+    const AVStream& st = *s->stream;
+    int64_t streamEnd = INT64_MIN;
+    if (st.duration > 0 && st.duration != AV_NOPTS_VALUE) {
+      const int64_t startUs = st.start_time != AV_NOPTS_VALUE
+                                  ? av_rescale_q(st.start_time, st.time_base, kMicroseconds)
+                                  : source_.StartUs();
+      streamEnd = startUs + av_rescale_q(st.duration, st.time_base, kMicroseconds);
+    } else if (const AVDictionaryEntry* tag = av_dict_get(st.metadata, "DURATION", nullptr, 0)) {
+      // Matroska keeps each track's length in a tag, "01:02:03.450000000".
+      int hours = 0, minutes = 0;
+      double seconds = 0;
+      if (std::sscanf(tag->value, "%d:%d:%lf", &hours, &minutes, &seconds) == 3)
+        streamEnd = source_.StartUs() + (int64_t{hours} * 3600 + minutes * 60) * 1000000 +
+                    static_cast<int64_t>(seconds * 1e6);
+    }
+    end = std::max(end, streamEnd);
+  }
+  if (end == INT64_MIN) {
+    if (source_.DurationUs() <= 0) return INT64_MAX;
+    end = source_.StartUs() + source_.DurationUs();
+  }
+  // The time stamps read have moved by the jumps mended; the lengths stated have not.
+  return std::min(window_.endUs, end + jumps_.OffsetUs());
+}
+
+// Reading that ended early with errors is a damaged source, not a finished conversion: judged
+// after the decoders gave their last frames. Empty when the source is whole.
+std::string Conversion::Damage() const {
+  const int64_t expectedEndUs = ExpectedEndUs();
+  const int64_t toleranceUs = std::max<int64_t>(250000, (expectedEndUs - window_.startUs) / 20);
+  const bool errors = readError_ < 0 || decodeErrors_ > 0 || ffmpegErrors_ > 0 || demuxerWarnings_ > 0;
+  const bool early = expectedEndUs != INT64_MAX && lastSourceUs_ < expectedEndUs - toleranceUs;
+  if (!errors || !(early || (readError_ < 0 && expectedEndUs == INT64_MAX))) return {};
+  return "The source ended with errors at " + TimeText(lastSourceUs_ - source_.StartUs()) +
+         (expectedEndUs != INT64_MAX ? " of " + TimeText(expectedEndUs - source_.StartUs()) : "") +
+         (readError_ < 0 ? ": " + ff::errorText(readError_) : "");
+}
+
+bool Conversion::Finish(std::string& error) {
+  for (SourceStream* s : {&video_, &audio_})
+    if (s->stream && !ff::EncodeAndWrite(*s->stage, nullptr, out_.get(), outPacket_.get(), error))
+      return false;
   const int err = av_write_trailer(out_.get());
   if (err < 0) {
     error = "Cannot finish \"" + output_.FileName + "\": " + ff::errorText(err);
@@ -405,22 +503,15 @@ TranscodeResult Conversion::Run() {
     return result;
   }
   const bool stopped = control_.StopRequested();
-  if (!stopped) {
-    // Reading that ended early with errors is a damaged source, not a finished conversion.
-    const int64_t expectedEndUs = source_.DurationUs() > 0
-                                      ? std::min(window_.endUs, source_.StartUs() + source_.DurationUs())
-                                      : INT64_MAX;
-    const int64_t toleranceUs = std::max<int64_t>(250000, (expectedEndUs - window_.startUs) / 20);
-    const bool errors = readError_ < 0 || decodeErrors_ > 0 || ffmpegErrors_ > 0 || demuxerWarnings_ > 0;
-    const bool early = expectedEndUs != INT64_MAX && lastSourceUs_ < expectedEndUs - toleranceUs;
-    if (errors && (early || (readError_ < 0 && expectedEndUs == INT64_MAX))) {
-      result.failed = true;
-      result.message =
-          "The source ended with errors at " + TimeText(lastSourceUs_ - source_.StartUs()) +
-          (expectedEndUs != INT64_MAX ? " of " + TimeText(expectedEndUs - source_.StartUs()) : "") +
-          (readError_ < 0 ? ": " + ff::errorText(readError_) : "");
-      return result;
-    }
+  if (!FlushDecoders(error)) {
+    result.failed = true;
+    result.message = error;
+    return result;
+  }
+  if (std::string damage = stopped ? std::string() : Damage(); !damage.empty()) {
+    result.failed = true;
+    result.message = std::move(damage);
+    return result;
   }
   if (!Finish(error)) {
     result.failed = true;
@@ -485,5 +576,6 @@ bool CheckOutput(const TInputOptions& input, const TOutputOptions& output, std::
   ff::InputSource source;
   if (!OpenSourceQuietly(input, source, error)) return false;
   ff::StreamPlan plan;
-  return ff::PlanStreams(output, source, [](const std::string&) {}, plan, error);
+  return ff::PlanStreams(
+      output, source, [](const std::string&) {}, plan, error);
 }

@@ -89,7 +89,7 @@ std::string MkvWithLongerSubtitles() {
                          "sine=sample_rate=48000:duration=2.7 -i '" +
                              subtitles +
                              "' -map 0 -map 1 -map 2 -ac 2 -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
-                             "-c:a aac -c:s srt");
+                             "-c:a libmp3lame -c:s srt");
 }
 
 std::string JoinedTsRecordings(bool restart) {

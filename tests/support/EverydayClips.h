@@ -19,7 +19,7 @@ std::string XvidAviWithMp3(int sampleRate, bool vbr);
 // 3 s, 320x240 25 fps MPEG-4 Part 2 tagged "DIVX" + AC-3 stereo 48 kHz, avi.
 std::string DivxAviWithAc3();
 
-// 2.7 s of H.264 + AAC whose SubRip subtitle track lasts until 3.05 s, mkv.
+// 2.7 s of H.264 + MP3 stereo 48 kHz whose SubRip subtitle track lasts until 3.05 s, mkv.
 std::string MkvWithLongerSubtitles();
 
 // Two 2 s MPEG-TS recordings (MPEG-2 video 320x240 25 fps, MP2 stereo 48 kHz) put end to end.
