@@ -2,15 +2,16 @@
 // The item lists of the settings dialog's choices. The dialog shows them and the option builder
 // reads the chosen item's text, so both take them from here.
 
+#include "formats/OutputFormats.h"
+
 #include <array>
 #include <string_view>
 
 namespace choices {
 
-inline constexpr std::array<std::string_view, 24> kFormats = {
-    "VCD", "SVCD", "DVD", "3GP", "AVI", "FLV", "iPod", "MKV", "MOV", "MP4", "OGG", "PSP",
-    "RM10", "RM20", "SWF", "WMV", "M1V", "M2V", "AAC", "AC3", "MP2", "MP3", "WAV", "WMA"};
-inline constexpr int kDefaultFormat = 15;  // WMV
+// The output formats come from their catalogue.
+inline constexpr const auto& kFormats = formats::kFormatItems;
+inline constexpr int kDefaultFormat = static_cast<int>(formats::kDefaultFormat);
 
 inline constexpr std::array<std::string_view, 3> kNorms = {"自动", "PAL", "NTSC"};
 inline constexpr std::array<std::string_view, 3> kAudioChannels = {"自动", "单声道", "立体"};

@@ -1,10 +1,9 @@
 #include "builder/OptionBuilder.h"
 
 #include "builder/AudioVideoParams.h"
-#include "builder/Choices.h"
 #include "builder/ClipRange.h"
 #include "builder/FilterChain.h"
-#include "builder/FormatTable.h"
+#include "builder/FormatStep.h"
 #include "builder/OutputNaming.h"
 
 #include <filesystem>
@@ -12,17 +11,10 @@
 
 namespace {
 
-constexpr std::string_view kAudioOnlyFormats = "aac ac3 mp2 mp3 wav wma";
-
 // The radio group always has a chosen item; a snapshot outside the list counts as the form's own.
-std::string ChosenFormatLower(const DialogSnapshot& dialog) {
-  const int index = dialog.formatIndex >= 0 && dialog.formatIndex < static_cast<int>(choices::kFormats.size())
-                        ? dialog.formatIndex
-                        : choices::kDefaultFormat;
-  std::string text(choices::kFormats[static_cast<size_t>(index)]);
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
+const formats::OutputFormat& ChosenFormat(const DialogSnapshot& dialog) {
+  const bool inList = dialog.formatIndex >= 0 && dialog.formatIndex < static_cast<int>(formats::kFormatCount);
+  return formats::kOutputFormats[inList ? static_cast<size_t>(dialog.formatIndex) : formats::kDefaultFormat];
 }
 
 }  // namespace
@@ -36,14 +28,14 @@ void BuildOutputOptions(const DialogSnapshot& dialog, const ProbeView& probe, co
                         TOutputOptions& output) {
   TOutputOptions out;
   InitOutputOptions(out);
-  std::string formatExt = "." + ChosenFormatLower(dialog);
+  const formats::OutputFormat& format = ChosenFormat(dialog);
 
   ApplyAudioVideoChoices(dialog, out);
   if (ClipSelected(dialog)) out.Duration = GetClipLength(dialog, probe.durationUs);
   out.CopyTimestamp = dialog.copyTimestampChecked;
   out.VideoFilters = BuildVideoFilters(dialog);
 
-  ApplyFormatOverrides(dialog.normIndex, formatExt, out);
+  ApplyFormatOverrides(format, dialog.normIndex, out);
   // Rate limits belong to the engine's disc targets and encoders, never to a user choice.
   out.VideoMaxRate = 0;
   out.VideoBufSize = 0;
@@ -53,7 +45,7 @@ void BuildOutputOptions(const DialogSnapshot& dialog, const ProbeView& probe, co
 
   ApplyCropAndPad(dialog, out);
 
-  out.FileExt = DiscTargetSuffix(formatExt, out.NormType);
+  out.FileExt = formats::OutputSuffix(format, out.NormType);
   const NameQuery query{naming.fileExists ? naming.fileExists : RegularFileExists, &naming.takenNames,
                         dialog.overwriteChecked};
   out.FileName = FreeOutputName(OutputBaseName(probe.fileName, dialog.outPath), out.FileExt, query);
@@ -68,6 +60,6 @@ void BuildInputOptions(const DialogSnapshot& dialog, const ProbeView& probe, TIn
   in.FileName = probe.fileName;
   in.FileFormat = probe.formatName;
   if (ClipSelected(dialog)) in.StartTime = GetClipStart(dialog, probe.durationUs);
-  if (kAudioOnlyFormats.find(ChosenFormatLower(dialog)) != std::string_view::npos) in.ExtOptions = "vn=1";
+  if (ChosenFormat(dialog).audioOnly) in.ExtOptions = "vn=1";
   input = in;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "builder/Choices.h"
+#include "formats/OutputFormats.h"
 
 namespace {
 
@@ -24,15 +25,27 @@ std::string Lower(std::string_view text) {
   return s;
 }
 
+template <size_t N>
+[[noreturn]] void NotOneOf(const std::string& flag, const std::string& value,
+                           const std::array<std::string_view, N>& names) {
+  std::string list;
+  for (const auto& name : names) list += (list.empty() ? "" : ", ") + std::string(name);
+  throw UsageError(flag + ": '" + value + "' is not one of " + list);
+}
+
 // Index of `value` among `names` (compared in lower case), or a usage error listing them.
 template <size_t N>
 int Pick(const std::string& flag, const std::string& value, const std::array<std::string_view, N>& names) {
   const std::string wanted = Lower(value);
   for (size_t i = 0; i < N; ++i)
     if (Lower(names[i]) == wanted) return static_cast<int>(i);
-  std::string list;
-  for (const auto& name : names) list += (list.empty() ? "" : ", ") + std::string(name);
-  throw UsageError(flag + ": '" + value + "' is not one of " + list);
+  NotOneOf(flag, value, names);
+}
+
+int PickFormat(const std::string& flag, const std::string& value) {
+  if (const formats::OutputFormat* format = formats::FindByName(value))
+    return static_cast<int>(format - formats::kOutputFormats);
+  NotOneOf(flag, value, formats::kFormatItems);
 }
 
 int PickFrameSize(const std::string& value) {
@@ -119,7 +132,7 @@ using SwitchFlag = std::function<void(CliRequest&)>;
 const std::map<std::string, ValueFlag, std::less<>>& ValueFlags() {
   static const std::map<std::string, ValueFlag, std::less<>> flags = {
       {"--format",
-       [](CliRequest& r, auto& f, auto& v) { r.dialog.formatIndex = Pick(f, v, choices::kFormats); }},
+       [](CliRequest& r, auto& f, auto& v) { r.dialog.formatIndex = PickFormat(f, v); }},
       {"--norm",
        [](CliRequest& r, auto& f, auto& v) {
          r.dialog.normIndex = Pick(f, v, std::array<std::string_view, 3>{"auto", "pal", "ntsc"});
@@ -263,11 +276,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText() {
   std::string formats;
-  for (size_t i = 0; i < choices::kFormats.size(); ++i)
+  for (size_t i = 0; i < formats::kFormatCount; ++i)
     formats += (i == 0    ? ""
                 : i == 12 ? "\n                          "
                           : " ") +
-               std::string(choices::kFormats[i]);
+               std::string(formats::kOutputFormats[i].item);
   std::string sizes;
   for (size_t i = 1; i < choices::kFrameSizes.size(); ++i) {
     const std::string_view item = choices::kFrameSizes[i];
@@ -280,7 +293,7 @@ std::string UsageText() {
          "\n"
          "  --format NAME           " +
          formats +
-         " (default WMV)\n"
+         " (default " + std::string(formats::kOutputFormats[formats::kDefaultFormat].item) + ")\n"
          "  --norm auto|pal|ntsc    television norm of VCD, SVCD and DVD\n"
          "  --channels auto|mono|stereo\n"
          "  --sample-rate auto|8000|11025|22050|44100\n"

@@ -1,23 +1,12 @@
 #include "engine/convert/OutputContainer.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstring>
+#include "formats/OutputFormats.h"
+
 #include <utility>
 
 namespace ff {
 
 namespace {
-
-// Extensions whose muxer FFmpeg would not guess the way this program means them.
-constexpr std::pair<const char*, const char*> kMuxerByExtension[] = {
-    {".rm", "rm"},        {".m1v", "mpeg1video"}, {".m2v", "mpeg2video"}, {".aac", "adts"}, {".ac3", "ac3"},
-    {".mp2", "mp2"},      {".mp3", "mp3"},        {".wav", "wav"},        {".wma", "asf"},  {".wmv", "asf"},
-    {".swf", "swf"},      {".flv", "flv"},        {".ogg", "ogg"},        {".3gp", "3gp"},  {".mov", "mov"},
-    {".mkv", "matroska"}, {".avi", "avi"},        {".mpg", "mpeg"},       {".mp4", "mp4"},
-};
-
-constexpr const char* kDiscMuxers[] = {"vcd", "svcd", "dvd"};
 
 // Where FFmpeg has more than one encoder for a codec, the one this program wants.
 constexpr std::pair<AVCodecID, const char*> kPreferredEncoders[] = {
@@ -26,22 +15,18 @@ constexpr std::pair<AVCodecID, const char*> kPreferredEncoders[] = {
     {AV_CODEC_ID_MP2, "mp2"},          {AV_CODEC_ID_AC3, "ac3"},
 };
 
-std::string LowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 }  // namespace
 
 std::string MuxerNameFor(const TOutputOptions& output) {
-  if (output.TargetType >= 1 && output.TargetType <= 3) return kDiscMuxers[output.TargetType - 1];
+  if (const formats::OutputFormat* disc = formats::FindByDiscTarget(output.TargetType))
+    return std::string(disc->muxer);
   if (!output.FileFormat.empty()) return output.FileFormat;
   const auto slash = output.FileName.find_last_of("/\\");
   const auto dot = output.FileName.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  const std::string ext = LowerCase(output.FileName.substr(dot));
-  for (const auto& [e, muxer] : kMuxerByExtension)
-    if (ext == e) return muxer;
+  // The catalogue first: FFmpeg would not guess every one of its extensions the way it means them.
+  if (const std::string_view muxer = formats::MuxerForExtension(output.FileName.substr(dot)); !muxer.empty())
+    return std::string(muxer);
   if (const AVOutputFormat* guessed = av_guess_format(nullptr, output.FileName.c_str(), nullptr))
     return guessed->name;
   return {};
@@ -49,7 +34,7 @@ std::string MuxerNameFor(const TOutputOptions& output) {
 
 bool MuxerTakesVideo(const AVOutputFormat* format) {
   // The mp3 muxer names a video codec only for cover pictures.
-  return format->video_codec != AV_CODEC_ID_NONE && std::strcmp(format->name, "mp3") != 0;
+  return format->video_codec != AV_CODEC_ID_NONE && !formats::MuxerIsAudioOnly(format->name);
 }
 
 bool MuxerTakesAudio(const AVOutputFormat* format) { return format->audio_codec != AV_CODEC_ID_NONE; }

@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 
+#include "builder/OptionBuilder.h"
+#include "formats/OutputFormats.h"
 #include "tests/engine_transcode/OutputProbe.h"
 #include "tests/engine_transcode/TranscodeTestSupport.h"
 
@@ -24,18 +26,7 @@ constexpr PerClip kUpToStereo{2, 1, 2};  // encoders that take no 5.1
 constexpr PerClip kNoAudio{0, 0, 0};
 
 struct FormatCase {
-  const char* name;
-  // The records as the option builder fills them for this format with everything on automatic.
-  const char* fileExt;
-  const char* fileFormat;
-  const char* videoCodec;
-  const char* audioCodec;
-  int audioChannels, audioSampleRate, audioBitrate;
-  const char* frameSize;
-  const char* frameRate;
-  bool disableVideo;
-  int targetType;
-  const char* inputExt;
+  const char* item;  // the format's dialog item; its records come from the option builder
   // What the output holds.
   const char* container;
   const char* videoOut;  // "" for no video
@@ -46,235 +37,39 @@ struct FormatCase {
 };
 
 const FormatCase kFormats[] = {
-    {"VCD",
-     "_vcd_auto.mpg",
-     "",
-     "",
-     "",
-     0,
-     0,
-     0,
-     "",
-     "",
-     false,
-     1,
-     "",
-     "mpeg",
-     "mpeg1video",
-     352,
-     288,
-     "mp2",
-     {44100, 44100, 44100},
-     {2, 2, 2}},
-    {"SVCD",
-     "_svcd_auto.mpg",
-     "",
-     "",
-     "",
-     0,
-     0,
-     0,
-     "",
-     "",
-     false,
-     2,
-     "",
-     "mpeg",
-     "mpeg2video",
-     480,
-     576,
-     "mp2",
-     {44100, 44100, 44100},
-     {2, 2, 2}},
-    {"DVD",
-     "_dvd_auto.mpg",
-     "",
-     "",
-     "",
-     0,
-     0,
-     0,
-     "",
-     "",
-     false,
-     3,
-     "",
-     "mpeg",
-     "mpeg2video",
-     720,
-     576,
-     "ac3",
-     {48000, 48000, 48000},
-     {2, 2, 2}},
-    {"3GP",
-     ".3gp",
-     "",
-     "",
-     "",
-     1,
-     8000,
-     7400,
-     "128x96",
-     "",
-     false,
-     0,
-     "",
-     "mov,mp4,m4a,3gp,3g2,mj2",
-     "h263",
-     128,
-     96,
-     "aac",
-     {8000, 8000, 8000},
-     {1, 1, 1}},
-    {"AVI", ".avi", "", "",    "",      0,   0,   0,     "",           "",
-     false, 0,      "", "avi", "mpeg4", 160, 120, "mp3", kSourceRates, kUpToStereo},
-    {"FLV",
-     ".flv",
-     "",
-     "",
-     "",
-     0,
-     22050,
-     0,
-     "",
-     "",
-     false,
-     0,
-     "",
-     "flv",
-     "flv1",
-     160,
-     120,
-     "mp3",
-     {22050, 22050, 22050},
-     kUpToStereo},
-    {"iPod",
-     "_ipod.mp4",
-     "",
-     "mpeg4",
-     "libfaac",
-     0,
-     0,
-     0,
-     "320x240",
-     "",
-     false,
-     0,
-     "",
-     "mov,mp4,m4a,3gp,3g2,mj2",
-     "mpeg4",
-     320,
-     240,
-     "aac",
-     kSourceRates,
-     kSourceChannels},
-    {"MKV", ".mkv", "", "libx264",       "",     0,   0,   0,        "",           "",
-     false, 0,      "", "matroska,webm", "h264", 160, 120, "vorbis", kSourceRates, kSourceChannels},
-    {"MOV",
-     ".mov",
-     "",
-     "",
-     "",
-     0,
-     0,
-     0,
-     "",
-     "",
-     false,
-     0,
-     "",
-     "mov,mp4,m4a,3gp,3g2,mj2",
-     "h264",
-     160,
-     120,
-     "aac",
-     kSourceRates,
-     kSourceChannels},
-    {"MP4",
-     ".mp4",
-     "",
-     "",
-     "",
-     0,
-     0,
-     0,
-     "",
-     "",
-     false,
-     0,
-     "",
-     "mov,mp4,m4a,3gp,3g2,mj2",
-     "h264",
-     160,
-     120,
-     "aac",
-     kSourceRates,
-     kSourceChannels},
-    {"OGG", ".ogg", "", "libtheora", "flac",   0,   0,   0,      "",           "",
-     false, 0,      "", "ogg",       "theora", 160, 120, "flac", kSourceRates, kSourceChannels},
-    {"PSP",
-     "_psp.mp4",
-     "psp",
-     "mpeg4",
-     "libfaac",
-     0,
-     24000,
-     0,
-     "",
-     "15000/1001",
-     false,
-     0,
-     "",
-     "mov,mp4,m4a,3gp,3g2,mj2",
-     "mpeg4",
-     160,
-     120,
-     "aac",
-     {24000, 24000, 24000},
-     kSourceChannels},
-    {"RM10", "_rv10.rm", "", "rv10", "",     0,   0,   0,     "",        "",
-     false,  0,          "", "rm",   "rv10", 160, 112, "ac3", kAc3Rates, kSourceChannels},
-    {"RM20", "_rv20.rm", "", "rv20", "",     0,   0,   0,     "",        "",
-     false,  0,          "", "rm",   "rv20", 160, 120, "ac3", kAc3Rates, kSourceChannels},
-    {"SWF",
-     ".swf",
-     "",
-     "",
-     "",
-     0,
-     22050,
-     0,
-     "",
-     "",
-     false,
-     0,
-     "",
-     "swf",
-     "flv1",
-     160,
-     120,
-     "mp3",
-     {22050, 22050, 22050},
-     kUpToStereo},
-    {"WMV", ".wmv", "", "wmv2", "wmav2", 0,   0,   0,       "",           "",
-     false, 0,      "", "asf",  "wmv2",  160, 120, "wmav2", kSourceRates, kUpToStereo},
-    {"M1V", ".m1v", "", "",          "",           0,   0,   0,  "",       "",
-     false, 0,      "", "mpegvideo", "mpeg1video", 160, 120, "", kNoAudio, kNoAudio},
-    {"M2V", ".m2v", "", "",          "",           0,   0,   0,  "",       "",
-     false, 0,      "", "mpegvideo", "mpeg2video", 160, 120, "", kNoAudio, kNoAudio},
-    {"AAC", ".aac", "",     "",    "", 0, 0, 0,     "",           "",
-     false, 0,      "vn=1", "aac", "", 0, 0, "aac", kSourceRates, kSourceChannels},
-    {"AC3", ".ac3", "",     "",    "", 0, 0, 0,     "",        "",
-     false, 0,      "vn=1", "ac3", "", 0, 0, "ac3", kAc3Rates, kSourceChannels},
-    {"MP2", ".mp2", "",     "",    "", 0, 0, 0,     "",           "",
-     false, 0,      "vn=1", "mp3", "", 0, 0, "mp2", kSourceRates, kUpToStereo},
-    {"MP3", ".mp3", "",     "",    "", 0, 0, 0,     "",           "",
-     false, 0,      "vn=1", "mp3", "", 0, 0, "mp3", kSourceRates, kUpToStereo},
-    {"WAV", ".wav", "",     "",    "", 0, 0, 0,           "",           "",
-     false, 0,      "vn=1", "wav", "", 0, 0, "pcm_s16le", kSourceRates, kSourceChannels},
-    {"WMA", ".wma", "",     "",    "wmav2", 0, 0, 0,       "",           "",
-     true,  0,      "vn=1", "asf", "",      0, 0, "wmav2", kSourceRates, kUpToStereo},
+    {"VCD", "mpeg", "mpeg1video", 352, 288, "mp2", {44100, 44100, 44100}, {2, 2, 2}},
+    {"SVCD", "mpeg", "mpeg2video", 480, 576, "mp2", {44100, 44100, 44100}, {2, 2, 2}},
+    {"DVD", "mpeg", "mpeg2video", 720, 576, "ac3", {48000, 48000, 48000}, {2, 2, 2}},
+    {"3GP", "mov,mp4,m4a,3gp,3g2,mj2", "h263", 128, 96, "aac", {8000, 8000, 8000}, {1, 1, 1}},
+    {"AVI", "avi", "mpeg4", 160, 120, "mp3", kSourceRates, kUpToStereo},
+    {"FLV", "flv", "flv1", 160, 120, "mp3", {22050, 22050, 22050}, kUpToStereo},
+    {"iPod", "mov,mp4,m4a,3gp,3g2,mj2", "mpeg4", 320, 240, "aac", kSourceRates, kSourceChannels},
+    {"MKV", "matroska,webm", "h264", 160, 120, "vorbis", kSourceRates, kSourceChannels},
+    {"MOV", "mov,mp4,m4a,3gp,3g2,mj2", "h264", 160, 120, "aac", kSourceRates, kSourceChannels},
+    {"MP4", "mov,mp4,m4a,3gp,3g2,mj2", "h264", 160, 120, "aac", kSourceRates, kSourceChannels},
+    {"OGG", "ogg", "theora", 160, 120, "flac", kSourceRates, kSourceChannels},
+    {"PSP", "mov,mp4,m4a,3gp,3g2,mj2", "mpeg4", 160, 120, "aac", {24000, 24000, 24000}, kSourceChannels},
+    {"RM10", "rm", "rv10", 160, 112, "ac3", kAc3Rates, kSourceChannels},
+    {"RM20", "rm", "rv20", 160, 120, "ac3", kAc3Rates, kSourceChannels},
+    {"SWF", "swf", "flv1", 160, 120, "mp3", {22050, 22050, 22050}, kUpToStereo},
+    {"WMV", "asf", "wmv2", 160, 120, "wmav2", kSourceRates, kUpToStereo},
+    {"M1V", "mpegvideo", "mpeg1video", 160, 120, "", kNoAudio, kNoAudio},
+    {"M2V", "mpegvideo", "mpeg2video", 160, 120, "", kNoAudio, kNoAudio},
+    {"AAC", "aac", "", 0, 0, "aac", kSourceRates, kSourceChannels},
+    {"AC3", "ac3", "", 0, 0, "ac3", kAc3Rates, kSourceChannels},
+    {"MP2", "mp3", "", 0, 0, "mp2", kSourceRates, kUpToStereo},
+    {"MP3", "mp3", "", 0, 0, "mp3", kSourceRates, kUpToStereo},
+    {"WAV", "wav", "", 0, 0, "pcm_s16le", kSourceRates, kSourceChannels},
+    {"WMA", "asf", "", 0, 0, "wmav2", kSourceRates, kUpToStereo},
 };
+
+// Every format of the catalogue has its case here.
+TEST(FormatTable, CoversEveryFormat) {
+  for (const formats::OutputFormat& format : formats::kOutputFormats)
+    EXPECT_TRUE(std::any_of(std::begin(kFormats), std::end(kFormats), [&](const FormatCase& c) {
+      return format.item == c.item;
+    })) << format.item;
+}
 
 struct Clip {
   const char* name;
@@ -290,22 +85,19 @@ class FormatTable : public ::testing::TestWithParam<Param> {};
 TEST_P(FormatTable, ConvertsClipToExpectedStreams) {
   const FormatCase& f = kFormats[std::get<0>(GetParam())];
   const int clip = std::get<1>(GetParam());
-  TInputOptions in = InputFor(kClips[clip].make(), f.inputExt);
+  const formats::OutputFormat* format = formats::FindByName(f.item);
+  ASSERT_NE(format, nullptr) << f.item;
+  // The records as the option builder fills them for this format with everything on automatic.
+  DialogSnapshot dialog;
+  dialog.formatIndex = static_cast<int>(format - formats::kOutputFormats);
+  dialog.outPath = OutPath("");
+  const ProbeView probe{kClips[clip].make(), "", 0};
+  TInputOptions in;
+  BuildInputOptions(dialog, probe, in);
   TOutputOptions out;
-  out.FileExt = f.fileExt;
-  out.FileName = OutPath(std::string("table_") + f.name + "_" + kClips[clip].name + "_(new)" + f.fileExt);
-  out.FileFormat = f.fileFormat;
-  out.VideoCodec = f.videoCodec;
-  out.AudioCodec = f.audioCodec;
-  out.AudioChannels = f.audioChannels;
-  out.AudioSampleRate = f.audioSampleRate;
-  out.AudioBitrate = f.audioBitrate;
-  out.FrameSize = f.frameSize;
-  out.FrameRate = f.frameRate;
-  out.DisableVideo = f.disableVideo;
-  out.TargetType = f.targetType;
-  out.TargetMode = f.targetType ? 1 : 0;
-  out.Overwrite = true;
+  BuildOutputOptions(dialog, probe, NamingContext{}, out);
+  // One name per case, so that cases running at the same time never share a file.
+  out.FileName = OutPath(std::string("table_") + f.item + "_" + kClips[clip].name + "_(new)" + out.FileExt);
 
   std::string error;
   ASSERT_TRUE(CheckInput(in, error)) << error;
@@ -341,7 +133,7 @@ TEST_P(FormatTable, ConvertsClipToExpectedStreams) {
 }
 
 std::string ParamName(const ::testing::TestParamInfo<Param>& info) {
-  return std::string(kFormats[std::get<0>(info.param)].name) + "_" + kClips[std::get<1>(info.param)].name;
+  return std::string(kFormats[std::get<0>(info.param)].item) + "_" + kClips[std::get<1>(info.param)].name;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, FormatTable,
