@@ -33,6 +33,8 @@ class QTableWidget;
 class TButtonPanel;
 class TRadioGroup;
 class TfrmOption;
+struct AddTaskResult;
+struct NewTask;
 struct TInputOptions;
 struct TOutputOptions;
 
@@ -165,6 +167,8 @@ class TfrmMain : public QMainWindow {
   void showMessage(const QString& text);
   void log(const QString& line);
   void logBlock(const QString& line);  // an empty line, the line, an empty line
+  void showAddOutcome(const AddTaskResult& added);
+  void appendTaskRow(const NewTask& task);
   void setTaskButtons(bool enabled);
   int selectedRow() const;
   std::set<std::string> takenOutputNames() const;

@@ -4,11 +4,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <algorithm>
 
 #include "app/AppException.h"
 #include "app/MainFrm.h"
 #include "options/RadioGroup.h"
+#include "tasks/ConcurrentFiles.h"
 
 void TfrmMain::btnStartClick() {
   FFVCL->SetLogLevel(static_cast<TLogLevel>(grpLogLevel->ItemIndex()));
@@ -21,11 +21,7 @@ void TfrmMain::btnStartClick() {
   btnPause->setEnabled(chkThreadMode->isChecked());
   btnResume->setEnabled(false);
 
-  bool isNumber = false;
-  const int requested = tongshi->text().toInt(&isNumber, 10);
-  ConcurrentFiles = isNumber ? requested : 1;
-  ConcurrentFiles = std::clamp(ConcurrentFiles, 1, 5);
-  if (lvFiles->rowCount() < ConcurrentFiles) ConcurrentFiles = lvFiles->rowCount();
+  ConcurrentFiles = ::ConcurrentFiles(tongshi->text().toStdString(), lvFiles->rowCount());
   if (ConcurrentFiles > 1) {
     chkPreview->setChecked(false);
     FFVCL->SetPreview(false);

@@ -7,23 +7,11 @@
 #include "app/ConfigFile.h"
 #include "app/MainFrm.h"
 #include "app/PathText.h"
-#include "builder/OptionBuilder.h"
+#include "tasks/AddTask.h"
 #include "options/OptionFrm.h"
 #include "options/RadioGroup.h"
 
 namespace {
-
-// The probe lets go of the file whatever the dialog returned, also when building the records throws.
-class ProbeCloser {
- public:
-  explicit ProbeCloser(TAVProbe& probe) : probe_(probe) {}
-  ~ProbeCloser() { probe_.Close(); }
-  ProbeCloser(const ProbeCloser&) = delete;
-  ProbeCloser& operator=(const ProbeCloser&) = delete;
-
- private:
-  TAVProbe& probe_;
-};
 
 QString fromStd(const std::string& s) { return QString::fromStdString(s); }
 
@@ -41,55 +29,57 @@ void TfrmMain::btnAddClick() {
   const std::optional<QString> fileName = FSeam.ChooseOpenFile(this, OpenDialog1);
   if (!fileName) return;
 
-  TAVProbe& probe = FFVCL->Probe();
-  if (!probe.LoadFile(fileName->toStdString(), std::string())) {
-    const QString error = fromStd(probe.LastError());
-    logBlock(QStringLiteral("***File load error: ") + error);
-    showMessage(tr("文件装入失败:") + QLatin1Char('\r') + error);
-    return;
-  }
-  ProbeCloser closer(probe);
-
-  if (!frmOption) frmOption = new TfrmOption(this, FSeam, WithTrailingSeparator(FExeFolder));
-  frmOption->LoadProbe(&probe);
-  if (frmOption->exec() != 1) return;
-
-  TInputOptions input;
-  TOutputOptions output;
-  InitInputOptions(input);
-  InitOutputOptions(output);
-  const DialogSnapshot settings = frmOption->Snapshot();
-  const ProbeView source{probe.GetFileName(), probe.GetFormatName(), probe.GetFileStreamInfo().Duration};
-  BuildOutputOptions(settings, source, NamingContext{RegularFileExists, takenOutputNames()}, output);
-  BuildInputOptions(settings, source, input);
-  AddTask(input, output);
+  const auto askTheDialog = [this](const ProbeView&) -> std::optional<DialogSnapshot> {
+    if (!frmOption) frmOption = new TfrmOption(this, FSeam, WithTrailingSeparator(FExeFolder));
+    frmOption->LoadProbe(&FFVCL->Probe());
+    if (frmOption->exec() != 1) return std::nullopt;
+    return frmOption->Snapshot();
+  };
+  showAddOutcome(::AddTask(FFVCL->Engine(), fileName->toStdString(), askTheDialog,
+                           NamingContext{RegularFileExists, takenOutputNames()}));
 }
 
 void TfrmMain::AddTask(const TInputOptions& input, const TOutputOptions& output) {
-  const QString inputName = fromStd(input.FileName);
-  const QString outputName = fromStd(output.FileName);
-
-  const int index = FFVCL->AddInputFile(inputName, input);
-  if (index < 0) {
-    logBlock(QStringLiteral("***File open error: ") + FFVCL->LastErrMsg());
-    showMessage(tr("文件打开失败:") + QLatin1Char('\r') + FFVCL->LastErrMsg());
-    return;
-  }
-  if (!FFVCL->SetOutputFile(index, outputName, output)) {
-    const QString error = FFVCL->LastErrMsg();
-    FFVCL->RemoveInputFile(index);
-    logBlock(QStringLiteral("***Cannot do convert, error: ") + error);
-    showMessage(tr("无法输出转换后的文件，错误:") + QLatin1Char('\r') + error);
-    return;
-  }
-
   const TAVProbe& probe = FFVCL->Probe();
+  AddTaskResult added;
+  added.task = NewTask{input, output, probe.GetFileStreamInfo().Duration, probe.GetFileSize()};
+  added.outcome = RegisterTask(FFVCL->Engine(), added.task, added.error);
+  showAddOutcome(added);
+}
+
+void TfrmMain::showAddOutcome(const AddTaskResult& added) {
+  const QString error = fromStd(added.error);
+  switch (added.outcome) {
+    case AddOutcome::NotLoaded:
+      logBlock(QStringLiteral("***File load error: ") + error);
+      showMessage(tr("文件装入失败:") + QLatin1Char('\r') + error);
+      return;
+    case AddOutcome::InputRefused:
+      logBlock(QStringLiteral("***File open error: ") + error);
+      showMessage(tr("文件打开失败:") + QLatin1Char('\r') + error);
+      return;
+    case AddOutcome::OutputRefused:
+      logBlock(QStringLiteral("***Cannot do convert, error: ") + error);
+      showMessage(tr("无法输出转换后的文件，错误:") + QLatin1Char('\r') + error);
+      return;
+    case AddOutcome::Added:
+      appendTaskRow(added.task);
+      return;
+    case AddOutcome::Built:
+    case AddOutcome::Cancelled:
+      return;
+  }
+}
+
+void TfrmMain::appendTaskRow(const NewTask& task) {
+  const QString inputName = fromStd(task.input.FileName);
+  const QString outputName = fromStd(task.output.FileName);
   const int row = lvFiles->rowCount();
   lvFiles->insertRow(row);
   setCell(row, colSource, ExtractFileName(inputName));
-  const int64_t durationUs = probe.GetFileStreamInfo().Duration;
-  setCell(row, colDuration, durationUs > 0 ? QString::number(durationUs / 1000000) : QStringLiteral("N/A"));
-  setCell(row, colSize, QString::number(probe.GetFileSize()));
+  setCell(row, colDuration,
+          task.durationUs > 0 ? QString::number(task.durationUs / 1000000) : QStringLiteral("N/A"));
+  setCell(row, colSize, QString::number(task.sourceBytes));
   setCell(row, colOutput, ExtractFileName(outputName));
   for (int column = colProgress; column <= colOutputSize; ++column) setCell(row, column, QString());
 

@@ -17,7 +17,7 @@ add_library(brelvane_window STATIC
   TaskList.cpp
   WorkFolder.cpp WorkFolder.h)
 target_link_libraries(brelvane_window PUBLIC brelvane_common brelvane_seam_api brelvane_vcl brelvane_options
-                                             brelvane_builder Qt6::Widgets)
+                                             brelvane_tasks Qt6::Widgets)
 
 # The English translation of the window's and the dialog's texts, built by lrelease into the
 # library's resources (":/i18n/brelvane_en.qm").

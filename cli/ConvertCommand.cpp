@@ -17,6 +17,8 @@
 #include "cli/ProgressText.h"
 #include "cli/RecordPrinter.h"
 #include "cli/TaskSettings.h"
+#include "tasks/AddTask.h"
+#include "tasks/ConcurrentFiles.h"
 
 namespace {
 
@@ -87,61 +89,54 @@ void TakeOutputName(const CliRequest& request, const std::string& file, NamingCo
   naming.takenNames.insert(output.FileName);
 }
 
-// Probes each file of this run's shard and builds its records as the add-file action does; files
-// that cannot be read are failed here. Every file of the whole list, in its order, takes its output
-// name (one that cannot be read or belongs to another shard included), so that every shard names
-// its files as a run over the whole list does.
+// Adds each file of this run's shard as the window's add-file action does; files that cannot be
+// read or that the engine refuses are failed here. Every file of the whole list, in its order,
+// takes its output name (one that cannot be read or belongs to another shard included), so that
+// every shard names its files as a run over the whole list does.
 std::vector<FileTask> AddTasks(const CliRequest& request, IMediaEngine& engine,
                                const ConsoleOutput& console) {
   std::vector<FileTask> tasks;
   NamingContext naming{RegularFileExists, {}};
-  TAVProbe& probe = engine.Probe();
   for (size_t place = 0; place < request.files.size(); ++place) {
     const std::string& file = request.files[place];
     if (!InShard(place, request.shard)) {
       TakeOutputName(request, file, naming);
       continue;
     }
+    const auto settingsFor = [&](const ProbeView& view) -> std::optional<DialogSnapshot> {
+      DialogSnapshot dialog = SnapshotForSource(request, view);
+      if (request.clip && !dialog.cutClipEnabled)
+        console.messages << file << ": the clip lies outside the source; converting all of it\n";
+      return dialog;
+    };
+    const AddTaskResult added = AddTask(engine, file, settingsFor, naming,
+                                        request.dryRun ? Registration::RecordsOnly : Registration::Register);
     FileTask task;
     task.source = file;
-    if (!probe.LoadFile(file, "")) {
-      TakeOutputName(request, file, naming);
-      task.state = FileTask::State::Failed;
-      task.message = "cannot read the file: " + probe.LastError();
-      console.messages << file << ": " << task.message << '\n';
-      tasks.push_back(std::move(task));
-      continue;
-    }
-    const ProbeView view{probe.GetFileName(), probe.GetFormatName(), probe.GetFileStreamInfo().Duration};
-    const DialogSnapshot dialog = SnapshotForSource(request, view);
-    if (request.clip && !dialog.cutClipEnabled)
-      console.messages << file << ": the clip lies outside the source; converting all of it\n";
-    TOutputOptions output;
-    TInputOptions input;
-    BuildOutputOptions(dialog, view, naming, output);
-    BuildInputOptions(dialog, view, input);
-    probe.Close();
-    naming.takenNames.insert(output.FileName);
-    task.output = output.FileName;
-
-    if (request.dryRun) {
-      PrintRecords(console.results, input, output);
-      task.state = FileTask::State::Converted;
-    } else {
-      task.index = engine.AddInputFile(input.FileName, input);
-      if (task.index < 0) {
+    task.output = added.task.output.FileName;
+    task.index = added.task.index;
+    switch (added.outcome) {
+      case AddOutcome::NotLoaded:
         task.state = FileTask::State::Failed;
-        task.message = engine.LastError();
-      } else if (!engine.SetOutputFile(task.index, output.FileName, output)) {
-        task.state = FileTask::State::Failed;
-        task.message = engine.LastError();
-        engine.RemoveInputFile(task.index);
-        task.index = -1;
-      } else {
+        task.message = "cannot read the file: " + added.error;
+        break;
+      case AddOutcome::Built:
+        PrintRecords(console.results, added.task.input, added.task.output);
+        task.state = FileTask::State::Converted;
+        break;
+      case AddOutcome::Added:
         task.state = FileTask::State::Waiting;
-      }
-      if (task.state == FileTask::State::Failed) console.messages << file << ": " << task.message << '\n';
+        break;
+      default:
+        task.state = FileTask::State::Failed;
+        task.message = added.error;
+        break;
     }
+    if (added.outcome == AddOutcome::NotLoaded)
+      TakeOutputName(request, file, naming);
+    else
+      naming.takenNames.insert(task.output);
+    if (task.state == FileTask::State::Failed) console.messages << file << ": " << task.message << '\n';
     tasks.push_back(std::move(task));
   }
   return tasks;

@@ -1,9 +1,6 @@
 #include "cli/TaskSettings.h"
 
 #include "builder/PreviewRange.h"
-#include "builder/TypedNumber.h"
-
-#include <algorithm>
 
 DialogSnapshot SnapshotForSource(const CliRequest& request, const ProbeView& probe) {
   DialogSnapshot dialog = request.dialog;
@@ -19,9 +16,4 @@ DialogSnapshot SnapshotForSource(const CliRequest& request, const ProbeView& pro
   dialog.selEnd = PositionAtOrBelow(request.clip->endMs * 1000, range);
   dialog.cutClipEnabled = dialog.cutClipChecked = dialog.selEnd > 0 && dialog.selEnd > dialog.selStart;
   return dialog;
-}
-
-int ConcurrentFiles(std::string_view text, int taskCount) {
-  int count = std::clamp(Int32OrDefault(text, 1), 1, 5);
-  return std::min(count, std::max(taskCount, 1));
 }

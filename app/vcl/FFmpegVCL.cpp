@@ -197,6 +197,11 @@ void TFFmpegVCL::requireEngine(const char* operation) {
   if (!engine_) throw FFmpegException(std::string(operation) + ": the media libraries are not loaded");
 }
 
+IMediaEngine& TFFmpegVCL::Engine() {
+  requireEngine("Engine");
+  return *engine_;
+}
+
 int TFFmpegVCL::AddInputFile(const QString& fileName, const TInputOptions& options) {
   requireEngine("AddInputFile");
   const int index = engine_->AddInputFile(fileName.toStdString(), options);

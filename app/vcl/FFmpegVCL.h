@@ -36,6 +36,8 @@ class TFFmpegVCL : public QObject {
 
   // The component's probe; before loading, one that fails every LoadFile.
   TAVProbe& Probe();
+  // The loaded engine, for the task list's shared add-a-task code; throws before loading.
+  IMediaEngine& Engine();
 
   void SetLogLevel(TLogLevel level);
   void SetPreview(bool on);

@@ -111,16 +111,6 @@ TEST(CommandLine, HelpListsEveryFlag) {
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
-TEST(TaskSettings, ConcurrencyIsReadLikeTheWindowsEdit) {
-  const struct {
-    const char* text;
-    int tasks;
-    int count;
-  } cases[] = {{"0", 3, 1}, {"-3", 3, 1}, {"", 3, 1}, {"abc", 3, 1}, {"8", 10, 5},
-               {"3", 2, 2}, {"3", 1, 1},  {"2", 5, 2}, {"2.5", 5, 1}};
-  for (const auto& c : cases) EXPECT_EQ(ConcurrentFiles(c.text, c.tasks), c.count) << c.text << " " << c.tasks;
-}
-
 TEST(TaskSettings, ClipLandsOnTheSourcesTrackBarUnits) {
   const struct {
     const char* what;

@@ -1,0 +1,57 @@
+#include "tasks/AddTask.h"
+
+namespace {
+
+// The probe lets go of the file whatever happens after it was loaded.
+class ProbeCloser {
+ public:
+  explicit ProbeCloser(TAVProbe& probe) : probe_(probe) {}
+  ~ProbeCloser() { probe_.Close(); }
+  ProbeCloser(const ProbeCloser&) = delete;
+  ProbeCloser& operator=(const ProbeCloser&) = delete;
+
+ private:
+  TAVProbe& probe_;
+};
+
+}  // namespace
+
+AddTaskResult AddTask(IMediaEngine& engine, const std::string& fileName, const TaskSettingsFor& settingsFor,
+                      const NamingContext& naming, Registration registration) {
+  AddTaskResult result;
+  TAVProbe& probe = engine.Probe();
+  if (!probe.LoadFile(fileName, std::string())) {
+    result.outcome = AddOutcome::NotLoaded;
+    result.error = probe.LastError();
+    return result;
+  }
+  ProbeCloser closer(probe);
+
+  const ProbeView source{probe.GetFileName(), probe.GetFormatName(), probe.GetFileStreamInfo().Duration};
+  const std::optional<DialogSnapshot> settings = settingsFor(source);
+  if (!settings) return result;
+
+  NewTask& task = result.task;
+  task.durationUs = source.durationUs;
+  task.sourceBytes = probe.GetFileSize();
+  BuildOutputOptions(*settings, source, naming, task.output);
+  BuildInputOptions(*settings, source, task.input);
+  result.outcome =
+      registration == Registration::Register ? RegisterTask(engine, task, result.error) : AddOutcome::Built;
+  return result;
+}
+
+AddOutcome RegisterTask(IMediaEngine& engine, NewTask& task, std::string& error) {
+  const int index = engine.AddInputFile(task.input.FileName, task.input);
+  if (index < 0) {
+    error = engine.LastError();
+    return AddOutcome::InputRefused;
+  }
+  if (!engine.SetOutputFile(index, task.output.FileName, task.output)) {
+    error = engine.LastError();
+    engine.RemoveInputFile(index);
+    return AddOutcome::OutputRefused;
+  }
+  task.index = index;
+  return AddOutcome::Added;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Adding one source file to the engine's task list, one way for the window and the command line:
+// probe the file, take its settings, build its two records, register the input and then the
+// output, and take the input back when the engine refuses the output. Plain C++ over the engine's
+// interface and the option builder.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "builder/OptionBuilder.h"
+#include "engine/api/MediaEngine.h"
+
+struct NewTask {
+  TInputOptions input;
+  TOutputOptions output;
+  int64_t durationUs = 0;   // the source's, as the probe read it; 0 or less when unknown
+  int64_t sourceBytes = 0;  // the source file's size
+  int index = -1;           // the engine's task index once registered
+};
+
+enum class AddOutcome {
+  Added,          // registered under task.index
+  Built,          // records built; registering was not asked for
+  Cancelled,      // no settings were given (the dialog was cancelled)
+  NotLoaded,      // the probe cannot read the file; error is the probe's
+  InputRefused,   // the engine refused the input; error is the engine's
+  OutputRefused,  // the engine refused the output and the input was taken back; error is the engine's
+};
+
+struct AddTaskResult {
+  AddOutcome outcome = AddOutcome::Cancelled;
+  std::string error;
+  NewTask task;  // records and source facts from Built on
+};
+
+// The settings for the source now loaded in the engine's probe; nothing to add no task.
+using TaskSettingsFor = std::function<std::optional<DialogSnapshot>(const ProbeView& source)>;
+
+enum class Registration { Register, RecordsOnly };
+
+// The probe is closed again before this returns, also when the settings or the builder throw.
+AddTaskResult AddTask(IMediaEngine& engine, const std::string& fileName, const TaskSettingsFor& settingsFor,
+                      const NamingContext& naming, Registration registration = Registration::Register);
+
+// The registering half, for records built elsewhere: Added, InputRefused or OutputRefused.
+AddOutcome RegisterTask(IMediaEngine& engine, NewTask& task, std::string& error);
