@@ -34,6 +34,12 @@ bool PlanStreams(const TOutputOptions& output, const InputSource& source, const 
     error = "Nothing of the source can be written to \"" + plan.muxerName + "\"";
     return false;
   }
+  // FFmpeg's PSP muxer refuses its header unless it has one of each.
+  if (plan.muxerName == "psp" && !(plan.video && plan.audio)) {
+    error = std::string("The output \"psp\" needs a video and an audio stream, and the source has no ") +
+            (plan.video ? "audio" : "video") + " stream";
+    return false;
+  }
   if (plan.video) {
     plan.videoEncoder =
         ChooseVideoEncoder(plan.disc ? plan.disc->videoEncoder : output.VideoCodec, plan.muxer, note, error);

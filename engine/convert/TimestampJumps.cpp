@@ -32,14 +32,17 @@ void TimestampJumps::Start(const AVFormatContext& format, bool keepTimestamps) {
 
 bool TimestampJumps::Mend(AVPacket& packet, const AVStream& stream) {
   if (!enabled_ || stream.index < 0 || static_cast<size_t>(stream.index) >= due_.size()) return false;
-  const int64_t ts = packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts;
+  // Presentation times go back at every reordered frame: only decoding times show a restart.
+  const bool decodingTime = packet.dts != AV_NOPTS_VALUE;
+  const int64_t ts = decodingTime ? packet.dts : packet.pts;
   if (ts == AV_NOPTS_VALUE) return false;
   Due& due = due_[stream.index];
   int64_t atUs = av_rescale_q(ts, stream.time_base, kMicroseconds) + offsetUs_;
   bool jumped = false;
   if (due.nextUs != AV_NOPTS_VALUE) {
     const int64_t deltaUs = atUs - due.nextUs;
-    if (deltaUs < -kJumpUs || deltaUs > kJumpUs || atUs + kStepBackUs < due.lastUs) {
+    const bool wentBack = decodingTime && due.lastUs != AV_NOPTS_VALUE && atUs + kStepBackUs < due.lastUs;
+    if (deltaUs < -kJumpUs || deltaUs > kJumpUs || wentBack) {
       offsetUs_ -= deltaUs;
       atUs -= deltaUs;
       jumped = true;
@@ -50,7 +53,7 @@ bool TimestampJumps::Mend(AVPacket& packet, const AVStream& stream) {
     if (packet.pts != AV_NOPTS_VALUE) packet.pts += shift;
     if (packet.dts != AV_NOPTS_VALUE) packet.dts += shift;
   }
-  due.lastUs = due.lastUs == AV_NOPTS_VALUE ? atUs : std::max(due.lastUs, atUs);
+  if (decodingTime) due.lastUs = due.lastUs == AV_NOPTS_VALUE ? atUs : std::max(due.lastUs, atUs);
   due.nextUs = atUs + PacketDurationUs(packet, stream);
   return jumped;
 }

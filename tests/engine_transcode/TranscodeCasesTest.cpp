@@ -532,15 +532,27 @@ TEST(NoDataLost, NamesOutsideAsciiAreWritten) {
   EXPECT_TRUE(testprobe::ProbeOutput(out.FileName).video.present);
 }
 
-TEST(NoDataLost, AnAudioOnlyOutputFromASourceWithoutAudioFailsUpFront) {
-  TOutputOptions out = OutputFor("noaudio", ".mp3");
-  const TInputOptions in = InputFor(VideoOnlyClip(), "vn=1");
-  std::string error;
-  EXPECT_FALSE(CheckOutput(in, out, error));
-  const RunOutcome run = Convert(in, out);
-  EXPECT_TRUE(run.result.failed);
-  EXPECT_NE(run.result.message.find("no audio stream"), std::string::npos) << run.result.message;
-  EXPECT_FALSE(fs::exists(out.FileName));
+// Outputs that need a sound from a source without one: an audio-only format, and PSP, whose muxer
+// takes only a video and an audio stream together.
+TEST(NoDataLost, AnOutputThatNeedsSoundFromASourceWithoutItFailsUpFront) {
+  struct Case {
+    const char* name;
+    const char* ext;
+    const char* fileFormat;
+    const char* inputExt;
+  };
+  for (const Case& c : {Case{"noaudio", ".mp3", "", "vn=1"}, Case{"noaudio", "_psp.mp4", "psp", ""}}) {
+    SCOPED_TRACE(c.ext);
+    TOutputOptions out = OutputFor(c.name, c.ext);
+    out.FileFormat = c.fileFormat;
+    const TInputOptions in = InputFor(VideoOnlyClip(), c.inputExt);
+    std::string error;
+    EXPECT_FALSE(CheckOutput(in, out, error));
+    const RunOutcome run = Convert(in, out);
+    EXPECT_TRUE(run.result.failed);
+    EXPECT_NE(run.result.message.find("no audio stream"), std::string::npos) << run.result.message;
+    EXPECT_FALSE(fs::exists(out.FileName));
+  }
 }
 
 // ---- progress, preview, stop and pause
