@@ -15,7 +15,7 @@ struct Clip {
 };
 
 Clip ClampedClip(const DialogSnapshot& dialog, int64_t durationUs) {
-  Clip c{UnitsToMs(dialog.selStart, dialog.timeStepUs), UnitsToMs(dialog.selEnd, dialog.timeStepUs)};
+  Clip c{dialog.clipStartMs, dialog.clipEndMs};
   ClampClip(UsToMs(durationUs), c.startMs, c.endMs);
   return c;
 }
@@ -23,8 +23,8 @@ Clip ClampedClip(const DialogSnapshot& dialog, int64_t durationUs) {
 }  // namespace
 
 bool ClipSelected(const DialogSnapshot& dialog) {
-  return dialog.cutClipEnabled && dialog.cutClipChecked && dialog.selEnd > 0 &&
-         dialog.selEnd > dialog.selStart;
+  return dialog.cutClipEnabled && dialog.cutClipChecked && dialog.clipEndMs > 0 &&
+         dialog.clipEndMs > dialog.clipStartMs;
 }
 
 int32_t UnitsToMs(int64_t units, int64_t timeStepUs) {

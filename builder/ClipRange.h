@@ -1,15 +1,15 @@
 #pragma once
 // The clip marked on the dialog's track bar, in the milliseconds the engine takes.
 
-#include "builder/DialogSnapshot.h"
-
 #include <cstdint>
 
-// chkCutClip enabled and ticked with a selection whose end is above 0 and above its start.
+#include "builder/DialogSnapshot.h"
+
+// chkCutClip enabled and ticked with a clip whose end is above 0 and above its start.
 bool ClipSelected(const DialogSnapshot& dialog);
 
-// units × FTimeStep ÷ 1000 as the original arithmetic does it: a 64-bit product, a quotient
-// truncated toward zero and cut to its low 32 bits.
+// The dialog's track-bar units in milliseconds: units × FTimeStep ÷ 1000 as a 64-bit product, a
+// quotient truncated toward zero and cut to its low 32 bits.
 int32_t UnitsToMs(int64_t units, int64_t timeStepUs);
 int32_t UsToMs(int64_t us);
 

@@ -3,10 +3,10 @@
 // fills it when it closes (TfrmOption::Snapshot); the command-line front end fills it from flags.
 // Defaults are the dialog's state when it is first created.
 
-#include "builder/Choices.h"
-
 #include <cstdint>
 #include <string>
+
+#include "builder/Choices.h"
 
 struct DialogSnapshot {
   // Radio groups and the frame-size list: the chosen item's index.
@@ -45,12 +45,11 @@ struct DialogSnapshot {
   bool rotateChecked = false;
   std::string rotateText = "45";
 
-  // Clip: chkCutClip and the track bar's selection in track-bar units of timeStepUs.
+  // Clip: chkCutClip and the marked in and out points in milliseconds of the source.
   bool cutClipEnabled = false;
   bool cutClipChecked = false;
-  int32_t selStart = 0;
-  int32_t selEnd = 0;
-  int64_t timeStepUs = 1;  // FTimeStep
+  int32_t clipStartMs = 0;
+  int32_t clipEndMs = 0;
 
   // Hidden watermark control that the before-hook switch depends on; never checked by the user.
   bool beforeHookChecked = false;

@@ -92,9 +92,10 @@ void TakeOutputName(const CliRequest& request, const std::string& file, NamingCo
 // Adds each file of this run's shard as the window's add-file action does; files that cannot be
 // read or that the engine refuses are failed here. Every file of the whole list, in its order,
 // takes its output name (one that cannot be read or belongs to another shard included), so that
-// every shard names its files as a run over the whole list does.
-std::vector<FileTask> AddTasks(const CliRequest& request, IMediaEngine& engine,
-                               const ConsoleOutput& console) {
+// every shard names its files as a run over the whole list does. A clip that a file cannot hold
+// stops the adding with `usageError` set.
+std::vector<FileTask> AddTasks(const CliRequest& request, IMediaEngine& engine, const ConsoleOutput& console,
+                               std::string& usageError) {
   std::vector<FileTask> tasks;
   NamingContext naming{RegularFileExists, {}};
   for (size_t place = 0; place < request.files.size(); ++place) {
@@ -104,13 +105,13 @@ std::vector<FileTask> AddTasks(const CliRequest& request, IMediaEngine& engine,
       continue;
     }
     const auto settingsFor = [&](const ProbeView& view) -> std::optional<DialogSnapshot> {
-      DialogSnapshot dialog = SnapshotForSource(request, view);
-      if (request.clip && !dialog.cutClipEnabled)
-        console.messages << file << ": the clip lies outside the source; converting all of it\n";
+      DialogSnapshot dialog = SnapshotForSource(request, view, usageError);
+      if (!usageError.empty()) return std::nullopt;
       return dialog;
     };
     const AddTaskResult added = AddTask(engine, file, settingsFor, naming,
                                         request.dryRun ? Registration::RecordsOnly : Registration::Register);
+    if (!usageError.empty()) return tasks;
     FileTask task;
     task.source = file;
     task.output = added.task.output.FileName;
@@ -268,7 +269,12 @@ void Convert(std::vector<FileTask>& tasks, const CliRequest& request, IMediaEngi
 
 int RunConvertCommand(const CliRequest& request, IMediaEngine& engine, const ConsoleOutput& console,
                       const std::function<int()>& interrupts) {
-  std::vector<FileTask> tasks = AddTasks(request, engine, console);
+  std::string usageError;
+  std::vector<FileTask> tasks = AddTasks(request, engine, console, usageError);
+  if (!usageError.empty()) {
+    console.messages << "brelvane-convert: " << usageError << '\n';
+    return 2;
+  }
   if (request.dryRun) {
     for (const FileTask& t : tasks)
       if (t.state == FileTask::State::Failed) return 1;

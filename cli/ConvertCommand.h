@@ -6,11 +6,11 @@
 // Runs on the calling thread; the engine's events arrive on its worker threads and are handed
 // over through a queue, so everything printed comes from the calling thread.
 
-#include "cli/CommandLine.h"
-#include "engine/api/MediaEngine.h"
-
 #include <functional>
 #include <ostream>
+
+#include "cli/CommandLine.h"
+#include "engine/api/MediaEngine.h"
 
 struct ConsoleOutput {
   std::ostream& results;   // dry-run records and the final result of each file
@@ -18,7 +18,8 @@ struct ConsoleOutput {
   bool terminal = false;   // messages go to a terminal: redraw progress lines in place
 };
 
-// Returns the exit status: 0 every file converted (or printed), 1 any failed.
+// Returns the exit status: 0 every file converted (or printed), 1 any failed, 2 a clip that a file
+// cannot hold (nothing is converted then).
 // interrupts: how many stop requests the user has made so far.
 int RunConvertCommand(const CliRequest& request, IMediaEngine& engine, const ConsoleOutput& console,
                       const std::function<int()>& interrupts);

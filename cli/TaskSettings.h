@@ -1,14 +1,12 @@
 #pragma once
-// What the dialog would hold for one source: the command line's settings plus the clip placed on
-// that source's track bar.
+// What the dialog would hold for one source: the command line's settings plus its clip.
+
+#include <string>
 
 #include "builder/OptionBuilder.h"
 #include "cli/CommandLine.h"
 
-// The dialog's preview track bar is 220 pixels wide; only the step search matters here.
-inline constexpr int kPreviewTrackBarWidthPx = 220;
-
-// The in and out points land on the track-bar units at or below the requested times, as a user
-// dragging the slider can only reach whole units; chkCutClip is enabled and ticked when the points
-// form a valid pair. A still image has no slider and so no clip.
-DialogSnapshot SnapshotForSource(const CliRequest& request, const ProbeView& probe);
+// The clip goes to the builder as typed, to the millisecond. A clip that this source cannot hold
+// (a still image or a source of unknown length has none; a clip must lie within the source) sets
+// `clipError` and leaves the snapshot without a clip: the caller treats it as bad usage.
+DialogSnapshot SnapshotForSource(const CliRequest& request, const ProbeView& probe, std::string& clipError);

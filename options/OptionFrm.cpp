@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "builder/Choices.h"
+#include "builder/ClipRange.h"
 #include "options/FolderChooser.h"
 #include "options/Image.h"
 #include "options/RadioGroup.h"
@@ -202,9 +203,9 @@ DialogSnapshot TfrmOption::Snapshot() const {
   // The dialog is hidden when the builder asks, so judge Enabled up to the dialog itself.
   s.cutClipEnabled = chkCutClip->isEnabledTo(this);
   s.cutClipChecked = chkCutClip->isChecked();
-  s.selStart = trcPreview->SelStart();
-  s.selEnd = trcPreview->SelEnd();
-  s.timeStepUs = FTimeStep;
+  // The builder and the command line speak milliseconds; the track bar's units stop here.
+  s.clipStartMs = UnitsToMs(trcPreview->SelStart(), FTimeStep);
+  s.clipEndMs = UnitsToMs(trcPreview->SelEnd(), FTimeStep);
 
   s.beforeHookChecked = rdoBeforeHook->isChecked();
   return s;

@@ -58,13 +58,12 @@ TEST(PreviewRange, PositionIsTheUnitAtOrBelowTheTime) {
   EXPECT_TRUE(HasPreviewSlider("mov,mp4,m4a,3gp,3g2,mj2"));
 }
 
-DialogSnapshot Clip(bool enabled, bool checked, int32_t selStart, int32_t selEnd, int64_t stepUs) {
+DialogSnapshot Clip(bool enabled, bool checked, int32_t startMs, int32_t endMs) {
   DialogSnapshot d;
   d.cutClipEnabled = enabled;
   d.cutClipChecked = checked;
-  d.selStart = selStart;
-  d.selEnd = selEnd;
-  d.timeStepUs = stepUs;
+  d.clipStartMs = startMs;
+  d.clipEndMs = endMs;
   return d;
 }
 
@@ -78,17 +77,15 @@ struct ClipCase {
 
 TEST(Clip, StartTimeAndDurationReachTheRecords) {
   const ClipCase cases[] = {
-      {"2.5 s to 7.25 s of 10 s", Clip(true, true, 2500, 7250, 1000), 10'000'000, 2500, 4750},
-      {"checked but disabled", Clip(false, true, 2500, 7250, 1000), 10'000'000, -1, -1},
-      {"enabled but unchecked", Clip(true, false, 2500, 7250, 1000), 10'000'000, -1, -1},
-      {"end 0", Clip(true, true, 0, 0, 1000), 10'000'000, -1, -1},
-      {"end not beyond start", Clip(true, true, 5000, 5000, 1000), 10'000'000, -1, -1},
-      {"start at the end", Clip(true, true, 10000, 10500, 1000), 10'000'000, 0, 10000},
-      {"start beyond the end", Clip(true, true, 12000, 13000, 1000), 10'000'000, 0, 10000},
-      {"end beyond the end", Clip(true, true, 4000, 12000, 1000), 10'000'000, 4000, 6000},
-      {"ms truncated: end not after start runs to the end", Clip(true, true, 1, 3, 100), 10'000'000, 0, 10000},
-      // 10 h source: 3000 units of 10 s would overflow a 32-bit product.
-      {"64-bit products", Clip(true, true, 1000, 3000, 10'000'000), 36'000'000'000, 10'000'000, 20'000'000},
+      {"2.5 s to 7.25 s of 10 s", Clip(true, true, 2500, 7250), 10'000'000, 2500, 4750},
+      {"checked but disabled", Clip(false, true, 2500, 7250), 10'000'000, -1, -1},
+      {"enabled but unchecked", Clip(true, false, 2500, 7250), 10'000'000, -1, -1},
+      {"end 0", Clip(true, true, 0, 0), 10'000'000, -1, -1},
+      {"end not beyond start", Clip(true, true, 5000, 5000), 10'000'000, -1, -1},
+      {"start at the end", Clip(true, true, 10000, 10500), 10'000'000, 0, 10000},
+      {"start beyond the end", Clip(true, true, 12000, 13000), 10'000'000, 0, 10000},
+      {"end beyond the end", Clip(true, true, 4000, 12000), 10'000'000, 4000, 6000},
+      {"10 h source", Clip(true, true, 10'000'000, 30'000'000), 36'000'000'000, 10'000'000, 20'000'000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -105,6 +102,7 @@ TEST(Clip, StartTimeAndDurationReachTheRecords) {
 TEST(Clip, QuotientsKeepTheirLow32Bits) {
   EXPECT_EQ(UnitsToMs(3000, 10'000'000), 30'000'000);
   EXPECT_EQ(UnitsToMs(-1500, 1), -1);  // truncation toward zero
+  EXPECT_EQ(UnitsToMs(3, 100), 0);
   EXPECT_EQ(UsToMs(int64_t{5'000'000'000'000}), static_cast<int32_t>(5'000'000'000 - 4294967296));
   int32_t start = -5, end = 20;
   ClampClip(10, start, end);

@@ -152,7 +152,7 @@ TEST(Parameters, BuildingTwiceFromAnUnchangedDialogGivesEqualRecords) {
   d.videoCodecIndex = 1, d.audioSampleRateIndex = 2, d.frameSizeIndex = 5;
   d.videoBitRateChecked = true, d.cropChecked = true, d.cropTopText = "3";
   d.vertFlipChecked = true, d.rotateChecked = true, d.rotateText = "x";
-  d.cutClipEnabled = d.cutClipChecked = true, d.selStart = 100, d.selEnd = 900, d.timeStepUs = 1000;
+  d.cutClipEnabled = d.cutClipChecked = true, d.clipStartMs = 100, d.clipEndMs = 900;
   const NamingContext naming{[](const std::string&) { return false; }, {"/v/other_(new).mp4"}};
   TOutputOptions out1, out2;
   TInputOptions in1, in2;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -111,38 +112,43 @@ TEST(CommandLine, HelpListsEveryFlag) {
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
-TEST(TaskSettings, ClipLandsOnTheSourcesTrackBarUnits) {
+TEST(TaskSettings, ClipPassesToTheMillisecondOrIsRefused) {
   const struct {
     const char* what;
     ClipRequest clip;
     const char* format;
     int64_t durationUs;
-    bool on;
-    int32_t selStart, selEnd;
-    int64_t step;
+    bool on;  // false: refused with a message
   } cases[] = {
-      {"10 s source", {2500, 7250}, "avi", 10'000'000, true, 2500, 7250, 1000},
-      {"1 s source: 100 µs units", {250, 750}, "avi", 1'000'000, true, 2500, 7500, 100},
-      {"1 h source: whole seconds, rounded down", {2500, 7250}, "avi", 3'600'000'000, true, 2, 7, 1'000'000},
-      {"both points within one unit", {1200, 1900}, "avi", 3'600'000'000, false, 1, 1, 1'000'000},
-      {"end beyond the source: the slider's end", {2000, 99'000}, "avi", 10'000'000, true, 2000, 10000, 1000},
-      {"start beyond the source", {20'000, 30'000}, "avi", 10'000'000, false, 10000, 10000, 1000},
-      {"a still image has no slider", {0, 500}, "image2", 0, false, 0, 0, 1},
+      {"10 s source", {2500, 7250}, "avi", 10'000'000, true},
+      {"1 h source: no snapping to its track bar's seconds", {2500, 7250}, "avi", 3'600'000'000, true},
+      {"both points within one track-bar unit", {100'500, 100'900}, "avi", 4'020'000'000, true},
+      {"ends at the source's end", {2000, 10'000}, "avi", 10'000'000, true},
+      {"end beyond the source", {2000, 99'000}, "avi", 10'000'000, false},
+      {"start beyond the source", {20'000, 30'000}, "avi", 10'000'000, false},
+      {"a still image has no length", {0, 500}, "image2", 0, false},
+      {"a source of unknown length", {0, 500}, "mpegts", 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     CliRequest request;
     request.clip = c.clip;
-    const DialogSnapshot d = SnapshotForSource(request, ProbeView{"/v/a", c.format, c.durationUs});
+    std::string error = "stale";
+    const DialogSnapshot d = SnapshotForSource(request, ProbeView{"/v/a", c.format, c.durationUs}, error);
     EXPECT_EQ(d.cutClipEnabled, c.on);
     EXPECT_EQ(d.cutClipChecked, c.on);
-    if (c.on || std::string(c.format) != "image2") {
-      EXPECT_EQ(d.selStart, c.selStart);
-      EXPECT_EQ(d.selEnd, c.selEnd);
-      EXPECT_EQ(d.timeStepUs, c.step);
+    EXPECT_EQ(error.empty(), c.on) << error;
+    if (c.on) {
+      EXPECT_EQ(d.clipStartMs, c.clip.startMs);
+      EXPECT_EQ(d.clipEndMs, c.clip.endMs);
+    } else {
+      EXPECT_NE(error.find("--clip"), std::string::npos) << error;
+      EXPECT_EQ(std::tie(d.clipStartMs, d.clipEndMs), std::make_tuple(0, 0));
     }
   }
-  EXPECT_FALSE(SnapshotForSource(CliRequest{}, ProbeView{"/v/a", "avi", 10'000'000}).cutClipEnabled);
+  std::string error;
+  EXPECT_FALSE(SnapshotForSource(CliRequest{}, ProbeView{"/v/a", "avi", 10'000'000}, error).cutClipEnabled);
+  EXPECT_TRUE(error.empty());
 }
 
 TEST(RecordPrinter, EveryFieldInRecordOrderWithEscapedTexts) {

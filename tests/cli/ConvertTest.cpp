@@ -61,6 +61,13 @@ TEST(ConvertCommand, BadUsageExitsWithTwo) {
   const ProcessRun run = Convert({"--fps", "24", testclips::VideoWithAudio()});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("--fps"), std::string::npos) << run.err;
+  // A clip the source cannot hold is refused before anything is converted.
+  const std::string out = FreshFolder("outside");
+  const ProcessRun outside =
+      Convert({"--format", "avi", "--clip", "0.5-1.5", "--out", out, testclips::VideoWithAudio()});
+  EXPECT_EQ(outside.status, 2) << outside.out << outside.err;
+  EXPECT_NE(outside.err.find("--clip 0.500-1.500: the clip lies outside"), std::string::npos) << outside.err;
+  EXPECT_TRUE(fs::is_empty(out));
   EXPECT_EQ(Convert({"--help"}).status, 0);
   EXPECT_EQ(Convert({"--version"}).out.rfind("brelvane-convert ", 0), 0u);
 }
@@ -78,11 +85,10 @@ TEST(ConvertCommand, DryRunPrintsTheBuildersRecords) {
   ASSERT_TRUE(engine && engine->Probe().LoadFile(clip, ""));
   const ProbeView probe{engine->Probe().GetFileName(), engine->Probe().GetFormatName(),
                         engine->Probe().GetFileStreamInfo().Duration};
-  ASSERT_EQ(probe.durationUs / 100'000, 10);  // 1 s: track-bar units of 100 µs
   DialogSnapshot d;
   d.formatIndex = 11;
   d.cutClipEnabled = d.cutClipChecked = true;
-  d.selStart = 2500, d.selEnd = 7500, d.timeStepUs = 100;
+  d.clipStartMs = 250, d.clipEndMs = 750;
   d.videoBitRateChecked = true, d.videoBitRateText = "abc";
   d.vertFlipChecked = true, d.rotateChecked = true, d.rotateText = "12.5";
   d.cropChecked = true, d.cropTopText = d.cropBottomText = "7", d.cropLeftText = d.cropRightText = "5";

@@ -173,8 +173,8 @@ TEST_F(ClipPreviewTest, CutClipIsEnabledOnlyByAValidPairOfPoints) {
     EXPECT_EQ(CutClipEnabled(), c.enabled);
     EXPECT_FALSE(dialog.chkCutClip->isChecked());
     const DialogSnapshot s = dialog.Snapshot();
-    EXPECT_EQ(s.selStart, in);
-    EXPECT_EQ(s.selEnd, out);
+    EXPECT_EQ(s.clipStartMs, in);  // units of 1 ms
+    EXPECT_EQ(s.clipEndMs, out);
     EXPECT_EQ(s.cutClipEnabled, c.enabled);
   }
 }
@@ -193,8 +193,8 @@ TEST_F(ClipPreviewTest, PointsShowTheirTimeAndBreakingThePairKeepsTheCheckMark) 
   dialog.LoadProbe(&probe);
   EXPECT_FALSE(dialog.chkCutClip->isChecked());
   EXPECT_EQ(dialog.edtEndTime->text(), QStringLiteral("N/A"));
-  EXPECT_EQ(dialog.Snapshot().selStart, 0);
-  EXPECT_EQ(dialog.Snapshot().selEnd, 0);
+  EXPECT_EQ(dialog.Snapshot().clipStartMs, 0);
+  EXPECT_EQ(dialog.Snapshot().clipEndMs, 0);
 }
 
 TEST_F(ClipPreviewTest, ClosingResetsTheRangeWithoutSeekingAndKeepsTheClipForTheBuilder) {
@@ -208,9 +208,8 @@ TEST_F(ClipPreviewTest, ClosingResetsTheRangeWithoutSeekingAndKeepsTheClipForThe
   EXPECT_EQ(dialog.trcPreview->Max(), 0);
   EXPECT_EQ(dialog.trcPreview->Position(), 0);
   const DialogSnapshot s = dialog.Snapshot();
-  EXPECT_EQ(s.selStart, 2000);
-  EXPECT_EQ(s.selEnd, 7000);
-  EXPECT_EQ(s.timeStepUs, 1000);
+  EXPECT_EQ(s.clipStartMs, 2000);  // track-bar units of 1 ms
+  EXPECT_EQ(s.clipEndMs, 7000);
   EXPECT_TRUE(s.cutClipEnabled);
   EXPECT_TRUE(s.cutClipChecked);
 }

@@ -59,9 +59,7 @@ TEST_F(OptionFormTest, FirstShowingHasTheDefaults) {
             2);
   EXPECT_TRUE(formatFocused);
 
-  DialogSnapshot expected;
-  expected.timeStepUs = 1000;  // the 10 s source
-  EXPECT_EQ(dialog.Snapshot(), expected);
+  EXPECT_EQ(dialog.Snapshot(), DialogSnapshot{});
 
   struct Group {
     TRadioGroup* group;
@@ -165,8 +163,8 @@ TEST_F(OptionFormTest, SettingsCarryOverAfterOkAndCancelWhileTheClipStartsAfresh
     EXPECT_FALSE(s.overwriteChecked);
     EXPECT_FALSE(s.cutClipEnabled);
     EXPECT_FALSE(s.cutClipChecked);
-    EXPECT_EQ(s.selStart, 0);
-    EXPECT_EQ(s.selEnd, 0);
+    EXPECT_EQ(s.clipStartMs, 0);
+    EXPECT_EQ(s.clipEndMs, 0);
     EXPECT_EQ(dialog.edtStartTime->text(), QStringLiteral("N/A"));
     // Back to the start for the next round.
     dialog.chkVertFlip->click();
