@@ -55,7 +55,7 @@ bool OpenEncoder(const StageContext& c, EncodeStage& stage, char kind, std::stri
     return false;
   }
   stage.stream->time_base = enc->time_base;
-  return true;
+  return CopyCodedSideData(enc, stage.stream, error);
 }
 
 std::string RationalText(AVRational q) { return std::to_string(q.num) + "/" + std::to_string(q.den); }
@@ -284,7 +284,7 @@ bool SetUpAudioStage(const StageContext& c, EncodeStage& stage, std::string& err
   const int wantedRate = disc                           ? disc->sampleRate
                          : c.record.AudioSampleRate > 0 ? c.record.AudioSampleRate
                                                         : dec->sample_rate;
-  request.sampleRate = ChooseSampleRate(codec, wantedRate);
+  request.sampleRate = ChooseSampleRate(codec, wantedRate, c.output->oformat);
   if (request.sampleRate != wantedRate)
     c.note("Sample rate " + std::to_string(wantedRate) + " Hz changed to " +
            std::to_string(request.sampleRate) + " Hz for encoder \"" + codec->name + "\"");

@@ -9,6 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -24,10 +25,12 @@ constexpr const char* kMp4Family[] = {"mp4", "mov", "psp", "ipod", "3gp", "3g2"}
 
 struct SizeGrid {
   const char* encoder;
-  int step;     // width and height multiples
-  int maxSide;  // 0: no limit
+  int step;            // width and height multiples
+  int maxSide;         // 0: no limit
+  int maxMacroblocks;  // 16x16 blocks a picture may hold; 0: no limit
 };
-constexpr SizeGrid kSizeGrids[] = {{"rv10", 16, 0}, {"rv20", 4, 0}, {"mpeg1video", 2, 4095}};
+// RealVideo 1.0's slice header counts macroblocks in 12 bits.
+constexpr SizeGrid kSizeGrids[] = {{"rv10", 16, 0, 4095}, {"rv20", 4, 0, 0}, {"mpeg1video", 2, 4095, 0}};
 constexpr FrameSize kH263Sizes[] = {{128, 96}, {176, 144}, {352, 288}, {704, 576}, {1408, 1152}};
 
 // The frame rates MPEG-1 and MPEG-2 video headers can name.
@@ -35,8 +38,28 @@ constexpr AVRational kMpegFrameRates[] = {{24000, 1001}, {24, 1},       {25, 1},
                                           {50, 1},       {60000, 1001}, {60, 1}, {0, 0}};
 
 // Encoders that list no channel layouts yet take no more than this many channels.
-constexpr std::pair<const char*, int> kMaxChannels[] = {
-    {"wmav1", 2}, {"wmav2", 2}, {"adpcm_swf", 2}, {"real_144", 1}};
+constexpr std::pair<const char*, int> kMaxChannels[] = {{"wmav1", 2},    {"wmav2", 2}, {"adpcm_swf", 2},
+                                                        {"real_144", 1}, {"flac", 8},  {"libvorbis", 8}};
+
+// Sample rates that an encoder without a list of its own, or a muxer for a codec, takes.
+constexpr int kWmaRates[] = {48000, 44100, 32000, 22050, 16000, 11025, 8000, 0};  // "> 48kHz" refused
+constexpr int kSwfAdpcmRates[] = {44100, 22050, 11025, 0};
+constexpr int kFlvMp3Rates[] = {48000, 44100, 22050, 11025, 0};  // the FLV header's rates (48 kHz as 44.1)
+constexpr int kSwfMp3Rates[] = {44100, 22050, 11025, 0};
+
+struct RateLimit {
+  const char* name;  // encoder, or muxer with `codec`
+  AVCodecID codec;   // AV_CODEC_ID_NONE: a limit of the encoder itself
+  const int* rates;  // zero-terminated
+};
+constexpr RateLimit kEncoderRates[] = {{"wmav1", AV_CODEC_ID_NONE, kWmaRates},
+                                       {"wmav2", AV_CODEC_ID_NONE, kWmaRates},
+                                       {"adpcm_swf", AV_CODEC_ID_NONE, kSwfAdpcmRates}};
+constexpr RateLimit kMuxerRates[] = {{"flv", AV_CODEC_ID_MP3, kFlvMp3Rates},
+                                     {"swf", AV_CODEC_ID_MP3, kSwfMp3Rates}};
+
+// MPEG-4 Part 2 codes the time base's denominator in 16 bits.
+constexpr int kMpeg4MaxTimeBaseDen = (1 << 16) - 1;
 
 bool Named(const AVCodec* codec, const char* name) { return std::strcmp(codec->name, name) == 0; }
 
@@ -52,6 +75,12 @@ const AVCodec* FindEncoder(const std::string& name) {
 // The muxer refuses the codec outright (it answers 0); an unknown answer lets the muxer decide.
 bool MuxerRefuses(const AVOutputFormat* muxer, AVCodecID codec) {
   return avformat_query_codec(muxer, codec, FF_COMPLIANCE_NORMAL) == 0;
+}
+
+bool ListHas(const int* list, int value) {
+  for (; *list; ++list)
+    if (*list == value) return true;
+  return false;
 }
 
 int RoundDown(int value, int step) { return std::max(step, value / step * step); }
@@ -115,7 +144,7 @@ FrameSize SnapFrameSize(const AVCodec* encoder, AVPixelFormat format, FrameSize 
       return std::llabs(1LL * a.width * a.height - area) < std::llabs(1LL * b.width * b.height - area);
     });
   }
-  int stepW = 1, stepH = 1, maxSide = 0;
+  int stepW = 1, stepH = 1, maxSide = 0, maxBlocks = 0;
   if (const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format)) {
     stepW = 1 << desc->log2_chroma_w;
     stepH = 1 << desc->log2_chroma_h;
@@ -125,10 +154,19 @@ FrameSize SnapFrameSize(const AVCodec* encoder, AVPixelFormat format, FrameSize 
     stepW = std::max(stepW, grid.step);
     stepH = std::max(stepH, grid.step);
     maxSide = grid.maxSide;
+    maxBlocks = grid.maxMacroblocks;
   }
   if (maxSide > 0) {
     size.width = std::min(size.width, maxSide);
     size.height = std::min(size.height, maxSide);
+  }
+  const auto blocks = [](FrameSize s) { return int64_t{(s.width + 15) / 16} * ((s.height + 15) / 16); };
+  if (maxBlocks > 0 && blocks(size) > maxBlocks) {
+    // Both sides shrink alike, so the picture keeps its shape.
+    const double scale = std::sqrt(maxBlocks * 256.0 / (double(size.width) * size.height));
+    size = {static_cast<int>(size.width * scale), static_cast<int>(size.height * scale)};
+    while (blocks({RoundDown(size.width, stepW), RoundDown(size.height, stepH)}) > maxBlocks)
+      (size.width >= size.height ? size.width : size.height) -= std::max(stepW, stepH);
   }
   return {RoundDown(size.width, stepW), RoundDown(size.height, stepH)};
 }
@@ -136,22 +174,36 @@ FrameSize SnapFrameSize(const AVCodec* encoder, AVPixelFormat format, FrameSize 
 AVRational ChooseFrameRate(const AVCodec* encoder, AVRational rate) {
   const AVRational* list = encoder->supported_framerates;
   if (encoder->id == AV_CODEC_ID_MPEG1VIDEO || encoder->id == AV_CODEC_ID_MPEG2VIDEO) list = kMpegFrameRates;
+  if (encoder->id == AV_CODEC_ID_MPEG4 && rate.num > 0 && rate.den > 0) {
+    // The nearest rate whose inverse fits the header (a phone's 90000/3001 becomes 30).
+    AVRational near;
+    av_reduce(&near.num, &near.den, rate.num, rate.den, kMpeg4MaxTimeBaseDen);
+    return near;
+  }
   if (!list || rate.num <= 0 || rate.den <= 0) return rate;
   for (const AVRational* r = list; r->num; ++r)
     if (av_cmp_q(*r, rate) == 0) return rate;
   return list[av_find_nearest_q_idx(rate, list)];
 }
 
-int ChooseSampleRate(const AVCodec* encoder, int rate) {
+int ChooseSampleRate(const AVCodec* encoder, int rate, const AVOutputFormat* muxer) {
   const int* list = encoder->supported_samplerates;
-  if (!list || rate <= 0) return rate;
-  int best = list[0];
-  for (const int* r = list; *r; ++r) {
+  for (const RateLimit& limit : kEncoderRates)
+    if (!list && Named(encoder, limit.name)) list = limit.rates;
+  const int* muxerList = nullptr;
+  for (const RateLimit& limit : kMuxerRates)
+    if (muxer && encoder->id == limit.codec && std::strcmp(muxer->name, limit.name) == 0)
+      muxerList = limit.rates;
+  if ((!list && !muxerList) || rate <= 0) return rate;
+  auto takes = [&](int r) { return (!list || ListHas(list, r)) && (!muxerList || ListHas(muxerList, r)); };
+  int best = 0;
+  for (const int* r = muxerList ? muxerList : list; *r; ++r) {
+    if (!takes(*r)) continue;
     if (*r == rate) return rate;
     const int d = std::abs(*r - rate), bestD = std::abs(best - rate);
-    if (d < bestD || (d == bestD && *r > best)) best = *r;
+    if (best == 0 || d < bestD || (d == bestD && *r > best)) best = *r;
   }
-  return best;
+  return best > 0 ? best : rate;
 }
 
 ChannelLayout ChooseChannelLayout(const AVCodec* encoder, const ChannelLayout& source, int wantedChannels) {
@@ -196,6 +248,19 @@ AVSampleFormat ChooseSampleFormat(const AVCodec* encoder, AVSampleFormat source)
   for (const AVSampleFormat* f = list; *f != AV_SAMPLE_FMT_NONE; ++f)
     if (*f == source) return source;
   return list[0];
+}
+
+bool CopyCodedSideData(const AVCodecContext* encoder, AVStream* stream, std::string& error) {
+  for (int i = 0; i < encoder->nb_coded_side_data; ++i) {
+    const AVPacketSideData& data = encoder->coded_side_data[i];
+    uint8_t* copy = av_stream_new_side_data(stream, data.type, data.size);
+    if (!copy) {
+      error = "Out of memory";
+      return false;
+    }
+    std::memcpy(copy, data.data, data.size);
+  }
+  return true;
 }
 
 std::string RateText(AVRational rate) {

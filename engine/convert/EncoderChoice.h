@@ -32,14 +32,19 @@ struct FrameSize {
 // The nearest size the encoder can code, not larger than the given one where a grid allows it.
 FrameSize SnapFrameSize(const AVCodec* encoder, AVPixelFormat format, FrameSize size);
 
-// The rate itself, or the nearest rate the encoder can code.
+// The rate itself, or the nearest rate the encoder can code (from its own list where FFmpeg has
+// one, else from the known limits of encoders and of muxers for a codec, such as MP3 in FLV).
 AVRational ChooseFrameRate(const AVCodec* encoder, AVRational rate);
-int ChooseSampleRate(const AVCodec* encoder, int rate);
+int ChooseSampleRate(const AVCodec* encoder, int rate, const AVOutputFormat* muxer = nullptr);
 // wantedChannels 0 keeps the source's channels.
 ChannelLayout ChooseChannelLayout(const AVCodec* encoder, const ChannelLayout& source, int wantedChannels);
 // requested: AV_PIX_FMT_NONE for this program's choice, 8-bit 4:2:0 where the encoder takes it.
 AVPixelFormat ChoosePixelFormat(const AVCodec* encoder, AVPixelFormat source, AVPixelFormat requested);
 AVSampleFormat ChooseSampleFormat(const AVCodec* encoder, AVSampleFormat source);
+
+// Hands the encoder's coded side data (such as the CPB properties that MPEG program streams
+// need for their buffer sizes) to its output stream, as the muxer reads it from there.
+bool CopyCodedSideData(const AVCodecContext* encoder, AVStream* stream, std::string& error);
 
 std::string RateText(AVRational rate);
 std::string LayoutText(const AVChannelLayout& layout);
