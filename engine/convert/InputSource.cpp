@@ -1,8 +1,20 @@
 #include "engine/convert/InputSource.h"
 
+#include "engine/common/SourceFile.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+#include <unistd.h>
+
 namespace ff {
 
 namespace {
+
+// Frames alive at once for one video stream: up to 16 references and a frame per decoding thread,
+// the filters' queue and the encoder's look-ahead.
+constexpr int64_t kFramesInFlight = 24;
 
 int InterruptWhenStopped(void* opaque) {
   return static_cast<const PauseStop*>(opaque)->StopRequested() ? 1 : 0;
@@ -70,7 +82,36 @@ bool OpenDecoder(AVStream* stream, std::vector<OptionLine>& lines, char kind, co
   return true;
 }
 
+// A source whose stated frame size would take more memory than the machine has is refused before
+// a single frame is allocated.
+bool VideoMemoryFits(const AVStream* stream, const std::string& fileName, std::string& error) {
+  const AVCodecParameters* par = stream->codecpar;
+  if (par->width <= 0 || par->height <= 0) return true;  // judged once the decoder knows the size
+  const AVPixelFormat format =
+      par->format == AV_PIX_FMT_NONE ? AV_PIX_FMT_YUV420P : static_cast<AVPixelFormat>(par->format);
+  const int64_t need = VideoMemoryNeed(par->width, par->height, format);
+  const int64_t machine = MachineMemory();
+  if (need >= 0 && (machine <= 0 || need <= machine)) return true;
+  error = "\"" + fileName + "\" claims a frame size of " + std::to_string(par->width) + "x" +
+          std::to_string(par->height) + ", which this machine cannot convert" +
+          (need >= 0 ? " (about " + std::to_string(need >> 20) + " MB needed, " +
+                           std::to_string(machine >> 20) + " MB present)"
+                     : "");
+  return false;
+}
+
 }  // namespace
+
+int64_t VideoMemoryNeed(int width, int height, AVPixelFormat format) {
+  const int frameBytes = av_image_get_buffer_size(format, width, height, 64);
+  return frameBytes < 0 ? -1 : frameBytes * kFramesInFlight;
+}
+
+int64_t MachineMemory() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  return pages > 0 && pageSize > 0 ? int64_t{pages} * pageSize : 0;
+}
 
 int64_t InputSource::StartUs() const { return format->start_time == AV_NOPTS_VALUE ? 0 : format->start_time; }
 
@@ -84,6 +125,7 @@ AVRational InputSource::VideoFrameRate() const {
 
 bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines, const InputRequest& request,
                      const Note& note, InputSource& source, std::string& error) {
+  if (!CheckSourceFile(record.FileName, error)) return false;
   const AVInputFormat* forced = nullptr;
   if (!record.FileFormat.empty()) {
     forced = av_find_input_format(record.FileFormat.c_str());
@@ -104,8 +146,11 @@ bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines
   CollectOptions(lines, avformat_get_class(), forced ? forced->priv_class : nullptr, 0, {"vn", "an"},
                  &options);
   av_dict_copy(&offered, options.get(), 0);
+  // The source is the one file named, as the probe reads it, unless an option line says otherwise.
+  if (!av_dict_get(options.get(), "pattern_type", nullptr, 0))
+    av_dict_set(&options, "pattern_type", "none", 0);
   // avformat_open_input frees the context itself when it fails.
-  int err = avformat_open_input(&raw, record.FileName.c_str(), forced, &options);
+  int err = avformat_open_input(&raw, FileUrl(record.FileName).c_str(), forced, &options);
   if (err < 0) {
     error = "Cannot open \"" + record.FileName + "\": " + errorText(err);
     return false;
@@ -120,6 +165,7 @@ bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines
   }
   if (!request.dropVideo) source.videoIndex = PickStream(raw, AVMEDIA_TYPE_VIDEO, note);
   if (!HasFlag(lines, "an")) source.audioIndex = PickStream(raw, AVMEDIA_TYPE_AUDIO, note);
+  if (source.videoIndex >= 0 && !VideoMemoryFits(source.VideoStream(), record.FileName, error)) return false;
   if (source.videoIndex < 0 && source.audioIndex < 0) {
     error = "\"" + record.FileName + "\" has " +
             (request.dropVideo ? "no audio stream" : "no video or audio stream") + " to convert";

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/api/Options.h"
-#include "engine/convert/EncoderChoice.h"
 #include "engine/common/FFmpegLog.h"
 #include "engine/common/FFmpegPtr.h"
+#include "engine/convert/EncoderChoice.h"
 #include "engine/convert/OptionLines.h"
 #include "engine/convert/PauseStop.h"
 
@@ -34,16 +34,25 @@ struct InputSource {
 };
 
 struct InputRequest {
-  bool dropVideo = false;               // "vn=1"
+  bool dropVideo = false;              // "vn=1"
   const PauseStop* control = nullptr;  // a stop interrupts blocking reads
   const LogSink* sink = nullptr;
   std::atomic<int>* demuxerWarnings = nullptr;  // counts the demuxer's warnings and errors
 };
 
-// Opens the demuxer and picks the streams. False with `error` set (FFmpeg's text included) when
-// the source cannot be read or has neither a video nor an audio stream.
+// Opens the demuxer (the source as a file, never a device or a pipe; a "%d" in its name is no
+// sequence pattern) and picks the streams. False with `error` set (FFmpeg's text included) when the
+// source cannot be read, has neither a video nor an audio stream, or claims a frame size whose
+// conversion would need more memory than the machine has.
 bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines, const InputRequest& request,
                      const Note& note, InputSource& source, std::string& error);
+
+// Bytes that converting a video stream of this frame size and pixel format holds at once (its
+// decoder's reference and thread frames, the filters' and the encoder's copies); -1 when FFmpeg
+// refuses the size outright.
+int64_t VideoMemoryNeed(int width, int height, AVPixelFormat format);
+// The machine's physical memory in bytes; 0 when unknown.
+int64_t MachineMemory();
 
 // Opens the decoders of the picked streams that the output uses; a stream left out is dropped.
 bool OpenDecoders(InputSource& source, bool video, bool audio, std::vector<OptionLine>& lines,

@@ -1,7 +1,8 @@
 #include "engine/convert/Transcoder.h"
 
-#include "engine/convert/EncodeStage.h"
 #include "engine/common/FFmpegLog.h"
+#include "engine/common/SourceFile.h"
+#include "engine/convert/EncodeStage.h"
 #include "engine/convert/InputSource.h"
 #include "engine/convert/OptionLines.h"
 #include "engine/convert/PreviewPicture.h"
@@ -215,7 +216,7 @@ bool Conversion::SetUp(std::string& error) {
                      &muxOptions);
   av_dict_copy(&offered, muxOptions.get(), 0);
   if (!(plan_.muxer->flags & AVFMT_NOFILE)) {
-    err = avio_open(&out_->pb, temp_.Path().c_str(), AVIO_FLAG_WRITE);
+    err = avio_open(&out_->pb, ff::FileUrl(temp_.Path()).c_str(), AVIO_FLAG_WRITE);
     if (err < 0) {
       error = "Cannot create \"" + temp_.Path() + "\": " + ff::errorText(err);
       return false;
@@ -459,12 +460,16 @@ int64_t Conversion::ExpectedEndUs() const {
 // after the decoders gave their last frames. Empty when the source is whole.
 std::string Conversion::Damage() const {
   const int64_t expectedEndUs = ExpectedEndUs();
-  const int64_t toleranceUs = std::max<int64_t>(250000, (expectedEndUs - window_.startUs) / 20);
+  const bool endKnown = expectedEndUs != INT64_MAX;
+  // Only a known end takes part in arithmetic: INT64_MAX less a negative start overflows.
+  const int64_t toleranceUs =
+      std::max<int64_t>(250000, endKnown ? (expectedEndUs - window_.startUs) / 20 : 0);
   const bool errors = readError_ < 0 || decodeErrors_ > 0 || ffmpegErrors_ > 0 || demuxerWarnings_ > 0;
-  const bool early = expectedEndUs != INT64_MAX && lastSourceUs_ < expectedEndUs - toleranceUs;
-  if (!errors || !(early || (readError_ < 0 && expectedEndUs == INT64_MAX))) return {};
-  return "The source ended with errors at " + TimeText(lastSourceUs_ - source_.StartUs()) +
-         (expectedEndUs != INT64_MAX ? " of " + TimeText(expectedEndUs - source_.StartUs()) : "") +
+  const bool early = endKnown && lastSourceUs_ < expectedEndUs - toleranceUs;
+  if (!errors || !(early || (readError_ < 0 && !endKnown))) return {};
+  const int64_t reachedUs = lastSourceUs_ == INT64_MIN ? 0 : lastSourceUs_ - source_.StartUs();
+  return "The source ended with errors at " + TimeText(reachedUs) +
+         (endKnown ? " of " + TimeText(expectedEndUs - source_.StartUs()) : "") +
          (readError_ < 0 ? ": " + ff::errorText(readError_) : "");
 }
 

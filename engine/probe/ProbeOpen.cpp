@@ -1,5 +1,7 @@
 #include "engine/probe/ProbeOpen.h"
 
+#include "engine/common/SourceFile.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <string_view>
@@ -25,7 +27,7 @@ ff::InputContext openContext(const std::string& fileName, const AVInputFormat* f
   // The probe reads the one file it is given: a "%d" in its name is not a sequence pattern.
   if (format && std::string_view(format->name) == "image2") av_dict_set(&options, "pattern_type", "none", 0);
   AVFormatContext* raw = nullptr;
-  const int err = avformat_open_input(&raw, fileName.c_str(), format, &options);
+  const int err = avformat_open_input(&raw, ff::FileUrl(fileName).c_str(), format, &options);
   if (err < 0) {
     error = "Cannot read \"" + fileName + "\" as media: " + ff::errorText(err);
     return nullptr;
@@ -57,6 +59,7 @@ ProbeInput OpenProbeInput(const std::string& fileName, const std::string& format
     input.error = "\"" + fileName + "\" is a folder, not a media file";
     return input;
   }
+  if (!ff::CheckSourceFile(fileName, input.error)) return input;  // a FIFO or device would block
   if (std::filesystem::is_regular_file(status)) {
     const auto size = std::filesystem::file_size(path, ec);
     if (!ec) input.fileSize = static_cast<int64_t>(size);
