@@ -18,6 +18,8 @@ void TfrmMain::PopupMenu1Popup() {
   mnuAdd->setEnabled(btnAdd->isEnabled());
   mnuRemove->setEnabled(btnRemove->isEnabled());
   mnuClear->setEnabled(btnClear->isEnabled());
+  const int selected = selectedRow();
+  mnuEdit->setEnabled(!FRunGoing && selected >= 0 && TaskState(selected) != TTaskState::Done);
   mnuOpenFolder->setEnabled(lvFiles->rowCount() > 0);
   const int task = CurrentTask();
   mnuPlay->setEnabled(task >= 0 && task < slOutputFiles.size() && slOutputFiles[task].Done);

@@ -86,19 +86,23 @@ void TfrmMain::createControls() {
   Panel2->setPalette(banner);
   column->addWidget(Panel2);
 
-  lvFiles = new QTableWidget(0, 8, client);
+  lvFiles = new QTableWidget(0, 9, client);
   lvFiles->setObjectName(QStringLiteral("lvFiles"));
   lvFiles->setHorizontalHeaderLabels({tr("源视频"), tr("总时间"), tr("大小"), tr("输出视频"), tr("转换进度"),
-                                      tr("帧速率"), tr("当前时间"), tr("输出大小")});
-  const int widths[] = {100, 65, 55, 150, 80, 50, 70, 80};
-  for (int c = 0; c < 8; ++c) lvFiles->setColumnWidth(c, widths[c]);
+                                      tr("帧速率"), tr("当前时间"), tr("输出大小"), tr("状态")});
+  const int widths[] = {100, 65, 55, 150, 80, 50, 70, 80, 60};
+  for (int c = 0; c < 9; ++c) lvFiles->setColumnWidth(c, widths[c]);
   lvFiles->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   lvFiles->horizontalHeader()->setHighlightSections(false);
+  // The user can drag every column's width; the last one takes what is left when the window grows.
+  lvFiles->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  lvFiles->horizontalHeader()->setMinimumSectionSize(30);
+  lvFiles->horizontalHeader()->setStretchLastSection(true);
   lvFiles->verticalHeader()->hide();
   lvFiles->verticalHeader()->setDefaultSectionSize(lvFiles->fontMetrics().height() + 6);
   lvFiles->setShowGrid(true);
   lvFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvFiles->setSelectionMode(QAbstractItemView::SingleSelection);
+  lvFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);  // Delete removes several at once
   lvFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lvFiles->setWordWrap(false);
   // The selection stays visible when the list loses focus.
@@ -110,17 +114,31 @@ void TfrmMain::createControls() {
   lvFiles->setToolTip(tr("请将待转换的视频加入到这个列表中"));
   lvFiles->setContextMenuPolicy(Qt::CustomContextMenu);
   lvFiles->setItemDelegateForColumn(colProgress, new TProgressDelegate(lvFiles));
+  // Files and folders dropped on the list are added.
+  lvFiles->setAcceptDrops(true);
+  lvFiles->viewport()->setAcceptDrops(true);
+  lvFiles->setDragDropMode(QAbstractItemView::DropOnly);
+  lvFiles->viewport()->installEventFilter(this);
   column->addWidget(lvFiles, 1);
+
+  pnlStatus = new QLabel(client);
+  pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
+  pnlStatus->setFixedHeight(pnlStatus->fontMetrics().height() + 6);
+  pnlStatus->setContentsMargins(6, 0, 6, 0);
+  column->addWidget(pnlStatus);
 
   createButtonPanel();
   column->addWidget(Panel1);
   createHiddenControls();
   createMenus();
 
-  // Single border: the user cannot drag the size; the client area keeps its design size.
-  client->setFixedSize(kClientWidth, kClientHeight);
+  // The designed size at first; the list takes whatever the window grows by. Narrower than the
+  // design, the right-anchored buttons would cover "添加视频".
+  client->setMinimumSize(kClientWidth, 240);
+  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  layout()->activate();
   move(198, 115);
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  FCaption = windowTitle();
 }
 
 void TfrmMain::createButtonPanel() {
@@ -201,6 +219,7 @@ void TfrmMain::createMenus() {
   mnuAdd = PopupMenu1->addAction(tr("添加视频"));
   mnuRemove = PopupMenu1->addAction(tr("移除选择行"));
   mnuClear = PopupMenu1->addAction(tr("清空列表重新开始"));
+  mnuEdit = PopupMenu1->addAction(tr("修改设置"));
   N1 = PopupMenu1->addSeparator();
   mnuPlay = PopupMenu1->addAction(tr("播放输出文件"));
   mnuOpenFolder = PopupMenu1->addAction(tr("打开文件夹"));
@@ -233,6 +252,10 @@ void TfrmMain::bindHandlers() {
   bind(N4, &QAction::triggered, &TfrmMain::N4Click);
   bind(N5, &QAction::triggered, &TfrmMain::N5Click);
   bind(Panel1, &TButtonPanel::Click, &TfrmMain::Panel1Click);
+  bind(mnuEdit, &QAction::triggered, &TfrmMain::mnuEditClick);
+  connect(lvFiles, &QTableWidget::cellDoubleClicked, this,
+          [this](int row, int) { Application::Guard(lvFiles, [&] { lvFilesDblClick(row); }); });
+  lvFiles->installEventFilter(this);  // the Delete key
   connect(lvFiles, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1->popup(lvFiles->viewport()->mapToGlobal(at)); });
 
@@ -327,6 +350,11 @@ void TfrmMain::FormCloseQuery() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+  if (FScanning) {  // the scan's loop runs inside this window's handler: close once it is over
+    FCloseAfterScan = true;
+    event->ignore();
+    return;
+  }
   FormCloseQuery();
   event->accept();
 }

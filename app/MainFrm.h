@@ -16,9 +16,13 @@
 #include <set>
 #include <string>
 
+#include "app/BatchProgress.h"
+#include "app/SourceScan.h"
 #include "app/WorkFolder.h"
-#include "seam/DialogSeam.h"
 #include "app/vcl/FFmpegVCL.h"
+#include "builder/DialogSnapshot.h"
+#include "engine/api/Options.h"
+#include "seam/DialogSeam.h"
 
 class QAction;
 class QCheckBox;
@@ -44,6 +48,23 @@ struct TOutputFileEntry {
   bool Done = false;
 };
 
+// Where a task stands; shown in the list's "状态" column.
+enum class TTaskState { Waiting, Converting, Paused, Done, Failed, Stopped };
+
+// What the window keeps of a task besides its row and list entries, so that it can be edited and
+// registered with the engine again for a later run.
+struct TTaskRecord {
+  TInputOptions Input;
+  TOutputOptions Output;
+  TSourceFacts Source;
+  bool HasSettings = false;  // Settings holds the dialog's settings the task was made with
+  DialogSnapshot Settings;
+  TTaskState State = TTaskState::Waiting;
+  QString Failure;  // the engine's message when State is Failed
+  qint64 PositionMs = 0;
+  qint64 TotalMs = 0;  // from the progress reports; 0 until the first one
+};
+
 class TfrmMain : public QMainWindow {
   Q_OBJECT
 
@@ -66,12 +87,14 @@ class TfrmMain : public QMainWindow {
     colProgress,
     colFrameRate,
     colTime,
-    colOutputSize
+    colOutputSize,
+    colState
   };
 
   // Controls (named as the form names them).
   QLabel* Panel2 = nullptr;
   QTableWidget* lvFiles = nullptr;
+  QLabel* pnlStatus = nullptr;  // the run's overall figures, under the list
   TButtonPanel* Panel1 = nullptr;
   QPushButton* btnAdd = nullptr;
   QGroupBox* GroupBox1 = nullptr;
@@ -99,6 +122,7 @@ class TfrmMain : public QMainWindow {
   QAction* mnuAdd = nullptr;
   QAction* mnuRemove = nullptr;
   QAction* mnuClear = nullptr;
+  QAction* mnuEdit = nullptr;
   QAction* N1 = nullptr;
   QAction* mnuPlay = nullptr;
   QAction* mnuOpenFolder = nullptr;
@@ -123,7 +147,16 @@ class TfrmMain : public QMainWindow {
   void btnAddClick();
   void btnRemoveClick();
   void btnClearClick();
-  void AddTask(const TInputOptions& input, const TOutputOptions& output);
+  // Registers a task whose source the probe holds. False when the engine refused it.
+  bool AddTask(const TInputOptions& input, const TOutputOptions& output);
+  bool AddTask(const TInputOptions& input, const TOutputOptions& output, const TSourceFacts& source,
+               const DialogSnapshot* settings, QStringList* problems = nullptr);
+  // Adds files, and the media files of folders, as "添加视频" does with what the open dialog returns:
+  // for drops on the list and the command line. Does nothing while adding is not possible.
+  void AddFiles(const QStringList& paths);
+  // Opens the settings dialog with a task's own settings; OK replaces its records.
+  void mnuEditClick();
+  void lvFilesDblClick(int row);
   // Run control.
   void btnStartClick();
   void btnPauseClick();
@@ -146,11 +179,16 @@ class TfrmMain : public QMainWindow {
 
   // The task Play and Open Folder act on: the selected row's, else the last; -1 for none.
   int CurrentTask() const;
+  TTaskState TaskState(int row) const { return FTasks.value(row).State; }
+  QString TaskStateText(int row) const;
+  // True from Start to the end-of-run report.
+  bool RunGoing() const { return FRunGoing; }
   // The log file's full path in the work folder.
   QString LogFileName() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void createControls();
@@ -168,9 +206,26 @@ class TfrmMain : public QMainWindow {
   void log(const QString& line);
   void logBlock(const QString& line);  // an empty line, the line, an empty line
   void showAddOutcome(const AddTaskResult& added);
-  void appendTaskRow(const NewTask& task);
+  void appendTask(const TInputOptions& input, const TOutputOptions& output, const TSourceFacts& source,
+                  const DialogSnapshot* settings);
   void setTaskButtons(bool enabled);
   int selectedRow() const;
+  QList<int> selectedRows() const;  // ascending
+  bool prepareEngine();
+  void addSources(const QStringList& paths);
+  void addOneFile(const QString& fileName);
+  void addScanned(const TSourceScan& scan);
+  bool addBuiltTask(const DialogSnapshot& settings, const TSourceFacts& source, QStringList* problems);
+  QStringList mediaPatterns() const;
+  bool registerTask(const TInputOptions& input, const TOutputOptions& output, QStringList* problems);
+  void removeTask(int row);
+  bool syncEngineTasks();
+  void rebuildOutput(int row);
+  void setTaskState(int row, TTaskState state, const QString& failure = QString());
+  TRunFigures runFigures() const;
+  void showRunFigures();
+  void endRunFigures();
+  void notifyRunEnd();
   std::set<std::string> takenOutputNames() const;
   void setCell(int row, int column, const QString& text);
   void openPage(const QString& path);
@@ -180,4 +235,14 @@ class TfrmMain : public QMainWindow {
   QString FWorkFolder;
   bool FTerminateRequested = false;
   int FLogLineCount = 0;
+  // Tasks by row, and the rows of the tasks registered with the engine by engine index.
+  QList<TTaskRecord> FTasks;
+  QList<int> FRunRows;
+  bool FRunGoing = false;
+  bool FPaused = false;
+  bool FScanning = false;        // a batch of sources is being probed
+  bool FCloseAfterScan = false;  // the window was closed meanwhile
+  TRunClock FRunClock;
+  TRunFigures FLastRun;
+  QString FCaption;  // the window title outside a run
 };

@@ -3,20 +3,28 @@
 
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "app/AppException.h"
 #include "app/MainFrm.h"
+#include "app/PathText.h"
 
 void TfrmMain::FFVCLProgress(int index, qint64 positionMs, qint64 totalMs, int frameRate,
                              qint64 outputBytes) {
-  if (index < 0 || index >= lvFiles->rowCount()) return;  // names no task
+  const int row = FRunRows.value(index, -1);
+  if (row < 0 || row >= lvFiles->rowCount()) return;  // names no task
   // 64-bit product: positions of many hours still give the right percentage; not clamped.
   setCell(
-      index, colProgress,
+      row, colProgress,
       totalMs <= 0 ? QStringLiteral("N/A") : QString::number(positionMs * 100 / totalMs) + QLatin1Char('%'));
-  if (frameRate > 0) setCell(index, colFrameRate, QString::number(frameRate));
-  setCell(index, colTime, QString::number(positionMs / 1000));
-  setCell(index, colOutputSize, QString::number(outputBytes));
+  if (frameRate > 0) setCell(row, colFrameRate, QString::number(frameRate));
+  setCell(row, colTime, QString::number(positionMs / 1000));
+  setCell(row, colOutputSize, QString::number(outputBytes));
+  FTasks[row].PositionMs = positionMs;
+  FTasks[row].TotalMs = totalMs;
+  if (FTasks[row].State == TTaskState::Waiting)
+    setTaskState(row, FPaused ? TTaskState::Paused : TTaskState::Converting);
+  showRunFigures();
 }
 
 void TfrmMain::FFVCLLog(int index, int level, const QString& message) {
@@ -25,18 +33,41 @@ void TfrmMain::FFVCLLog(int index, int level, const QString& message) {
 }
 
 void TfrmMain::FFVCLTerminate(int index, bool finished, bool failed, const QString& message) {
+  const int row = index >= 0 ? FRunRows.value(index, -1) : -1;
   if (index < 0) {
-    btnAdd->setEnabled(false);
-    btnRemove->setEnabled(false);
-    btnClear->setEnabled(true);
-    btnStart->setEnabled(false);
+    // The list can be changed and the tasks that did not convert can run again.
+    for (int r : FRunRows)
+      if (FTasks[r].State == TTaskState::Converting || FTasks[r].State == TTaskState::Paused)
+        setTaskState(r, TTaskState::Stopped);
+    endRunFigures();
+    FRunGoing = false;
+    FPaused = false;
+    btnAdd->setEnabled(true);
+    setTaskButtons(lvFiles->rowCount() > 0);
+    btnStart->setEnabled(std::any_of(FTasks.cbegin(), FTasks.cend(),
+                                     [](const TTaskRecord& t) { return t.State != TTaskState::Done; }));
     btnStop->setEnabled(false);
     btnPause->setEnabled(false);
     btnResume->setEnabled(false);
     FFVCL->ClearInputFiles();
-  } else if (finished && index < lvFiles->rowCount()) {
-    setCell(index, colProgress, QStringLiteral("100%"));
+    FRunRows.clear();
+    notifyRunEnd();
+  } else if (row >= 0 && row < lvFiles->rowCount()) {
+    if (finished) setCell(row, colProgress, QStringLiteral("100%"));
+    if (!failed && row < slOutputFiles.size()) slOutputFiles[row].Done = true;
+    setTaskState(row,
+                 failed     ? TTaskState::Failed
+                 : finished ? TTaskState::Done
+                            : TTaskState::Stopped,
+                 failed ? message : QString());
+    showRunFigures();
   }
-  if (index >= 0 && !failed && index < slOutputFiles.size()) slOutputFiles[index].Done = true;
-  if (failed) FSeam.ShowMessage(this, message, ApplicationTitle(), MsgIcon::Warning, MsgButtons::Ok);
+  if (!failed) return;
+  // With many files the box must say which one failed, unless the engine's text already does.
+  QString text = message;
+  if (row >= 0 && row < FTasks.size()) {
+    const QString source = QString::fromStdString(FTasks[row].Input.FileName);
+    if (!message.contains(ExtractFileName(source))) text = source + QLatin1Char('\r') + message;
+  }
+  FSeam.ShowMessage(this, text, ApplicationTitle(), MsgIcon::Warning, MsgButtons::Ok);
 }

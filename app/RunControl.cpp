@@ -11,6 +11,7 @@
 #include "tasks/ConcurrentFiles.h"
 
 void TfrmMain::btnStartClick() {
+  if (!syncEngineTasks()) return;
   FFVCL->SetLogLevel(static_cast<TLogLevel>(grpLogLevel->ItemIndex()));
   FFVCL->SetThreadPriority(static_cast<TThreadPriority>(grpPriority->ItemIndex()));
   btnAdd->setEnabled(false);
@@ -21,24 +22,66 @@ void TfrmMain::btnStartClick() {
   btnPause->setEnabled(chkThreadMode->isChecked());
   btnResume->setEnabled(false);
 
-  ConcurrentFiles = ::ConcurrentFiles(tongshi->text().toStdString(), lvFiles->rowCount());
+  // A later run converts only the tasks that have not converted yet.
+  ConcurrentFiles = ::ConcurrentFiles(tongshi->text().toStdString(), static_cast<int>(FRunRows.size()));
   if (ConcurrentFiles > 1) {
     chkPreview->setChecked(false);
     FFVCL->SetPreview(false);
   }
+  for (int row : FRunRows) {
+    if (FTasks[row].State != TTaskState::Waiting)
+      for (int column = colProgress; column <= colOutputSize; ++column) setCell(row, column, QString());
+    FTasks[row].PositionMs = 0;
+    FTasks[row].TotalMs = 0;
+    setTaskState(row, TTaskState::Waiting);
+  }
+  FRunGoing = true;
+  FPaused = false;
+  FRunClock.Start();
+  showRunFigures();
   FFVCL->StartConvert(ConcurrentFiles);
+}
+
+bool TfrmMain::syncEngineTasks() {
+  // The engine holds the tasks to convert in row order: after adding, they all are; after a run,
+  // an edit or a removal the list is made again from the tasks not yet converted.
+  QList<int> wanted;
+  for (int row = 0; row < FTasks.size(); ++row)
+    if (FTasks[row].State != TTaskState::Done) wanted << row;
+  if (wanted == FRunRows) return !wanted.isEmpty();
+  FFVCL->ClearInputFiles();
+  FRunRows.clear();
+  QStringList refused;
+  for (int row : wanted) {
+    rebuildOutput(row);  // the name is checked again: a file may have appeared under it
+    if (registerTask(FTasks[row].Input, FTasks[row].Output, &refused))
+      FRunRows << row;
+    else
+      setTaskState(row, TTaskState::Failed, refused.constLast());
+  }
+  if (!refused.isEmpty())
+    showMessage(tr("以下文件无法加入转换列表:") + QLatin1Char('\r') + refused.join(QLatin1Char('\n')));
+  return !FRunRows.isEmpty();
 }
 
 void TfrmMain::btnPauseClick() {
   btnPause->setEnabled(false);
   btnResume->setEnabled(true);
   FFVCL->PauseConverting();
+  FPaused = true;
+  FRunClock.Pause();
+  for (int row : FRunRows)
+    if (FTasks[row].State == TTaskState::Converting) setTaskState(row, TTaskState::Paused);
 }
 
 void TfrmMain::btnResumeClick() {
   btnPause->setEnabled(true);
   btnResume->setEnabled(false);
   FFVCL->ResumeConverting();
+  FPaused = false;
+  FRunClock.Resume();
+  for (int row : FRunRows)
+    if (FTasks[row].State == TTaskState::Paused) setTaskState(row, TTaskState::Converting);
 }
 
 void TfrmMain::btnStopClick() {

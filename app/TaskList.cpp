@@ -1,15 +1,18 @@
 // Adding, removing and clearing tasks.
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "app/AppException.h"
 #include "app/ConfigFile.h"
 #include "app/MainFrm.h"
 #include "app/PathText.h"
-#include "tasks/AddTask.h"
+#include "builder/OptionBuilder.h"
 #include "options/OptionFrm.h"
 #include "options/RadioGroup.h"
+#include "tasks/AddTask.h"
 
 namespace {
 
@@ -18,33 +21,49 @@ QString fromStd(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 void TfrmMain::btnAddClick() {
+  if (!prepareEngine()) return;
+  const QStringList fileNames = FSeam.ChooseOpenFiles(this, OpenDialog1);
+  if (fileNames.isEmpty()) return;
+  addSources(fileNames);
+}
+
+bool TfrmMain::prepareEngine() {
   if (!FFVCL->AVLibLoaded() && !FFVCL->LoadAVLib(WithTrailingSeparator(FExeFolder) + AVLibFolder)) {
     log(FFVCL->LastErrMsg());
     showMessage(tr("解码包未找到，软件可能损坏或相关组件丢失，请重新安装本软件:") + QLatin1Char('\r') +
                 FFVCL->LastErrMsg());
-    return;
+    return false;
   }
   FFVCL->SetLogLevel(static_cast<TLogLevel>(grpLogLevel->ItemIndex()));
-
-  const std::optional<QString> fileName = FSeam.ChooseOpenFile(this, OpenDialog1);
-  if (!fileName) return;
-
-  const auto askTheDialog = [this](const ProbeView&) -> std::optional<DialogSnapshot> {
-    if (!frmOption) frmOption = new TfrmOption(this, FSeam, WithTrailingSeparator(FExeFolder));
-    frmOption->LoadProbe(&FFVCL->Probe());
-    if (frmOption->exec() != 1) return std::nullopt;
-    return frmOption->Snapshot();
-  };
-  showAddOutcome(::AddTask(FFVCL->Engine(), fileName->toStdString(), askTheDialog,
-                           NamingContext{RegularFileExists, takenOutputNames()}));
+  return true;
 }
 
-void TfrmMain::AddTask(const TInputOptions& input, const TOutputOptions& output) {
-  const TAVProbe& probe = FFVCL->Probe();
-  AddTaskResult added;
-  added.task = NewTask{input, output, probe.GetFileStreamInfo().Duration, probe.GetFileSize()};
-  added.outcome = RegisterTask(FFVCL->Engine(), added.task, added.error);
-  showAddOutcome(added);
+void TfrmMain::addOneFile(const QString& fileName) {
+  std::optional<DialogSnapshot> settings;
+  std::string formatName;
+  const auto askTheDialog = [&](const ProbeView& source) -> std::optional<DialogSnapshot> {
+    if (!frmOption) frmOption = new TfrmOption(this, FSeam, WithTrailingSeparator(FExeFolder));
+    frmOption->SetRestCount(0);
+    frmOption->LoadProbe(&FFVCL->Probe());
+    if (frmOption->exec() != 1) return std::nullopt;
+    settings = frmOption->Snapshot();
+    formatName = source.formatName;
+    return settings;
+  };
+  const AddTaskResult added = ::AddTask(FFVCL->Engine(), fileName.toStdString(), askTheDialog,
+                                        NamingContext{RegularFileExists, takenOutputNames()});
+  if (added.outcome != AddOutcome::Added || !settings) {
+    showAddOutcome(added);
+    return;
+  }
+  TSourceFacts source;
+  source.fileName = fileName;
+  source.readable = true;
+  source.formatName = formatName;
+  source.durationUs = added.task.durationUs;
+  source.fileSize = added.task.sourceBytes;
+  FRunRows.append(lvFiles->rowCount());
+  appendTask(added.task.input, added.task.output, source, &*settings);
 }
 
 void TfrmMain::showAddOutcome(const AddTaskResult& added) {
@@ -63,40 +82,106 @@ void TfrmMain::showAddOutcome(const AddTaskResult& added) {
       showMessage(tr("无法输出转换后的文件，错误:") + QLatin1Char('\r') + error);
       return;
     case AddOutcome::Added:
-      appendTaskRow(added.task);
-      return;
     case AddOutcome::Built:
     case AddOutcome::Cancelled:
       return;
   }
 }
 
-void TfrmMain::appendTaskRow(const NewTask& task) {
-  const QString inputName = fromStd(task.input.FileName);
-  const QString outputName = fromStd(task.output.FileName);
+bool TfrmMain::addBuiltTask(const DialogSnapshot& settings, const TSourceFacts& source,
+                            QStringList* problems) {
+  TInputOptions input;
+  TOutputOptions output;
+  InitInputOptions(input);
+  InitOutputOptions(output);
+  const ProbeView view{source.fileName.toStdString(), source.formatName, source.durationUs};
+  BuildOutputOptions(settings, view, NamingContext{RegularFileExists, takenOutputNames()}, output);
+  BuildInputOptions(settings, view, input);
+  return AddTask(input, output, source, &settings, problems);
+}
+
+bool TfrmMain::AddTask(const TInputOptions& input, const TOutputOptions& output) {
+  return AddTask(input, output, SourceFactsOf(FFVCL->Probe()), nullptr);
+}
+
+bool TfrmMain::registerTask(const TInputOptions& input, const TOutputOptions& output, QStringList* problems) {
+  AddTaskResult added;
+  added.task.input = input;
+  added.task.output = output;
+  added.outcome = RegisterTask(FFVCL->Engine(), added.task, added.error);
+  if (added.outcome == AddOutcome::Added) return true;
+  if (!problems) {
+    showAddOutcome(added);
+    return false;
+  }
+  // In a batch the refusals are listed together at the end instead of one box each.
+  const QString error = fromStd(added.error);
+  logBlock((added.outcome == AddOutcome::InputRefused ? QStringLiteral("***File open error: ")
+                                                      : QStringLiteral("***Cannot do convert, error: ")) +
+           error);
+  *problems << ExtractFileName(fromStd(input.FileName)) + QStringLiteral(": ") + error;
+  return false;
+}
+
+bool TfrmMain::AddTask(const TInputOptions& input, const TOutputOptions& output, const TSourceFacts& source,
+                       const DialogSnapshot* settings, QStringList* problems) {
+  if (!registerTask(input, output, problems)) return false;
+  FRunRows.append(lvFiles->rowCount());
+  appendTask(input, output, source, settings);
+  return true;
+}
+
+void TfrmMain::appendTask(const TInputOptions& input, const TOutputOptions& output,
+                          const TSourceFacts& source, const DialogSnapshot* settings) {
+  const QString inputName = fromStd(input.FileName);
+  const QString outputName = fromStd(output.FileName);
   const int row = lvFiles->rowCount();
   lvFiles->insertRow(row);
   setCell(row, colSource, ExtractFileName(inputName));
   setCell(row, colDuration,
-          task.durationUs > 0 ? QString::number(task.durationUs / 1000000) : QStringLiteral("N/A"));
-  setCell(row, colSize, QString::number(task.sourceBytes));
+          source.durationUs > 0 ? QString::number(source.durationUs / 1000000) : QStringLiteral("N/A"));
+  setCell(row, colSize, QString::number(source.fileSize));
   setCell(row, colOutput, ExtractFileName(outputName));
   for (int column = colProgress; column <= colOutputSize; ++column) setCell(row, column, QString());
 
   slOutputFolders.append(ExtractFilePath(outputName));
   slOutputFiles.append(TOutputFileEntry{outputName, false});
+  TTaskRecord task;
+  task.Input = input;
+  task.Output = output;
+  task.Source = source;
+  if (settings) {
+    task.HasSettings = true;
+    task.Settings = *settings;
+  }
+  FTasks.append(task);
+  setTaskState(row, TTaskState::Waiting);
   logBlock(QStringLiteral("***File has been added to convert list."));
   setTaskButtons(true);
 }
 
 void TfrmMain::btnRemoveClick() {
-  const int row = selectedRow();
-  if (row < 0) return;
-  FFVCL->RemoveInputFile(row);
+  if (FRunGoing) return;
+  const QList<int> rows = selectedRows();
+  if (rows.isEmpty()) return;
+  for (auto row = rows.crbegin(); row != rows.crend(); ++row) removeTask(*row);
+  setTaskButtons(lvFiles->rowCount() > 0);
+  btnStart->setEnabled(std::any_of(FTasks.cbegin(), FTasks.cend(),
+                                   [](const TTaskRecord& t) { return t.State != TTaskState::Done; }));
+}
+
+void TfrmMain::removeTask(int row) {
+  // Its engine input goes, and every later row moves one up, in the engine's list too.
+  if (const auto at = FRunRows.indexOf(row); at >= 0) {
+    FFVCL->RemoveInputFile(static_cast<int>(at));
+    FRunRows.removeAt(at);
+  }
+  for (int& r : FRunRows)
+    if (r > row) --r;
   if (row < slOutputFolders.size()) slOutputFolders.removeAt(row);
   if (row < slOutputFiles.size()) slOutputFiles.removeAt(row);
+  if (row < FTasks.size()) FTasks.removeAt(row);
   lvFiles->removeRow(row);
-  setTaskButtons(lvFiles->rowCount() > 0);
 }
 
 void TfrmMain::btnClearClick() {
@@ -106,10 +191,13 @@ void TfrmMain::btnClearClick() {
   FFVCL->ClearInputFiles();
   slOutputFolders.clear();
   slOutputFiles.clear();
+  FTasks.clear();
+  FRunRows.clear();
   lvFiles->setRowCount(0);
   btnAdd->setEnabled(true);
   setTaskButtons(false);
   ConcurrentFiles = 1;
+  pnlStatus->clear();
 }
 
 void TfrmMain::setTaskButtons(bool enabled) {
@@ -119,8 +207,15 @@ void TfrmMain::setTaskButtons(bool enabled) {
 }
 
 int TfrmMain::selectedRow() const {
-  const QModelIndexList rows = lvFiles->selectionModel()->selectedRows();
-  return rows.isEmpty() ? -1 : rows.constFirst().row();
+  const QList<int> rows = selectedRows();
+  return rows.isEmpty() ? -1 : rows.constFirst();
+}
+
+QList<int> TfrmMain::selectedRows() const {
+  QList<int> rows;
+  for (const QModelIndex& index : lvFiles->selectionModel()->selectedRows()) rows << index.row();
+  std::sort(rows.begin(), rows.end());
+  return rows;
 }
 
 std::set<std::string> TfrmMain::takenOutputNames() const {
@@ -130,6 +225,11 @@ std::set<std::string> TfrmMain::takenOutputNames() const {
 }
 
 void TfrmMain::setCell(int row, int column, const QString& text) {
+  // Number and state columns widen to show their texts whole; the user may narrow them again.
+  if (column != colSource && column != colOutput) {
+    const int needed = lvFiles->fontMetrics().horizontalAdvance(text) + 12;
+    if (lvFiles->columnWidth(column) < needed) lvFiles->setColumnWidth(column, needed);
+  }
   if (QTableWidgetItem* item = lvFiles->item(row, column)) {
     item->setText(text);
     return;

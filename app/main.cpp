@@ -1,5 +1,8 @@
 // Program entry: the application, the main window, the message loop.
 
+#include <QFileInfo>
+#include <QTimer>
+
 #include "app/Application.h"
 #include "app/Language.h"
 #include "app/MainFrm.h"
@@ -11,5 +14,12 @@ int main(int argc, char** argv) {
   const UiTranslations translations(SystemLanguage());
   QtDialogSeam seam;
   TfrmMain frmMain(seam, QCoreApplication::applicationDirPath());
+  // Files named on the command line ("open with" of a file manager) are added once the window is up.
+  QStringList files;
+  for (const QString& argument : QCoreApplication::arguments().mid(1))
+    files << QFileInfo(argument).absoluteFilePath();
+  if (!files.isEmpty() && !frmMain.TerminateRequested())
+    QTimer::singleShot(0, &frmMain,
+                       [&frmMain, files] { Application::Guard(&frmMain, [&] { frmMain.AddFiles(files); }); });
   return RunMessageLoop(frmMain);
 }

@@ -4,6 +4,7 @@
 add_library(brelvane_window STATIC
   AppException.cpp AppException.h
   Application.cpp Application.h
+  BatchProgress.cpp BatchProgress.h
   ButtonPanel.cpp ButtonPanel.h
   ConfigFile.cpp ConfigFile.h
   Language.cpp Language.h
@@ -14,6 +15,9 @@ add_library(brelvane_window STATIC
   ProgressDelegate.cpp ProgressDelegate.h
   Reporting.cpp
   RunControl.cpp
+  RunStatus.cpp
+  SourceScan.cpp SourceScan.h
+  TaskBatch.cpp
   TaskList.cpp
   WorkFolder.cpp WorkFolder.h)
 target_link_libraries(brelvane_window PUBLIC brelvane_common brelvane_seam_api brelvane_vcl brelvane_options

@@ -7,16 +7,15 @@
 // owned by the dialog. Threading: GUI thread only; each track-bar move seeks and decodes one frame
 // synchronously. exec() returns 1 for OK and 2 for Cancel, Esc or the close box.
 
-#include "seam/DialogSeam.h"
-#include "builder/DialogSnapshot.h"
-#include "engine/api/Probe.h"
-
 #include <QDialog>
 #include <QImage>
 #include <QString>
-
 #include <cstdint>
 #include <functional>
+
+#include "builder/DialogSnapshot.h"
+#include "engine/api/Probe.h"
+#include "seam/DialogSeam.h"
 
 class QCheckBox;
 class QComboBox;
@@ -50,6 +49,13 @@ class TfrmOption : public QDialog {
 
   void LoadProbe(TAVProbe* probe);
   DialogSnapshot Snapshot() const;
+  // Puts a task's own settings back into the controls (not the clip: LoadProbe resets it).
+  void ApplySnapshot(const DialogSnapshot& settings);
+  // After LoadProbe: marks the task's clip again when it was marked on the same track-bar scale.
+  void RestoreClip(const DialogSnapshot& settings);
+  // Offers "use the same settings for the other N files" when n > 0; hides the box otherwise.
+  void SetRestCount(int n);
+  bool SameForRest() const;
 
   // Controls, named as the design names them.
   TRadioGroup* grpFormats = nullptr;
@@ -94,6 +100,7 @@ class TfrmOption : public QDialog {
   QPushButton* btnOutPath = nullptr;
   QPushButton* btnOk = nullptr;
   QPushButton* btnCancel = nullptr;
+  QCheckBox* chkSameForRest = nullptr;  // shown only while several files are being added
 
   // Clip box and the hidden source information.
   QGroupBox* grpCutClip = nullptr;

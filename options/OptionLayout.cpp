@@ -288,6 +288,10 @@ void TfrmOption::CreateControls() {
     row->addWidget(btnCancel);
     row->addStretch(1);
     middle->addLayout(row);
+    chkSameForRest = new QCheckBox(this);
+    chkSameForRest->setObjectName(QStringLiteral("chkSameForRest"));
+    chkSameForRest->hide();
+    middle->addWidget(chkSameForRest, 0, Qt::AlignHCenter);
   }
   middle->addStretch(1);
 

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
 #include <optional>
 
 class QWidget;
@@ -33,11 +32,19 @@ class IDialogSeam {
                                 MsgButtons buttons) = 0;
   // An existing file's full path, or nothing when cancelled.
   virtual std::optional<QString> ChooseOpenFile(QWidget* parent, const OpenFileRequest& request) = 0;
+  // Existing files' full paths, several at once; empty when cancelled.
+  virtual QStringList ChooseOpenFiles(QWidget* parent, const OpenFileRequest& request) {
+    const std::optional<QString> one = ChooseOpenFile(parent, request);
+    return one ? QStringList{*one} : QStringList{};
+  }
   virtual std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) = 0;
   // A folder's full path (no trailing delimiter needed), or nothing when cancelled. Starts at
   // initialFolder when it is not empty.
-  virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& initialFolder) = 0;
+  virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& title,
+                                              const QString& initialFolder) = 0;
   // Opens a file or folder with the desktop's program for it, or a web page. The result is the
   // desktop's answer; callers may ignore it.
   virtual bool OpenWithDesktop(const QUrl& url) = 0;
+  // A passing note from the desktop (a notification bubble); shows nothing where there is none.
+  virtual void Notify(const QString& /*title*/, const QString& /*text*/) {}
 };

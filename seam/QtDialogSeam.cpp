@@ -1,6 +1,9 @@
 #include "seam/QtDialogSeam.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -43,8 +46,30 @@ MsgAnswer QtDialogSeam::ShowMessage(QWidget* parent, const QString& text, const 
 }
 
 std::optional<QString> QtDialogSeam::ChooseOpenFile(QWidget* parent, const OpenFileRequest& request) {
+  const QStringList files = chooseFiles(parent, request, QFileDialog::ExistingFile);
+  if (files.isEmpty()) return std::nullopt;
+  return files.constFirst();
+}
+
+QStringList QtDialogSeam::ChooseOpenFiles(QWidget* parent, const OpenFileRequest& request) {
+  return chooseFiles(parent, request, QFileDialog::ExistingFiles);
+}
+
+void QtDialogSeam::Notify(const QString& title, const QString& text) {
+  // The desktop's notification service; sent without waiting for its answer.
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+  call << QCoreApplication::applicationName() << 0u << QString() << title << text << QStringList()
+       << QVariantMap() << -1;
+  // Without a session bus or a notification service there is no one to tell: nothing is shown.
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (bus.isConnected()) bus.send(call);
+}
+
+QStringList QtDialogSeam::chooseFiles(QWidget* parent, const OpenFileRequest& request, int mode) {
   QFileDialog dialog(parent, request.title, request.initialFolder);
-  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setFileMode(static_cast<QFileDialog::FileMode>(mode));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setOption(QFileDialog::ReadOnly, false);
   // Qt's own dialog matches the upper-case patterns ("*.AVI") without regard to case, as the
@@ -53,8 +78,8 @@ std::optional<QString> QtDialogSeam::ChooseOpenFile(QWidget* parent, const OpenF
   dialog.setNameFilters(request.filters);
   if (request.selectedFilter >= 0 && request.selectedFilter < request.filters.size())
     dialog.selectNameFilter(request.filters[request.selectedFilter]);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().constFirst();
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
 }
 
 std::optional<QColor> QtDialogSeam::ChooseColor(QWidget* parent, const QColor& initial) {

@@ -10,8 +10,13 @@ class QtDialogSeam : public IDialogSeam {
   MsgAnswer ShowMessage(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
                         MsgButtons buttons) override;
   std::optional<QString> ChooseOpenFile(QWidget* parent, const OpenFileRequest& request) override;
+  QStringList ChooseOpenFiles(QWidget* parent, const OpenFileRequest& request) override;
   std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) override;
   std::optional<QString> ChooseFolder(QWidget* parent, const QString& title,
                                       const QString& initialFolder) override;
   bool OpenWithDesktop(const QUrl& url) override;
+  void Notify(const QString& title, const QString& text) override;
+
+ private:
+  static QStringList chooseFiles(QWidget* parent, const OpenFileRequest& request, int mode);
 };

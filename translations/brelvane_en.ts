@@ -11,6 +11,78 @@
 <context>
     <name>TfrmMain</name>
     <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>修改设置</source>
+        <translation>Change settings</translation>
+    </message>
+    <message>
+        <source>等待</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>转换中</source>
+        <translation>Converting</translation>
+    </message>
+    <message>
+        <source>已暂停</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>转换结束：%1 个成功，%2 个失败</source>
+        <translation>Conversion finished: %1 converted, %2 failed</translation>
+    </message>
+    <message>
+        <source>以下文件无法读取:</source>
+        <translation>These files cannot be read:</translation>
+    </message>
+    <message>
+        <source>以下文件无法加入转换列表:</source>
+        <translation>These files cannot be added to the list:</translation>
+    </message>
+    <message>
+        <source>已完成 %1/%2 个文件</source>
+        <translation>Converted %1/%2 files</translation>
+    </message>
+    <message>
+        <source>，失败 %1 个</source>
+        <translation>, %1 failed</translation>
+    </message>
+    <message>
+        <source>总进度 %1%</source>
+        <translation>Overall %1%</translation>
+    </message>
+    <message>
+        <source>已用时间 %1</source>
+        <translation>Elapsed %1</translation>
+    </message>
+    <message>
+        <source>剩余时间 约 %1</source>
+        <translation>About %1 left</translation>
+    </message>
+    <message>
+        <source>速度 %1x</source>
+        <translation>Speed %1x</translation>
+    </message>
+    <message>
+        <source>正在读取文件…</source>
+        <translation>Reading files…</translation>
+    </message>
+    <message>
         <source>Tarvello视频转换工具V2009.4 - [最快的视频转换工具] - [免费] - </source>
         <translation>Tarvello Video Converter V2009.4 - [the fastest video converter] - [free] - </translation>
     </message>
@@ -181,6 +253,10 @@
 </context>
 <context>
     <name>TfrmOption</name>
+    <message>
+        <source>对其余 %1 个文件使用相同设置</source>
+        <translation>Use the same settings for the other %1 files</translation>
+    </message>
     <message>
         <source>时间: </source>
         <translation>Time: </translation>

@@ -1,9 +1,10 @@
-// The window with the real engine library: two real clips, two formats, two at a time.
+// The window with the real engine library: three real clips added in one go, two formats, two at a time.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -14,11 +15,11 @@
 
 #include "app/Application.h"
 #include "app/MainFrm.h"
-#include "tests/support/ScriptedDialogSeam.h"
 #include "options/OptionFrm.h"
 #include "options/RadioGroup.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/support/MediaClips.h"
+#include "tests/support/ScriptedDialogSeam.h"
 
 namespace {
 
@@ -27,8 +28,10 @@ constexpr int kMp4Format = 9;
 
 }  // namespace
 
-TEST(WindowEndToEnd, ConvertsTwoClipsTwoAtATime) {
-  const std::string sources[] = {testclips::VideoWithAudio(), testclips::OddVideo()};
+TEST(WindowEndToEnd, ConvertsThreeClipsAddedInOneGo) {
+  const QStringList sources{QString::fromStdString(testclips::VideoWithAudio()),
+                            QString::fromStdString(testclips::OddVideo()),
+                            QString::fromStdString(testclips::Surround())};
   ScriptedDialogSeam seam;
   QTemporaryDir work;
   // The real engine library, from the folder f.txt names beside the executable.
@@ -36,32 +39,43 @@ TEST(WindowEndToEnd, ConvertsTwoClipsTwoAtATime) {
   ASSERT_FALSE(w.TerminateRequested());
   w.show();
 
-  const int formats[] = {kMp4Format, kAviFormat};
-  for (int i = 0; i < 2; ++i) {
-    seam.openFileAnswers.push_back(QString::fromStdString(sources[i]));
-    // Picks the output format in the settings dialog once it shows, then presses OK.
-    ModalAnswer answer(true, [format = formats[i]](QDialog* dialog) {
-      qobject_cast<TfrmOption*>(dialog)->grpFormats->SetItemIndex(format);
-    });
-    w.btnAdd->click();
-    ASSERT_TRUE(answer.answered);
-  }
-  ASSERT_EQ(w.lvFiles->rowCount(), 2) << (seam.messages.empty() ? "" : seam.messages[0].text.toStdString());
+  // One open dialog for all three: MP4 for the first; AVI for the second, and the same for the rest.
+  seam.openFilesAnswers.push_back(sources);
+  int dialogs = 0;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<TfrmOption*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    dialog->grpFormats->SetItemIndex(dialogs == 0 ? kMp4Format : kAviFormat);
+    dialog->chkSameForRest->setChecked(dialogs == 1);
+    ++dialogs;
+    dialog->done(1);
+  });
+  answer.start(5);
+  w.btnAdd->click();
+  answer.stop();
+  EXPECT_EQ(dialogs, 2);
+  ASSERT_EQ(w.lvFiles->rowCount(), 3) << (seam.messages.empty() ? "" : seam.messages[0].text.toStdString());
   EXPECT_TRUE(w.slOutputFiles[0].FileName.endsWith(QStringLiteral("av_(new).mp4")));
   EXPECT_TRUE(w.slOutputFiles[1].FileName.endsWith(QStringLiteral("odd_(new).avi")));
+  EXPECT_TRUE(w.slOutputFiles[2].FileName.endsWith(QStringLiteral(".avi")));
 
   w.tongshi->setText(QStringLiteral("2"));
   w.btnStart->click();
   EXPECT_EQ(w.ConcurrentFiles, 2);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.btnClear->isEnabled(); }, 60000)) << "the run did not end";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.RunGoing(); }, 90000)) << "the run did not end";
 
-  for (const QPushButton* b : {w.btnAdd, w.btnRemove, w.btnStart, w.btnPause, w.btnResume, w.btnStop})
-    EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
   EXPECT_TRUE(seam.messages.empty()) << seam.messages[0].text.toStdString();
-  const char* expectedFormats[] = {"mp4", "avi"};
-  for (int row = 0; row < 2; ++row) {
+  // Everything converted: nothing left to start, more can be added.
+  EXPECT_FALSE(w.btnStart->isEnabled());
+  EXPECT_TRUE(w.btnAdd->isEnabled());
+  EXPECT_TRUE(w.pnlStatus->text().startsWith(QStringLiteral("已完成 3/3 个文件    总进度 100%")))
+      << w.pnlStatus->text().toStdString();
+  const char* expectedFormats[] = {"mp4", "avi", "avi"};
+  for (int row = 0; row < 3; ++row) {
     SCOPED_TRACE(row);
     EXPECT_EQ(w.lvFiles->item(row, TfrmMain::colProgress)->text(), QStringLiteral("100%"));
+    EXPECT_EQ(w.lvFiles->item(row, TfrmMain::colState)->text(), QStringLiteral("完成"));
     const QString output = w.slOutputFiles[row].FileName;
     EXPECT_TRUE(w.slOutputFiles[row].Done);
     ASSERT_TRUE(QFileInfo(output).isFile());
@@ -74,6 +88,5 @@ TEST(WindowEndToEnd, ConvertsTwoClipsTwoAtATime) {
   emit w.PopupMenu1->aboutToShow();
   EXPECT_TRUE(w.mnuPlay->isEnabled());
   EXPECT_TRUE(w.mnuClear->isEnabled());
-  EXPECT_FALSE(w.mnuAdd->isEnabled());
-  for (int row = 0; row < 2; ++row) QFile::remove(w.slOutputFiles[row].FileName);
+  for (int row = 0; row < 3; ++row) QFile::remove(w.slOutputFiles[row].FileName);
 }

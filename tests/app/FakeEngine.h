@@ -3,6 +3,7 @@
 // refuses inputs or outputs on request, and lets the test raise the engine's events.
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ class FakeProbe final : public TAVProbe {
   std::string loadError = "Invalid data found when processing input";
   int64_t durationUs = 59'900'000;
   int64_t fileSize = 123456;
+  std::set<std::string> unreadable;  // paths that fail to load
   // Record.
   int loads = 0;
   int closes = 0;
@@ -22,7 +24,7 @@ class FakeProbe final : public TAVProbe {
 
   bool LoadFile(const std::string& fileName, const std::string&) override {
     ++loads;
-    if (refuseLoad) return false;
+    if (refuseLoad || unreadable.count(fileName)) return false;
     fileName_ = fileName;
     open = true;
     frame_.Width = 16;
@@ -68,6 +70,7 @@ class FakeEngine final : public IMediaEngine {
   std::vector<std::string> calls;  // "StartConvert 2", "SetPreview 0", ...
   std::vector<std::string> inputs;
   std::vector<std::string> outputs;
+  std::vector<int32_t> startTimes;  // each input's clip start
   TEngineEvents events;
   FakeProbe probe;
 
@@ -79,12 +82,13 @@ class FakeEngine final : public IMediaEngine {
   }
   void SetPreview(bool on) override { record("SetPreview", on); }
 
-  int AddInputFile(const std::string& fileName, const TInputOptions&) override {
+  int AddInputFile(const std::string& fileName, const TInputOptions& options) override {
     if (refuseInput) {
       error = "No such file or directory";
       return -1;
     }
     inputs.push_back(fileName);
+    startTimes.push_back(options.StartTime);
     outputs.emplace_back();
     return static_cast<int>(inputs.size()) - 1;
   }
@@ -100,11 +104,13 @@ class FakeEngine final : public IMediaEngine {
     record("RemoveInputFile", index);
     inputs.erase(inputs.begin() + index);
     outputs.erase(outputs.begin() + index);
+    startTimes.erase(startTimes.begin() + index);
   }
   void ClearInputFiles() override {
     record("ClearInputFiles");
     inputs.clear();
     outputs.clear();
+    startTimes.clear();
   }
   int InputFileCount() const override { return static_cast<int>(inputs.size()); }
 

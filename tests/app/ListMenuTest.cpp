@@ -53,7 +53,7 @@ TEST_F(ListMenuTest, PopupEnabling) {
   engine->events.OnTerminate(-1, false, false, "");
   DeliverEvents();
   w.lvFiles->selectRow(1);
-  EXPECT_EQ(popup(), (std::vector<bool>{false, false, true, false, true}));
+  EXPECT_EQ(popup(), (std::vector<bool>{true, true, true, false, true}));
 }
 
 TEST_F(ListMenuTest, PlayAndOpenFolderActOnTheCurrentTask) {

@@ -92,7 +92,9 @@ TEST_F(ReportingTest, EndOfATask) {
     EXPECT_FALSE(w.slOutputFiles[0].Done);
     if (c.failed) {
       ASSERT_EQ(seam.messages.size(), 1u);
-      EXPECT_EQ(seam.messages[0].text, QStringLiteral("Conversion failed: disk full"));
+      // The box names the task's source file before the engine's text.
+      EXPECT_EQ(seam.messages[0].text,
+                exeDir.path() + QStringLiteral("/clip1.avi\rConversion failed: disk full"));
       EXPECT_EQ(seam.messages[0].icon, MsgIcon::Warning);
       EXPECT_EQ(seam.messages[0].buttons, MsgButtons::Ok);
     } else {
@@ -114,9 +116,10 @@ TEST_F(ReportingTest, EndOfTheRun) {
     engine->events.OnProgress(0, 50, 100, 25, 1000);
     engine->events.OnTerminate(-1, true, failed, "Run stopped");
     DeliverEvents();
-    EXPECT_FALSE(w.btnAdd->isEnabled() || w.btnRemove->isEnabled() || w.btnStart->isEnabled() ||
-                 w.btnStop->isEnabled() || w.btnPause->isEnabled() || w.btnResume->isEnabled());
-    EXPECT_TRUE(w.btnClear->isEnabled());
+    EXPECT_FALSE(w.btnStop->isEnabled() || w.btnPause->isEnabled() || w.btnResume->isEnabled());
+    // Neither task converted: both can run again, and the list can be changed.
+    EXPECT_TRUE(w.btnAdd->isEnabled() && w.btnRemove->isEnabled() && w.btnStart->isEnabled() &&
+                w.btnClear->isEnabled());
     EXPECT_EQ(engine->calls.back(), "ClearInputFiles");
     EXPECT_EQ(engine->InputFileCount(), 0);
     EXPECT_EQ(w.lvFiles->rowCount(), 2);  // rows and lists stay for playing and opening folders

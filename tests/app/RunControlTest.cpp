@@ -116,7 +116,8 @@ TEST_F(RunControlTest, PauseResumeAndStop) {
   EXPECT_EQ(ButtonsOf(w), (Buttons{false, false, false, false, false, true, false}));
   engine->events.OnTerminate(-1, false, false, "");
   DeliverEvents();
-  EXPECT_EQ(ButtonsOf(w), (Buttons{false, false, true, false, false, false, false}));
+  // After a run the list can be changed, and Start runs again what has not converted.
+  EXPECT_EQ(ButtonsOf(w), (Buttons{true, true, true, true, false, false, false}));
 }
 
 TEST_F(RunControlTest, StatesAcrossAWholeList) {
@@ -130,7 +131,8 @@ TEST_F(RunControlTest, StatesAcrossAWholeList) {
   EXPECT_EQ(ButtonsOf(w), kRunning);  // a task's end changes no button
   engine->events.OnTerminate(-1, false, false, "");
   DeliverEvents();
-  EXPECT_EQ(ButtonsOf(w), (Buttons{false, false, true, false, false, false, false}));  // finished
+  // finished: every task converted, so nothing is left to start
+  EXPECT_EQ(ButtonsOf(w), (Buttons{true, true, true, false, false, false, false}));
   seam.messageAnswers = {MsgAnswer::Yes};
   w.btnClear->click();
   EXPECT_EQ(ButtonsOf(w), (Buttons{true, false, false, false, false, false, false}));  // empty

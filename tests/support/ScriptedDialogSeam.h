@@ -2,10 +2,10 @@
 // A test double of the dialog seam: records every request and answers from scripted queues.
 // An empty queue answers "cancel" (No for Yes/No boxes, Ok for Ok boxes).
 
-#include "seam/DialogSeam.h"
-
 #include <deque>
 #include <vector>
+
+#include "seam/DialogSeam.h"
 
 class ScriptedDialogSeam : public IDialogSeam {
  public:
@@ -20,10 +20,12 @@ class ScriptedDialogSeam : public IDialogSeam {
   std::vector<OpenFileRequest> openFileRequests;
   std::vector<QString> folderRequests;  // initial folders asked with
   std::vector<QUrl> openedUrls;
+  std::vector<QString> notifications;  // title, a line feed, text
   int colorRequests = 0;
 
   std::deque<MsgAnswer> messageAnswers;
   std::deque<std::optional<QString>> openFileAnswers;
+  std::deque<QStringList> openFilesAnswers;  // for several files; when empty, openFileAnswers answers
   std::deque<std::optional<QColor>> colorAnswers;
   std::deque<std::optional<QString>> folderAnswers;
 
@@ -40,6 +42,16 @@ class ScriptedDialogSeam : public IDialogSeam {
   std::optional<QString> ChooseOpenFile(QWidget*, const OpenFileRequest& request) override {
     openFileRequests.push_back(request);
     return pop(openFileAnswers);
+  }
+  QStringList ChooseOpenFiles(QWidget* parent, const OpenFileRequest& request) override {
+    if (openFilesAnswers.empty()) return IDialogSeam::ChooseOpenFiles(parent, request);
+    openFileRequests.push_back(request);
+    QStringList files = openFilesAnswers.front();
+    openFilesAnswers.pop_front();
+    return files;
+  }
+  void Notify(const QString& title, const QString& text) override {
+    notifications.push_back(title + QLatin1Char('\n') + text);
   }
   std::optional<QColor> ChooseColor(QWidget*, const QColor&) override {
     ++colorRequests;

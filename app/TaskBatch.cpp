@@ -1,0 +1,203 @@
+// Adding many sources at once (several files, dropped folders, the command line), changing a
+// task before it runs, and the list's mouse and key actions.
+
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "app/AppException.h"
+#include "app/Application.h"
+#include "app/ConfigFile.h"
+#include "app/MainFrm.h"
+#include "app/PathText.h"
+#include "builder/OptionBuilder.h"
+#include "options/OptionFrm.h"
+
+namespace {
+
+// The settings for the other files of a batch: a clip belongs to the file it was marked on.
+DialogSnapshot WithoutClip(DialogSnapshot settings) {
+  settings.cutClipEnabled = false;
+  settings.cutClipChecked = false;
+  settings.selStart = 0;
+  settings.selEnd = 0;
+  return settings;
+}
+
+QString FileNameLine(const QString& fileName, const QString& error) {
+  return ExtractFileName(fileName) + QStringLiteral(": ") + error;
+}
+
+}  // namespace
+
+void TfrmMain::AddFiles(const QStringList& paths) {
+  if (paths.isEmpty() || !btnAdd->isEnabled() || FRunGoing || FScanning) return;
+  if (!prepareEngine()) return;
+  addSources(paths);
+}
+
+QStringList TfrmMain::mediaPatterns() const {
+  // The open dialog's first entry: "视频/音频/图像文件 (*.AVI *.AVM ...)".
+  const QString entry = OpenDialog1.filters.value(0);
+  const auto open = entry.lastIndexOf(QLatin1Char('(')), close = entry.lastIndexOf(QLatin1Char(')'));
+  if (open < 0 || close < open) return {};
+  return entry.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+void TfrmMain::addSources(const QStringList& paths) {
+  if (paths.size() == 1 && !QFileInfo(paths[0]).isDir()) {
+    addOneFile(paths[0]);
+    return;
+  }
+  FScanning = true;
+  btnAdd->setEnabled(false);
+  const TSourceScan scan = ScanSources(this, FFVCL->Probe(), paths, mediaPatterns());
+  btnAdd->setEnabled(true);
+  FScanning = false;
+  if (FCloseAfterScan) {
+    QTimer::singleShot(0, this, &QWidget::close);
+    return;
+  }
+  if (!scan.cancelled) addScanned(scan);
+}
+
+void TfrmMain::addScanned(const TSourceScan& scan) {
+  QStringList unreadable, refused;
+  std::vector<TSourceFacts> readable;
+  for (const TSourceFacts& source : scan.sources) {
+    if (source.readable) {
+      readable.push_back(source);
+      continue;
+    }
+    logBlock(QStringLiteral("***File load error: ") + source.fileName + QStringLiteral(": ") + source.error);
+    unreadable << FileNameLine(source.fileName, source.error);
+  }
+
+  if (!frmOption) frmOption = new TfrmOption(this, FSeam, WithTrailingSeparator(FExeFolder));
+  const int count = static_cast<int>(readable.size());
+  for (int i = 0; i < count; ++i) {
+    TAVProbe& probe = FFVCL->Probe();
+    if (!probe.LoadFile(readable[i].fileName.toStdString(), std::string())) {
+      const QString error = QString::fromStdString(probe.LastError());
+      logBlock(QStringLiteral("***File load error: ") + readable[i].fileName + QStringLiteral(": ") + error);
+      unreadable << FileNameLine(readable[i].fileName, error);
+      continue;
+    }
+    ProbeCloser closer(probe);
+    frmOption->SetRestCount(count - i - 1);
+    frmOption->LoadProbe(&probe);
+    if (frmOption->exec() != 1) continue;  // Cancel skips this file only
+    const DialogSnapshot settings = frmOption->Snapshot();
+    addBuiltTask(settings, SourceFactsOf(probe), &refused);
+    if (!frmOption->SameForRest()) continue;
+    const DialogSnapshot rest = WithoutClip(settings);
+    for (int j = i + 1; j < count; ++j) addBuiltTask(rest, readable[j], &refused);
+    break;
+  }
+  frmOption->SetRestCount(0);
+
+  if (!unreadable.isEmpty())
+    showMessage(tr("以下文件无法读取:") + QLatin1Char('\r') + unreadable.join(QLatin1Char('\n')));
+  if (!refused.isEmpty())
+    showMessage(tr("以下文件无法加入转换列表:") + QLatin1Char('\r') + refused.join(QLatin1Char('\n')));
+}
+
+void TfrmMain::mnuEditClick() {
+  const int row = selectedRow();
+  if (FRunGoing || row < 0 || row >= FTasks.size() || FTasks[row].State == TTaskState::Done) return;
+  if (!prepareEngine()) return;
+  TTaskRecord& task = FTasks[row];
+  TAVProbe& probe = FFVCL->Probe();
+  if (!probe.LoadFile(task.Input.FileName, std::string())) {
+    const QString error = QString::fromStdString(probe.LastError());
+    logBlock(QStringLiteral("***File load error: ") + error);
+    showMessage(QStringLiteral("文件装入失败:") + QLatin1Char('\r') + error);
+    return;
+  }
+  ProbeCloser closer(probe);
+  if (!frmOption) frmOption = new TfrmOption(this, FSeam, WithTrailingSeparator(FExeFolder));
+  if (task.HasSettings) frmOption->ApplySnapshot(task.Settings);
+  frmOption->SetRestCount(0);
+  frmOption->LoadProbe(&probe);
+  if (task.HasSettings) frmOption->RestoreClip(task.Settings);
+  if (frmOption->exec() != 1) return;
+
+  task.Settings = frmOption->Snapshot();
+  task.HasSettings = true;
+  task.Source = SourceFactsOf(probe);
+  // The engine forgets the old records; the new ones are registered at the end of its list, and
+  // Start puts the list back in row order.
+  if (const auto at = FRunRows.indexOf(row); at >= 0) {
+    FFVCL->RemoveInputFile(static_cast<int>(at));
+    FRunRows.removeAt(at);
+  }
+  rebuildOutput(row);
+  if (registerTask(task.Input, task.Output, nullptr)) FRunRows.append(row);
+  for (int column = colProgress; column <= colOutputSize; ++column) setCell(row, column, QString());
+  setTaskState(row, TTaskState::Waiting);
+  logBlock(QStringLiteral("***Task settings have been changed."));
+}
+
+void TfrmMain::rebuildOutput(int row) {
+  TTaskRecord& task = FTasks[row];
+  if (!task.HasSettings) return;
+  std::set<std::string> taken = takenOutputNames();
+  taken.erase(task.Output.FileName);  // its own name is free for it
+  const ProbeView view{task.Input.FileName, task.Source.formatName, task.Source.durationUs};
+  TInputOptions input;
+  TOutputOptions output;
+  InitInputOptions(input);
+  InitOutputOptions(output);
+  BuildOutputOptions(task.Settings, view, NamingContext{RegularFileExists, taken}, output);
+  BuildInputOptions(task.Settings, view, input);
+  task.Input = input;
+  task.Output = output;
+  const QString outputName = QString::fromStdString(output.FileName);
+  slOutputFiles[row] = TOutputFileEntry{outputName, false};
+  slOutputFolders[row] = ExtractFilePath(outputName);
+  setCell(row, colOutput, ExtractFileName(outputName));
+}
+
+void TfrmMain::lvFilesDblClick(int row) {
+  if (row < 0 || row >= FTasks.size()) return;
+  lvFiles->selectRow(row);
+  if (FTasks[row].State == TTaskState::Done)
+    mnuPlayClick();
+  else
+    mnuEditClick();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lvFiles && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->matches(QKeySequence::Delete)) {
+    Application::Guard(lvFiles, [this] { btnRemoveClick(); });
+    return true;
+  }
+  if (watched != lvFiles->viewport()) return QMainWindow::eventFilter(watched, event);
+  const bool canAdd = btnAdd->isEnabled() && !FRunGoing && !FScanning;
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDropEvent*>(event);
+      if (canAdd && drag->mimeData()->hasUrls()) drag->acceptProposedAction();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      QStringList paths;
+      for (const QUrl& url : drop->mimeData()->urls())
+        if (url.isLocalFile()) paths << QFileInfo(url.toLocalFile()).absoluteFilePath();
+      if (!canAdd || paths.isEmpty()) return true;
+      drop->acceptProposedAction();
+      // After the drag has finished, so the source's program is not kept waiting by the dialogs.
+      QTimer::singleShot(0, this, [this, paths] { Application::Guard(this, [&] { AddFiles(paths); }); });
+      return true;
+    }
+    default:
+      return QMainWindow::eventFilter(watched, event);
+  }
+}
