@@ -23,8 +23,8 @@ namespace {
 DialogSnapshot WithoutClip(DialogSnapshot settings) {
   settings.cutClipEnabled = false;
   settings.cutClipChecked = false;
-  settings.selStart = 0;
-  settings.selEnd = 0;
+  settings.clipStartMs = 0;
+  settings.clipEndMs = 0;
   return settings;
 }
 

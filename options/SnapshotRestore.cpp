@@ -59,11 +59,13 @@ void TfrmOption::ApplySnapshot(const DialogSnapshot& s) {
 }
 
 void TfrmOption::RestoreClip(const DialogSnapshot& s) {
-  // A scale of another length (a different source) would move the points elsewhere in time.
-  if (s.timeStepUs != FTimeStep || s.selEnd <= s.selStart || s.selEnd > trcPreview->Max()) return;
-  trcPreview->SetPosition(s.selStart);
+  // The points are kept in source time; on this source's scale they fall on these positions.
+  if (FTimeStep <= 0 || s.clipEndMs <= s.clipStartMs) return;
+  const auto position = [this](int32_t ms) { return static_cast<int>(int64_t{ms} * 1000 / FTimeStep); };
+  if (position(s.clipEndMs) > trcPreview->Max()) return;
+  trcPreview->SetPosition(position(s.clipStartMs));
   btnStartTimeClick();
-  trcPreview->SetPosition(s.selEnd);
+  trcPreview->SetPosition(position(s.clipEndMs));
   btnEndTimeClick();
   chkCutClip->setChecked(s.cutClipChecked);
 }
