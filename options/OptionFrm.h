@@ -7,16 +7,15 @@
 // owned by the dialog. Threading: GUI thread only; each track-bar move seeks and decodes one frame
 // synchronously. exec() returns 1 for OK and 2 for Cancel, Esc or the close box.
 
-#include "seam/DialogSeam.h"
-#include "builder/DialogSnapshot.h"
-#include "engine/api/Probe.h"
-
 #include <QDialog>
 #include <QImage>
 #include <QString>
-
 #include <cstdint>
 #include <functional>
+
+#include "builder/DialogSnapshot.h"
+#include "engine/api/Probe.h"
+#include "seam/DialogSeam.h"
 
 class QCheckBox;
 class QComboBox;
@@ -145,6 +144,7 @@ class TfrmOption : public QDialog {
   QLineEdit* edtRotate = nullptr;
   QCheckBox* chkSetPTS = nullptr;
   QLineEdit* edtSetPTS = nullptr;
+  QPushButton* btnPreviewEffect = nullptr;
 
   // Event handlers.
   void FormCreate();
@@ -170,6 +170,7 @@ class TfrmOption : public QDialog {
   void Button1Click();
   void SpeedButton1Click();
   void btnPTSsClick();
+  void btnPreviewEffectClick();
 
   void UpdateHookControls();
   void UpdatePreview();
@@ -190,6 +191,9 @@ class TfrmOption : public QDialog {
   void CreateControls();
   void ConnectHandlers();
   void UpdateCutClipEnabled();
+  int64_t CurrentTimeUs() const;  // the source time of the frame the preview shows
+  void ShowActualSize(const QImage& picture, const QString& title);
+  bool WatermarkTimesAccepted();  // false after telling the user what is wrong
   QString SourceFileName() const;
 
   IDialogSeam& FSeam;
