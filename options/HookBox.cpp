@@ -75,8 +75,9 @@ void TfrmOption::DoUpdateHook() { UpdateHookControls(); }
 
 void TfrmOption::Button1Click() {
   OpenFileRequest request;
-  request.filters << tr("BMP图像 (*.bmp)") << tr("PNG/JPEG图像 (*.png *.jpg *.jpeg)")
-                  << tr("所有图像 (*.bmp *.png *.jpg *.jpeg)");
+  // Every picture kind the watermark takes is offered at once; the single kinds follow.
+  request.filters << tr("所有图像 (*.bmp *.png *.jpg *.jpeg)") << tr("BMP图像 (*.bmp)")
+                  << tr("PNG/JPEG图像 (*.png *.jpg *.jpeg)");
   if (const std::optional<QString> file = FSeam.ChooseOpenFile(this, request)) syimg->setText(*file);
 }
 

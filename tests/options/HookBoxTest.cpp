@@ -324,7 +324,8 @@ TEST_F(HookBoxTest, HandlersBehindThePanel) {
   seam.openFileAnswers.push_back(QStringLiteral("/pictures/logo.bmp"));
   dialog.Button1Click();
   ASSERT_EQ(seam.openFileRequests.size(), 1u);
-  EXPECT_EQ(seam.openFileRequests[0].filters.value(0), QStringLiteral("BMP图像 (*.bmp)"));
+  EXPECT_EQ(seam.openFileRequests[0].filters.value(0), QStringLiteral("所有图像 (*.bmp *.png *.jpg *.jpeg)"));
+  EXPECT_TRUE(seam.openFileRequests[0].filters.contains(QStringLiteral("BMP图像 (*.bmp)")));
   EXPECT_TRUE(seam.openFileRequests[0].filters.join(QLatin1Char(' ')).contains(QStringLiteral("*.png")));
   EXPECT_TRUE(seam.openFileRequests[0].filters.join(QLatin1Char(' ')).contains(QStringLiteral("*.jpg")));
   EXPECT_EQ(dialog.syimg->text(), QStringLiteral("/pictures/logo.bmp"));
