@@ -51,6 +51,23 @@ struct DialogSnapshot {
   int32_t clipStartMs = 0;
   int32_t clipEndMs = 0;
 
+  // Watermark box. A kind counts when its check box is both enabled (the engine can draw it) and
+  // checked; texts as typed, HookTextColor as blue-green-red hex digits.
+  bool externalHookChecked = true;  // rdoExternalHook
+  bool hookImgEnabled = false;      // chkDelphiHookImg
+  bool hookImgChecked = false;
+  std::string hookImagePath;    // syimg
+  bool hookTxtEnabled = false;  // chkDelphiHookTxt
+  bool hookTxtChecked = false;
+  std::string hookText = "Brelvane";  // edtDelphiHookTxt
+  std::string hookLeftText = "10";    // zuo
+  std::string hookTopText = "20";     // you
+  std::string hookSizeText = "16";    // sysize
+  std::string hookTextColor = "FFFFFF";
+  bool ptssEnabled = false;  // rdoPTSs: only in the spans of edtPTSs
+  bool ptssChecked = false;
+  std::string ptssText = "0-5000,10000-15000";
+
   // Hidden watermark control that the before-hook switch depends on; never checked by the user.
   bool beforeHookChecked = false;
 

@@ -1,13 +1,14 @@
 #include "builder/OptionBuilder.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "builder/AudioVideoParams.h"
 #include "builder/ClipRange.h"
 #include "builder/FilterChain.h"
 #include "builder/FormatStep.h"
 #include "builder/OutputNaming.h"
-
-#include <filesystem>
-#include <system_error>
+#include "builder/Watermark.h"
 
 namespace {
 
@@ -39,8 +40,7 @@ void BuildOutputOptions(const DialogSnapshot& dialog, const ProbeView& probe, co
   // Rate limits belong to the engine's disc targets and encoders, never to a user choice.
   out.VideoMaxRate = 0;
   out.VideoBufSize = 0;
-  // The watermark box reaches neither record: its hook switches are always off.
-  out.HookTimeRange = false;
+  ApplyWatermark(dialog, out);
   out.HookBeforeEvent = false;
 
   ApplyCropAndPad(dialog, out);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "builder/Choices.h"
+#include "cli/WatermarkFlags.h"
 #include "formats/OutputFormats.h"
 
 namespace {
@@ -127,6 +128,11 @@ std::string FolderWithDelimiter(const std::string& value) {
 }
 
 using ValueFlag = std::function<void(CliRequest&, const std::string& flag, const std::string& value)>;
+
+void WatermarkValue(CliRequest& r, const std::string& flag, const std::string& value) {
+  if (const std::string error = ApplyWatermarkFlag(r.dialog, flag, value); !error.empty())
+    throw UsageError(error);
+}
 using SwitchFlag = std::function<void(CliRequest&)>;
 
 const std::map<std::string, ValueFlag, std::less<>>& ValueFlags() {
@@ -195,6 +201,12 @@ const std::map<std::string, ValueFlag, std::less<>>& ValueFlags() {
        [](CliRequest& r, auto&, auto& v) { r.dialog.scaleChecked = true, r.dialog.scaleText = v; }},
       {"--rotate",
        [](CliRequest& r, auto&, auto& v) { r.dialog.rotateChecked = true, r.dialog.rotateText = v; }},
+      {"--watermark-image", WatermarkValue},
+      {"--watermark-text", WatermarkValue},
+      {"--watermark-at", WatermarkValue},
+      {"--watermark-size", WatermarkValue},
+      {"--watermark-color", WatermarkValue},
+      {"--watermark-times", WatermarkValue},
       {"--clip", [](CliRequest& r, auto&, auto& v) { r.clip = ParseClip(v); }},
       {"--out", [](CliRequest& r, auto&, auto& v) { r.dialog.outPath = FolderWithDelimiter(v); }},
       {"--concurrent", [](CliRequest& r, auto&, auto& v) { r.concurrentText = v; }},
@@ -312,6 +324,13 @@ std::string UsageText() {
          "  --vflip, --hflip, --negate\n"
          "  --scale TEXT            scale filter argument, e.g. 320:240\n"
          "  --rotate TEXT           degrees, a whole number\n"
+         "  --watermark-image FILE  burn a BMP, PNG or JPEG picture into the video\n"
+         "  --watermark-text TEXT   burn a text into the video (Noto Sans CJK)\n"
+         "  --watermark-at X,Y      the watermark's left and top margins in pixels (default 10,20)\n"
+         "  --watermark-size N      text size in pixels (default 16)\n"
+         "  --watermark-color RRGGBB  text colour (default FFFFFF)\n"
+         "  --watermark-times SPANS show the watermark only in these spans of the output,\n"
+         "                          milliseconds, e.g. 0-5000,10000-15000 (default: throughout)\n"
          "  --clip START-END        seconds with up to three decimals, e.g. 2.5-7.25\n"
          "  --out DIR               output folder (default: beside each source)\n"
          "  --no-overwrite          never replace an existing output; pick a _(new_N) name\n"

@@ -97,11 +97,7 @@ void TfrmOption::trcPreviewChange() { UpdatePreview(); }
 void TfrmOption::UpdatePreview() {
   if (FUpdating) return;
   if (FProbe && FProbe->VideoStreamCount() > 0) {
-    // The right end shows the very last frame, which a rounded-down position would miss.
-    const int64_t seekUs = trcPreview->Position() == trcPreview->Max()
-                               ? std::max<int64_t>(0, FProbe->GetFileStreamInfo().Duration)
-                               : trcPreview->Position() * FTimeStep;
-    FProbe->SeekFrame(seekUs, FStreamIndex);
+    FProbe->SeekFrame(CurrentTimeUs(), FStreamIndex);
     DrawFitted(imgPreview->Canvas(), ToImage(FProbe->ReadFramePicture(FStreamIndex)));
     imgPreview->update();
     FFrameBitmap = ToImage(FProbe->GetFramePicture());
@@ -125,8 +121,22 @@ void TfrmOption::btnEndTimeClick() {
   UpdateCutClipEnabled();
 }
 
+int64_t TfrmOption::CurrentTimeUs() const {
+  // The right end shows the very last frame, which a rounded-down position would miss.
+  return trcPreview->Position() == trcPreview->Max() && FProbe
+             ? std::max<int64_t>(0, FProbe->GetFileStreamInfo().Duration)
+             : trcPreview->Position() * FTimeStep;
+}
+
 void TfrmOption::imgPreviewClick() {
   if (FFrameBitmap.isNull() || FFrameBitmap.width() * FFrameBitmap.height() == 0) return;
+  ShowActualSize(FFrameBitmap, QStringLiteral("%1x%2 PTS: %3")
+                                   .arg(FFrameBitmap.width())
+                                   .arg(FFrameBitmap.height())
+                                   .arg(TimeText(trcPreview->Position() * FTimeStep)));
+}
+
+void TfrmOption::ShowActualSize(const QImage& shown, const QString& title) {
   QDialog window(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   window.setObjectName(QStringLiteral("frmActualSize"));
@@ -135,16 +145,13 @@ void TfrmOption::imgPreviewClick() {
   closer->setGeometry(0, 0, 0, 0);
   closer->setDefault(true);
   connect(closer, &QPushButton::clicked, &window, [&window] { window.done(2); });
-  auto* picture = new TImage(FFrameBitmap.width(), FFrameBitmap.height(), &window);
+  auto* picture = new TImage(shown.width(), shown.height(), &window);
   picture->move(0, 0);
-  picture->SetPicture(FFrameBitmap);
+  picture->SetPicture(shown);
   picture->setFocusPolicy(Qt::NoFocus);
   connect(picture, &TImage::clicked, this, [this, picture] { PreviewImageClick(picture); });
-  window.setWindowTitle(QStringLiteral("%1x%2 PTS: %3")
-                            .arg(FFrameBitmap.width())
-                            .arg(FFrameBitmap.height())
-                            .arg(TimeText(trcPreview->Position() * FTimeStep)));
-  window.setFixedSize(FFrameBitmap.size());
+  window.setWindowTitle(title);
+  window.setFixedSize(shown.size());
   if (const QScreen* screen = this->screen()) {
     const QRect area = screen->geometry();
     window.move(area.left() + (area.width() - window.width()) / 2,

@@ -1,6 +1,8 @@
-// The watermark box: which of its choices are drawn enabled depends on the hook modules present
-// in the hook folder, looked at afresh at every showing. The panel itself never takes input.
+// The watermark box: the picture and text choices are enabled when the engine has the filters that
+// draw them; the hidden kinds follow the hook modules present in the hook folder, looked at afresh
+// at every showing.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -9,6 +11,8 @@
 #include <QRadioButton>
 #include <QStringList>
 
+#include "builder/Watermark.h"
+#include "engine/api/TimeSpans.h"
 #include "options/OptionFrm.h"
 
 namespace {
@@ -51,8 +55,9 @@ void TfrmOption::UpdateHookControls() {
                                            QStringLiteral("libfreetype-6.dll")}));
   chkImlib2Txt->setEnabled(on(chkImlib2Img));
   chkWaterMark->setEnabled(external && AllModulesExist(folder, {QStringLiteral("watermark.dll")}));
-  chkDelphiHookImg->setEnabled(external && AllModulesExist(folder, {QStringLiteral("DelphiHook.dll")}));
-  chkDelphiHookTxt->setEnabled(on(chkDelphiHookImg));
+  // The engine's overlay and drawtext filters stand in for the DelphiHook module.
+  chkDelphiHookImg->setEnabled(external && FProbe && FProbe->CanOverlayPicture());
+  chkDelphiHookTxt->setEnabled(external && FProbe && FProbe->CanDrawText());
   chkImgDancing->setEnabled(onAndChecked(chkImlib2Img));
   edtImlib2Txt->setEnabled(onAndChecked(chkImlib2Txt));
   chkTxtScrolling->setEnabled(onAndChecked(chkImlib2Txt));
@@ -70,7 +75,9 @@ void TfrmOption::DoUpdateHook() { UpdateHookControls(); }
 
 void TfrmOption::Button1Click() {
   OpenFileRequest request;
-  request.filters << tr("BMP图像 (*.bmp)");
+  // Every picture kind the watermark takes is offered at once; the single kinds follow.
+  request.filters << tr("所有图像 (*.bmp *.png *.jpg *.jpeg)") << tr("BMP图像 (*.bmp)")
+                  << tr("PNG/JPEG图像 (*.png *.jpg *.jpeg)");
   if (const std::optional<QString> file = FSeam.ChooseOpenFile(this, request)) syimg->setText(*file);
 }
 
@@ -92,4 +99,34 @@ void TfrmOption::btnPTSsClick() {
   };
   FSeam.ShowMessage(this, lines.join(QStringLiteral("\r\n")), tr("帮助"), MsgIcon::Information,
                     MsgButtons::Ok);
+}
+
+bool TfrmOption::WatermarkTimesAccepted() {
+  if (!WatermarkTimesInForce(Snapshot())) return true;
+  const TTimeSpanList list = ParseTimeSpans(edtPTSs->text().toStdString());
+  const QString item = QString::fromStdString(list.Item);
+  QString problem;
+  switch (list.Fault) {
+    case TTimeSpanFault::None:
+      return true;
+    case TTimeSpanFault::Empty:
+      problem = tr("没有填写水印的显示时间段.");
+      break;
+    case TTimeSpanFault::NotASpan:
+      problem = item.isEmpty() ? tr("水印的显示时间段中有一个空的时间段.")
+                               : tr("水印的显示时间段 \"%1\" 不是 开始-结束 的形式.").arg(item);
+      break;
+    case TTimeSpanFault::TooLarge:
+      problem = tr("水印的显示时间段 \"%1\" 中的时间太大.").arg(item);
+      break;
+    case TTimeSpanFault::NotAfter:
+      problem = tr("水印的显示时间段 \"%1\" 的结束时间不在开始时间之后.").arg(item);
+      break;
+  }
+  FSeam.ShowMessage(this,
+                    problem + QStringLiteral("\r\n") +
+                        tr("格式: 开始-结束 (毫秒), 多个时间段用逗号分开, 例如 0-5000,10000-15000"),
+                    QApplication::applicationDisplayName(), MsgIcon::Information, MsgButtons::Ok);
+  edtPTSs->setFocus(Qt::OtherFocusReason);
+  return false;
 }

@@ -70,6 +70,7 @@ void TfrmOption::ConnectHandlers() {
   connect(Button1, &QPushButton::clicked, this, &TfrmOption::Button1Click);
   connect(SpeedButton1, &QToolButton::clicked, this, &TfrmOption::SpeedButton1Click);
   connect(btnPTSs, &QPushButton::clicked, this, &TfrmOption::btnPTSsClick);
+  connect(btnPreviewEffect, &QPushButton::clicked, this, &TfrmOption::btnPreviewEffectClick);
 }
 
 void TfrmOption::FormCreate() {
@@ -120,7 +121,7 @@ bool TfrmOption::FormCloseQuery() {
     btnOutPath->setFocus(Qt::OtherFocusReason);
     return false;
   }
-  return true;
+  return WatermarkTimesAccepted();
 }
 
 void TfrmOption::done(int result) {
@@ -207,6 +208,20 @@ DialogSnapshot TfrmOption::Snapshot() const {
   s.clipStartMs = UnitsToMs(trcPreview->SelStart(), FTimeStep);
   s.clipEndMs = UnitsToMs(trcPreview->SelEnd(), FTimeStep);
 
+  s.externalHookChecked = rdoExternalHook->isChecked();
+  s.hookImgEnabled = chkDelphiHookImg->isEnabledTo(this);
+  s.hookImgChecked = chkDelphiHookImg->isChecked();
+  s.hookImagePath = Utf8(syimg);
+  s.hookTxtEnabled = chkDelphiHookTxt->isEnabledTo(this);
+  s.hookTxtChecked = chkDelphiHookTxt->isChecked();
+  s.hookText = Utf8(edtDelphiHookTxt);
+  s.hookLeftText = Utf8(zuo);
+  s.hookTopText = Utf8(you);
+  s.hookSizeText = Utf8(sysize);
+  s.hookTextColor = HookTextColor.toStdString();
+  s.ptssEnabled = rdoPTSs->isEnabledTo(this);
+  s.ptssChecked = rdoPTSs->isChecked();
+  s.ptssText = Utf8(edtPTSs);
   s.beforeHookChecked = rdoBeforeHook->isChecked();
   return s;
 }

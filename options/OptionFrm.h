@@ -152,6 +152,7 @@ class TfrmOption : public QDialog {
   QLineEdit* edtRotate = nullptr;
   QCheckBox* chkSetPTS = nullptr;
   QLineEdit* edtSetPTS = nullptr;
+  QPushButton* btnPreviewEffect = nullptr;
 
   // Event handlers.
   void FormCreate();
@@ -177,6 +178,7 @@ class TfrmOption : public QDialog {
   void Button1Click();
   void SpeedButton1Click();
   void btnPTSsClick();
+  void btnPreviewEffectClick();
 
   void UpdateHookControls();
   void UpdatePreview();
@@ -197,6 +199,9 @@ class TfrmOption : public QDialog {
   void CreateControls();
   void ConnectHandlers();
   void UpdateCutClipEnabled();
+  int64_t CurrentTimeUs() const;  // the source time of the frame the preview shows
+  void ShowActualSize(const QImage& picture, const QString& title);
+  bool WatermarkTimesAccepted();  // false after telling the user what is wrong
   QString SourceFileName() const;
 
   IDialogSeam& FSeam;

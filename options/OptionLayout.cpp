@@ -27,35 +27,6 @@ namespace {
 constexpr int kPreviewWidth = 220;
 constexpr int kPreviewHeight = 145;
 
-// The watermark panel never takes input, yet its controls keep Enabled states of their own that
-// decide how they are drawn; so it swallows input instead of being disabled (which would grey
-// every control in it).
-class InputBlocker : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease:
-      case QEvent::Wheel:
-      case QEvent::Shortcut:
-      case QEvent::ShortcutOverride:
-      case QEvent::ContextMenu:
-      case QEvent::TouchBegin:
-      case QEvent::TouchUpdate:
-      case QEvent::TouchEnd:
-      case QEvent::TabletPress:
-        return true;
-      default:
-        return false;
-    }
-  }
-};
 
 QLineEdit* NewEdit(QWidget* parent, const QString& text, bool enabled) {
   auto* edit = new QLineEdit(text, parent);
@@ -242,13 +213,8 @@ void TfrmOption::CreateControls() {
                                          chkWaterMark, chkWaterMarkMode, edtImlib2Txt, rdoBeforeHook})
       w->hide();
 
-    auto* blocker = new InputBlocker(pnlHook);
-    for (QWidget* w : pnlHook->findChildren<QWidget*>()) {
-      w->installEventFilter(blocker);
-      w->setFocusPolicy(Qt::NoFocus);
-    }
-    pnlHook->installEventFilter(blocker);
-    pnlHook->setProperty("acceptsInput", false);
+    // The engine's own filters draw the watermark, so the panel takes input.
+    pnlHook->setProperty("acceptsInput", true);
   }
   middle->addWidget(grpVideoHook);
 
@@ -266,6 +232,9 @@ void TfrmOption::CreateControls() {
     edtSetPTS = NewEdit(grpVideoFilter, QStringLiteral("0.5*PTS"), false);
     chkSetPTS->hide();
     edtSetPTS->hide();
+    btnPreviewEffect = new QPushButton(tr("预览效果"), grpVideoFilter);
+    btnPreviewEffect->setToolTip(tr("按转换后的样子显示当前图像"));
+    grid->addWidget(btnPreviewEffect, 3, 0, 1, 3);
     grid->addWidget(chkVertFlip, 0, 0);
     grid->addWidget(chkHoriFlip, 1, 0);
     grid->addWidget(chkNegate, 2, 0);

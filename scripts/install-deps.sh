@@ -9,7 +9,7 @@ packages=(
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
   ffmpeg
   libgtest-dev
-  fonts-noto-cjk
+  fonts-noto-cjk fontconfig
   xvfb xauth
   time parallel
   desktop-file-utils appstream dpkg-dev file

@@ -266,6 +266,58 @@
         <translation>BMP images (*.bmp)</translation>
     </message>
     <message>
+        <source>PNG/JPEG图像 (*.png *.jpg *.jpeg)</source>
+        <translation>PNG/JPEG images (*.png *.jpg *.jpeg)</translation>
+    </message>
+    <message>
+        <source>所有图像 (*.bmp *.png *.jpg *.jpeg)</source>
+        <translation>All images (*.bmp *.png *.jpg *.jpeg)</translation>
+    </message>
+    <message>
+        <source>没有填写水印的显示时间段.</source>
+        <translation>No periods are given for the watermark.</translation>
+    </message>
+    <message>
+        <source>水印的显示时间段中有一个空的时间段.</source>
+        <translation>The watermark's periods contain an empty period.</translation>
+    </message>
+    <message>
+        <source>水印的显示时间段 &quot;%1&quot; 不是 开始-结束 的形式.</source>
+        <translation>The watermark period &quot;%1&quot; is not of the form start-end.</translation>
+    </message>
+    <message>
+        <source>水印的显示时间段 &quot;%1&quot; 中的时间太大.</source>
+        <translation>The watermark period &quot;%1&quot; has a time that is too large.</translation>
+    </message>
+    <message>
+        <source>水印的显示时间段 &quot;%1&quot; 的结束时间不在开始时间之后.</source>
+        <translation>The watermark period &quot;%1&quot; does not end after it starts.</translation>
+    </message>
+    <message>
+        <source>格式: 开始-结束 (毫秒), 多个时间段用逗号分开, 例如 0-5000,10000-15000</source>
+        <translation>Format: start-end (milliseconds), periods separated by commas, e.g. 0-5000,10000-15000</translation>
+    </message>
+    <message>
+        <source>预览效果</source>
+        <translation>Preview effect</translation>
+    </message>
+    <message>
+        <source>按转换后的样子显示当前图像</source>
+        <translation>Show the current frame as the conversion will make it</translation>
+    </message>
+    <message>
+        <source>没有可以预览的视频图像.</source>
+        <translation>There is no video picture to preview.</translation>
+    </message>
+    <message>
+        <source>无法预览效果:</source>
+        <translation>Cannot preview the effect:</translation>
+    </message>
+    <message>
+        <source>预览效果 %1x%2 PTS: %3</source>
+        <translation>Preview %1x%2 PTS: %3</translation>
+    </message>
+    <message>
         <source>设置水印只在指定的时间段内显示.</source>
         <translation>Show the watermark only during the given periods.</translation>
     </message>

@@ -50,12 +50,19 @@ void VisitOutputFields(Record& r, Visitor&& v) {
   v("NormType", r.NormType);
   v("TargetMode", r.TargetMode);
   v("ExtOptions", r.ExtOptions);
+  v("WatermarkImage", r.WatermarkImage);
+  v("WatermarkText", r.WatermarkText);
+  v("WatermarkLeft", r.WatermarkLeft);
+  v("WatermarkTop", r.WatermarkTop);
+  v("WatermarkTextSize", r.WatermarkTextSize);
+  v("WatermarkTextColor", r.WatermarkTextColor);
+  v("WatermarkTimes", r.WatermarkTimes);
   v("HookTimeRange", r.HookTimeRange);
   v("HookBeforeEvent", r.HookBeforeEvent);
 }
 
 inline auto OutputFieldsTie(const TOutputOptions& r) {
-  return std::tie(r.FileName, r.FileExt, r.FileFormat, r.AudioCodec, r.AudioVolume, r.AudioChannels, r.AudioSampleRate, r.AudioBitrate, r.VideoCodec, r.DisableVideo, r.FrameRate, r.FrameSize, r.AspectRatio, r.CropTop, r.CropBottom, r.CropLeft, r.CropRight, r.PadTop, r.PadBottom, r.PadLeft, r.PadRight, r.PadColor, r.VideoBitrate, r.VideoTag, r.VideoFilters, r.Overwrite, r.CopyTimestamp, r.Duration, r.VideoMaxRate, r.VideoBufSize, r.TargetType, r.NormType, r.TargetMode, r.ExtOptions, r.HookTimeRange, r.HookBeforeEvent);
+  return std::tie(r.FileName, r.FileExt, r.FileFormat, r.AudioCodec, r.AudioVolume, r.AudioChannels, r.AudioSampleRate, r.AudioBitrate, r.VideoCodec, r.DisableVideo, r.FrameRate, r.FrameSize, r.AspectRatio, r.CropTop, r.CropBottom, r.CropLeft, r.CropRight, r.PadTop, r.PadBottom, r.PadLeft, r.PadRight, r.PadColor, r.VideoBitrate, r.VideoTag, r.VideoFilters, r.Overwrite, r.CopyTimestamp, r.Duration, r.VideoMaxRate, r.VideoBufSize, r.TargetType, r.NormType, r.TargetMode, r.ExtOptions, r.WatermarkImage, r.WatermarkText, r.WatermarkLeft, r.WatermarkTop, r.WatermarkTextSize, r.WatermarkTextColor, r.WatermarkTimes, r.HookTimeRange, r.HookBeforeEvent);
 }
 
 inline bool operator==(const TOutputOptions& a, const TOutputOptions& b) {

@@ -52,8 +52,16 @@ struct TOutputOptions {
   int32_t NormType = 0;          // 0 automatic, 1 PAL, 2 NTSC
   int32_t TargetMode = 0;        // 1 whenever a disc target is set
   std::string ExtOptions;        // option lines, as in TInputOptions
-  bool HookTimeRange = false;    // watermark shown only in time spans (no watermark support yet)
-  bool HookBeforeEvent = false;  // watermark drawn before the encoder hook (no watermark support yet)
+  // The watermark burnt into the picture after the effects, at margins in the output's pixels.
+  std::string WatermarkImage;             // BMP, PNG or JPEG picture; empty: none
+  std::string WatermarkText;              // drawn as given, newlines included; empty: none
+  int32_t WatermarkLeft = 10;             // left margin, pixels
+  int32_t WatermarkTop = 20;              // top margin, pixels
+  int32_t WatermarkTextSize = 16;         // pixels
+  int32_t WatermarkTextColor = 0xFFFFFF;  // 0x00BBGGRR, as PadColor
+  std::string WatermarkTimes;             // "0-5000,10000-15000": ms of the output; read when HookTimeRange
+  bool HookTimeRange = false;             // the watermark shows only in WatermarkTimes
+  bool HookBeforeEvent = false;           // watermark drawn before the encoder hook (not supported)
 };
 
 inline void InitInputOptions(TInputOptions& o) { o = TInputOptions{}; }

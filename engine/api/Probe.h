@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/Options.h"
+
 // A decoded picture in 32-bit 0xAARRGGBB pixels (alpha 0xFF), rows top to bottom, no padding.
 // The layout matches QImage::Format_RGB32 so the GUI can wrap it without converting.
 struct TFramePicture {
   int Width = 0;
   int Height = 0;
-  int64_t PtsUs = 0;  // presentation time of the frame in the source, in microseconds
+  int64_t PtsUs = 0;             // presentation time of the frame in the source, in microseconds
   std::vector<uint32_t> Pixels;  // Width * Height entries
 
   bool IsEmpty() const { return Width <= 0 || Height <= 0; }
@@ -59,4 +61,17 @@ class TAVProbe {
   virtual const TFramePicture& GetFramePicture() const = 0;
 
   virtual std::string LastError() const = 0;
+
+  // Whether the engine can burn a picture, or a text in a font with Chinese glyphs, into the video.
+  virtual bool CanOverlayPicture() const { return false; }
+  virtual bool CanDrawText() const { return false; }
+  // The frame shown at timeUs of the source (as SeekFrame takes it) as the conversion with these
+  // records would write it: effects, turn, crop, frame size, pad and watermark applied by the
+  // conversion's own filters. Opens the records' source afresh; the loaded file is not touched.
+  // False, with LastError() set, when the output has no video or the frame cannot be made.
+  virtual bool ReadOutputPicture(const TInputOptions& input, const TOutputOptions& output, int64_t timeUs,
+                                 TFramePicture& picture) {
+    (void)input, (void)output, (void)timeUs, (void)picture;
+    return false;
+  }
 };

@@ -166,6 +166,11 @@ bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& err
   request.padLeft = c.record.PadLeft;
   request.padRight = c.record.PadRight;
   request.padColor = c.record.PadColor;
+  // The watermark's spans count from the output's first instant on the filters' clock.
+  const double outputStartSec = c.trimStartSec >= 0      ? c.trimStartSec
+                                : c.record.CopyTimestamp ? c.source.StartUs() / 1e6
+                                                         : 0;
+  if (!MakeWatermarkRequest(c.record, outputStartSec, request.watermark, error)) return false;
   // A frame size the user chose wins over the disc target's.
   if (!ParseFrameSize(c.record.FrameSize, request.width, request.height) && disc) {
     request.width = disc->width;

@@ -50,7 +50,27 @@ int DisplayRotation(const int32_t* displayMatrix) {
 
 std::string RotateInRadians(const std::string& filters) {
   static const std::regex rotate(R"((^|,)rotate=([+-]?\d+)(?=,|$))");
-  return std::regex_replace(filters, rotate, "$1rotate=$2*PI/180");
+  std::string result;
+  auto last = filters.cbegin();
+  for (std::sregex_iterator it(filters.begin(), filters.end(), rotate), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    result.append(last, m[0].first);
+    const std::string degrees = m[2].str();
+    int turn = 0;  // degrees modulo 360, for a number of any length
+    for (char c : degrees)
+      if (c >= '0' && c <= '9') turn = (turn * 10 + (c - '0')) % 360;
+    if (degrees[0] == '-') turn = (360 - turn) % 360;
+    result += m[1].str();
+    if (turn == 90)
+      result += "transpose=clock";
+    else if (turn == 270)
+      result += "transpose=cclock";
+    else
+      result += "rotate=" + degrees + "*PI/180";
+    last = m[0].second;
+  }
+  result.append(last, filters.cend());
+  return result;
 }
 
 AVRational ParseAspect(const std::string& text) {
@@ -103,9 +123,13 @@ bool BuildVideoChain(const VideoChainRequest& r, std::string& chain, std::string
       return false;
     }
     Append(chain, "scale=" + std::to_string(innerW) + ":" + std::to_string(innerH));
-    if (padded)
-      Append(chain, "pad=" + std::to_string(r.width) + ":" + std::to_string(r.height) + ":" +
-                        std::to_string(pl) + ":" + std::to_string(pt) + ":color=" + PadColorText(r.padColor));
+  }
+  // On the scaled picture, so that margins and sizes are the output's pixels; before the pad, so
+  // that it sits on the picture and not on the border.
+  AppendWatermark(chain, r.watermark);
+  if (padded && r.width > 0 && r.height > 0) {
+    Append(chain, "pad=" + std::to_string(r.width) + ":" + std::to_string(r.height) + ":" +
+                      std::to_string(pl) + ":" + std::to_string(pt) + ":color=" + PadColorText(r.padColor));
   } else if (padded) {
     Append(chain, "pad=iw+" + std::to_string(pl + pr) + ":ih+" + std::to_string(pt + pb) + ":" +
                       std::to_string(pl) + ":" + std::to_string(pt) + ":color=" + PadColorText(r.padColor));

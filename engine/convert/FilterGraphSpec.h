@@ -7,6 +7,7 @@
 
 #include "engine/api/Options.h"
 #include "engine/common/ChannelLayout.h"
+#include "engine/convert/WatermarkFilter.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -20,8 +21,9 @@ namespace ff {
 struct VideoChainRequest {
   int sourceRotation = 0;  // clockwise degrees the source asks to be turned on display: 0, 90, 180, 270
   int cropTop = 0, cropBottom = 0, cropLeft = 0, cropRight = 0;
-  std::string userFilters;    // the record's VideoFilters; "rotate=N" in degrees
-  int width = 0, height = 0;  // final frame size; 0: as the filters leave it
+  std::string userFilters;     // the record's VideoFilters; "rotate=N" in degrees
+  int width = 0, height = 0;   // final frame size; 0: as the filters leave it
+  WatermarkRequest watermark;  // laid on the scaled picture, before the pad
   int padTop = 0, padBottom = 0, padLeft = 0, padRight = 0;
   int32_t padColor = 0;            // 0x00BBGGRR
   AVRational frameRate{0, 1};      // output rate; 0: as the source
@@ -29,15 +31,17 @@ struct VideoChainRequest {
   AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
 };
 
-// The source's display rotation, crop, the user's filters, scale to the frame size less the pad, pad, frame
-// rate, display aspect, pixel format. False with `error` for sizes that leave no picture.
+// The source's display rotation, crop, the user's filters, scale to the frame size less the pad, the
+// watermark, pad, frame rate, display aspect, pixel format. False with `error` for sizes that leave no
+// picture.
 bool BuildVideoChain(const VideoChainRequest& request, std::string& chain, std::string& error);
 
 // The display rotation that a stream's display matrix asks for, as clockwise degrees 0, 90, 180
 // or 270.
 int DisplayRotation(const int32_t* displayMatrix);
 
-// "rotate=N" items (N a whole number of degrees) become libavfilter's radians.
+// "rotate=N" items (N a whole number of degrees) become libavfilter's radians; a quarter turn becomes
+// a transpose, which swaps width and height so that nothing is cut.
 std::string RotateInRadians(const std::string& filters);
 
 // "16:9" → 16/9; {0,1} when the text is not two positive numbers.

@@ -9,6 +9,7 @@
 #include "engine/convert/StreamPlan.h"
 #include "engine/convert/TempOutputFile.h"
 #include "engine/convert/TimestampJumps.h"
+#include "engine/convert/WatermarkFilter.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -581,6 +582,8 @@ bool CheckOutput(const TInputOptions& input, const TOutputOptions& output, std::
   ff::InputSource source;
   if (!OpenSourceQuietly(input, source, error)) return false;
   ff::StreamPlan plan;
+  ff::WatermarkRequest watermark;
   return ff::PlanStreams(
-      output, source, [](const std::string&) {}, plan, error);
+             output, source, [](const std::string&) {}, plan, error) &&
+         ff::MakeWatermarkRequest(output, 0, watermark, error);
 }

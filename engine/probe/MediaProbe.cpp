@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "engine/common/FFmpegPtr.h"
+#include "engine/convert/WatermarkFilter.h"
+#include "engine/probe/OutputPicture.h"
 #include "engine/probe/ProbeFrameReader.h"
 #include "engine/probe/ProbeInfoText.h"
 #include "engine/probe/ProbeOpen.h"
@@ -143,6 +145,14 @@ class MediaProbe final : public TAVProbe {
 
   const TFramePicture& GetFramePicture() const override { return picture_; }
   std::string LastError() const override { return lastError_; }
+
+  bool CanOverlayPicture() const override { return ff::CanOverlayPicture(); }
+  bool CanDrawText() const override { return ff::CanDrawText(); }
+  bool ReadOutputPicture(const TInputOptions& input, const TOutputOptions& output, int64_t timeUs,
+                         TFramePicture& picture) override {
+    std::string error;
+    return ::ReadOutputPicture(input, output, timeUs, picture, error) || fail(error);
+  }
 
  private:
   bool fail(const std::string& error) {

@@ -1,11 +1,11 @@
 #pragma once
 // A probe that describes a made-up source and hands out solid pictures; it records every seek.
 
-#include "engine/api/Probe.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/api/Probe.h"
 
 class FakeProbe : public TAVProbe {
  public:
@@ -19,10 +19,19 @@ class FakeProbe : public TAVProbe {
   uint32_t pictureColor = 0xFF204080;
   bool shortPixels = false;  // a picture whose buffer holds fewer pixels than its size says
   std::string infoText = "Input #0, avi";
+  bool canOverlay = false;  // the engine's watermark filters
+  bool canDrawText = false;
+  bool refuseOutputPicture = false;
 
   std::vector<int64_t> seeks;
   std::vector<int> seekStreams;
   int reads = 0;
+  struct OutputRead {
+    TInputOptions input;
+    TOutputOptions output;
+    int64_t timeUs;
+  };
+  std::vector<OutputRead> outputReads;
 
   bool LoadFile(const std::string& name, const std::string&) override {
     fileName = name;
@@ -58,7 +67,19 @@ class FakeProbe : public TAVProbe {
     return picture_;
   }
   const TFramePicture& GetFramePicture() const override { return picture_; }
-  std::string LastError() const override { return {}; }
+  std::string LastError() const override { return refuseOutputPicture ? "no video in the output" : ""; }
+  bool CanOverlayPicture() const override { return canOverlay; }
+  bool CanDrawText() const override { return canDrawText; }
+  // A picture of 200x100 in solid red.
+  bool ReadOutputPicture(const TInputOptions& input, const TOutputOptions& output, int64_t timeUs,
+                         TFramePicture& picture) override {
+    outputReads.push_back({input, output, timeUs});
+    if (refuseOutputPicture) return false;
+    picture.Width = 200;
+    picture.Height = 100;
+    picture.Pixels.assign(200 * 100, 0xFFFF0000u);
+    return true;
+  }
 
  private:
   TFramePicture picture_;

@@ -1,25 +1,27 @@
-// The watermark box's enabling from the hook modules on disk, and the handlers behind its panel.
-
-#include "FakeProbe.h"
-#include "ModalDriver.h"
-
-#include "tests/support/ScriptedDialogSeam.h"
-#include "options/Image.h"
-#include "options/OptionFrm.h"
+// The watermark box's enabling from the engine's filters and the hook modules on disk, the
+// handlers behind its panel, the check of its time spans on OK and the effect preview.
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
+
+#include "FakeProbe.h"
+#include "ModalDriver.h"
+#include "options/Image.h"
+#include "options/OptionFrm.h"
+#include "tests/support/ScriptedDialogSeam.h"
 
 namespace {
 
@@ -54,8 +56,8 @@ TEST_F(HookBoxTest, ModulesInTheHookFolderEnableTheirKinds) {
   struct Case {
     const char* name;
     QString hookFolder;
-    QStringList files;  // relative to the executable's folder
-    bool delphi, imlib2, watermark;
+    QStringList files;               // relative to the executable's folder
+    bool delphi, imlib2, watermark;  // delphi: the DelphiHook module, which no longer counts
   };
   const QStringList imlib2 = {QStringLiteral("hooks/imlib2.dll"), QStringLiteral("hooks/libImlib2-1.dll"),
                               QStringLiteral("hooks/libfreetype-6.dll")};
@@ -102,8 +104,8 @@ TEST_F(HookBoxTest, ModulesInTheHookFolderEnableTheirKinds) {
     for (const QString& f : c.files) Put(f);
     HookFolder = c.hookFolder;
     ShowAndClose();
-    EXPECT_EQ(On(dialog.chkDelphiHookImg), c.delphi);
-    EXPECT_EQ(On(dialog.chkDelphiHookTxt), c.delphi);
+    EXPECT_FALSE(On(dialog.chkDelphiHookImg));  // this engine has no watermark filters
+    EXPECT_FALSE(On(dialog.chkDelphiHookTxt));
     EXPECT_EQ(On(dialog.chkImlib2Img), c.imlib2);
     EXPECT_EQ(On(dialog.chkImlib2Txt), c.imlib2);
     EXPECT_EQ(On(dialog.chkWaterMark), c.watermark);
@@ -121,21 +123,39 @@ TEST_F(HookBoxTest, ModulesInTheHookFolderEnableTheirKinds) {
   }
 }
 
+TEST_F(HookBoxTest, TheEnginesFiltersEnableThePictureAndTextKinds) {
+  const struct {
+    bool overlay, drawText, external;
+  } cases[] = {{false, false, true},
+               {true, false, true},
+               {false, true, true},
+               {true, true, true},
+               {true, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.overlay << c.drawText << c.external);
+    probe.canOverlay = c.overlay;
+    probe.canDrawText = c.drawText;
+    dialog.rdoExternalHook->setChecked(c.external);
+    ShowAndClose();
+    EXPECT_EQ(On(dialog.chkDelphiHookImg), c.overlay && c.external);
+    EXPECT_EQ(On(dialog.chkDelphiHookTxt), c.drawText && c.external);
+    EXPECT_FALSE(On(dialog.rdoPTSs));  // nothing ticked yet
+  }
+}
+
 TEST_F(HookBoxTest, AModuleRemovedBetweenShowingsGreysItsChoicesAtTheNextShowing) {
-  Put(QStringLiteral("hooks/DelphiHook.dll"));
+  Put(QStringLiteral("hooks/watermark.dll"));
   ShowAndClose();
-  EXPECT_TRUE(On(dialog.chkDelphiHookImg));
-  ASSERT_TRUE(QFile::remove(exeFolder + QStringLiteral("hooks/DelphiHook.dll")));
-  EXPECT_TRUE(On(dialog.chkDelphiHookImg));  // nothing looks until the dialog shows again
+  EXPECT_TRUE(On(dialog.chkWaterMark));
+  ASSERT_TRUE(QFile::remove(exeFolder + QStringLiteral("hooks/watermark.dll")));
+  EXPECT_TRUE(On(dialog.chkWaterMark));  // nothing looks until the dialog shows again
   ShowAndClose();
-  EXPECT_FALSE(On(dialog.chkDelphiHookImg));
-  EXPECT_FALSE(On(dialog.chkDelphiHookTxt));
+  EXPECT_FALSE(On(dialog.chkWaterMark));
 }
 
 TEST_F(HookBoxTest, CheckedChoicesChainTheirDependentsAndKeepTheirMarkWhenDisabled) {
-  Put(QStringLiteral("hooks/DelphiHook.dll"));
+  probe.canDrawText = true;
   Put(QStringLiteral("hooks/watermark.dll"));
-  // The panel takes no input; the program can still set the marks the rules read.
   dialog.chkDelphiHookTxt->setChecked(true);
   dialog.chkWaterMark->setChecked(true);
   dialog.rdoPTSs->setChecked(true);
@@ -148,7 +168,7 @@ TEST_F(HookBoxTest, CheckedChoicesChainTheirDependentsAndKeepTheirMarkWhenDisabl
   EXPECT_TRUE(On(dialog.edtPTSs));
   EXPECT_FALSE(On(dialog.chkImgDancing));
 
-  ASSERT_TRUE(QFile::remove(exeFolder + QStringLiteral("hooks/DelphiHook.dll")));
+  probe.canDrawText = false;  // an engine without drawtext
   dialog.DoUpdateHook();
   EXPECT_FALSE(On(dialog.chkDelphiHookTxt));
   EXPECT_TRUE(dialog.chkDelphiHookTxt->isChecked());
@@ -168,7 +188,7 @@ TEST_F(HookBoxTest, TheFirstShowingHasThePanelDefaults) {
   ShowAndClose();
   EXPECT_EQ(dialog.grpVideoHook->title(), QStringLiteral(" 视频水印 "));
   EXPECT_TRUE(dialog.rdoExternalHook->isChecked());
-  EXPECT_FALSE(dialog.pnlHook->property("acceptsInput").toBool());
+  EXPECT_TRUE(dialog.pnlHook->property("acceptsInput").toBool());
   EXPECT_FALSE(dialog.chkDelphiHookImg->isChecked());
   EXPECT_FALSE(dialog.chkDelphiHookTxt->isChecked());
   EXPECT_EQ(dialog.edtDelphiHookTxt->text(), QStringLiteral("Brelvane"));
@@ -193,31 +213,121 @@ TEST_F(HookBoxTest, TheFirstShowingHasThePanelDefaults) {
   EXPECT_EQ(dialog.edtRotate->text(), QStringLiteral("45"));
 }
 
-TEST_F(HookBoxTest, ClicksInsideThePanelHaveNoEffect) {
-  Put(QStringLiteral("hooks/DelphiHook.dll"));
-  bool checkedAfterClicks = true;
+TEST_F(HookBoxTest, ThePanelTakesInputAndTheRecordsCarryIt) {
+  probe.canOverlay = probe.canDrawText = true;
+  seam.openFileAnswers.push_back(QStringLiteral("/pictures/logo.png"));
+  seam.colorAnswers.push_back(QColor(255, 0, 0));
   RunModal(dialog, {[&](QWidget*) {
              QTest::mouseClick(dialog.chkDelphiHookImg, Qt::LeftButton);
-             QTest::mouseClick(dialog.chkDelphiHookTxt, Qt::LeftButton);
-             QTest::mouseClick(dialog.rdoPTSs, Qt::LeftButton);
              QTest::mouseClick(dialog.Button1, Qt::LeftButton);
-             QTest::mouseClick(dialog.btnPTSs, Qt::LeftButton);
+             QTest::mouseClick(dialog.chkDelphiHookTxt, Qt::LeftButton);
+             dialog.edtDelphiHookTxt->clear();
+             dialog.edtDelphiHookTxt->insert(QStringLiteral("水印"));  // as an input method does
+             QTest::mouseClick(dialog.SpeedButton1, Qt::LeftButton);
+             dialog.zuo->clear();
              QTest::keyClicks(dialog.zuo, QStringLiteral("99"));
-             checkedAfterClicks = dialog.chkDelphiHookImg->isChecked() ||
-                                  dialog.chkDelphiHookTxt->isChecked() || dialog.rdoPTSs->isChecked();
+             QTest::mouseClick(dialog.rdoPTSs, Qt::LeftButton);
+             dialog.edtPTSs->clear();
+             QTest::keyClicks(dialog.edtPTSs, QStringLiteral("0-2000"));
+             dialog.btnOk->click();
+           }});
+  EXPECT_EQ(dialog.result(), 1);
+  const DialogSnapshot s = dialog.Snapshot();
+  EXPECT_TRUE(s.hookImgEnabled && s.hookImgChecked);
+  EXPECT_EQ(s.hookImagePath, "/pictures/logo.png");
+  EXPECT_TRUE(s.hookTxtEnabled && s.hookTxtChecked);
+  EXPECT_EQ(s.hookText, "水印");
+  EXPECT_EQ(s.hookTextColor, "0000FF");
+  EXPECT_EQ(s.hookLeftText, "99");
+  EXPECT_TRUE(s.ptssEnabled && s.ptssChecked);
+  EXPECT_EQ(s.ptssText, "0-2000");
+  EXPECT_TRUE(seam.messages.empty());
+}
+
+TEST_F(HookBoxTest, BadSpansAreRefusedOnOkWithWhatIsWrong) {
+  probe.canOverlay = probe.canDrawText = true;
+  const struct {
+    const char* spans;
+    const char* part;  // of the message
+  } cases[] = {{"", "没有填写"},
+               {"0-5000;6000-7000", "\"0-5000;6000-7000\" 不是"},
+               {"3000-1000", "\"3000-1000\" 的结束时间"},
+               {"0-99999999999", "太大"},
+               {"0-5,", "空的时间段"}};
+  dialog.chkDelphiHookTxt->setChecked(true);
+  dialog.rdoPTSs->setChecked(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spans);
+    seam.messages.clear();
+    dialog.edtPTSs->setText(QString::fromUtf8(c.spans));
+    bool stayedOpen = false;
+    RunModal(dialog, {[&](QWidget*) { dialog.btnOk->click(); },
+                      [&](QWidget*) {
+                        stayedOpen = dialog.isVisible();
+                        dialog.btnCancel->click();
+                      }});
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_TRUE(seam.messages[0].text.contains(QString::fromUtf8(c.part)))
+        << seam.messages[0].text.toStdString();
+  }
+  // The same spans pass when they are not in force: shown throughout, or no watermark ticked.
+  dialog.edtPTSs->setText(QStringLiteral("garbage"));
+  for (auto untick : {std::function<void()>([this] { dialog.rdoStandardHook->setChecked(true); }),
+                      std::function<void()>([this] {
+                        dialog.rdoPTSs->setChecked(true);
+                        dialog.chkDelphiHookTxt->setChecked(false);
+                      })}) {
+    untick();
+    seam.messages.clear();
+    EXPECT_EQ(RunModal(dialog, {[&](QWidget*) { dialog.btnOk->click(); }}), 1);
+    EXPECT_TRUE(seam.messages.empty());
+  }
+}
+
+TEST_F(HookBoxTest, PreviewAsksTheEngineForTheOutputFrameAndShowsItAtActualSize) {
+  probe.canOverlay = probe.canDrawText = true;
+  dialog.chkDelphiHookTxt->setChecked(true);
+  dialog.chkRotate->setChecked(true);
+  dialog.edtRotate->setText(QStringLiteral("90"));
+  QString caption;
+  QSize client;
+  RunModal(dialog, {[&](QWidget*) {
+             QTimer::singleShot(0, [&] {
+               QWidget* window = QApplication::activeModalWidget();
+               ASSERT_NE(window, &dialog);
+               caption = window->windowTitle();
+               client = window->size();
+               window->close();
+             });
+             dialog.btnPreviewEffect->click();
              dialog.btnCancel->click();
            }});
-  EXPECT_FALSE(checkedAfterClicks);
-  EXPECT_TRUE(seam.openFileRequests.empty());
-  EXPECT_TRUE(seam.messages.empty());
-  EXPECT_EQ(dialog.zuo->text(), QStringLiteral("10"));
+  ASSERT_EQ(probe.outputReads.size(), 1u);
+  const FakeProbe::OutputRead& read = probe.outputReads[0];
+  EXPECT_EQ(read.input.FileName, probe.fileName);
+  EXPECT_EQ(read.output.WatermarkText, "Brelvane");
+  EXPECT_EQ(read.output.VideoFilters, "rotate=90");
+  EXPECT_EQ(client, QSize(200, 100));
+  EXPECT_TRUE(caption.startsWith(QStringLiteral("预览效果 200x100"))) << caption.toStdString();
+
+  probe.refuseOutputPicture = true;
+  RunModal(dialog, {[&](QWidget*) {
+             dialog.btnPreviewEffect->click();
+             dialog.btnCancel->click();
+           }});
+  ASSERT_EQ(seam.messages.size(), 1u);
+  EXPECT_TRUE(seam.messages[0].text.endsWith(QStringLiteral("\rno video in the output")));
 }
 
 TEST_F(HookBoxTest, HandlersBehindThePanel) {
   seam.openFileAnswers.push_back(QStringLiteral("/pictures/logo.bmp"));
   dialog.Button1Click();
   ASSERT_EQ(seam.openFileRequests.size(), 1u);
-  EXPECT_EQ(seam.openFileRequests[0].filters, QStringList{QStringLiteral("BMP图像 (*.bmp)")});
+  EXPECT_EQ(seam.openFileRequests[0].filters.value(0), QStringLiteral("所有图像 (*.bmp *.png *.jpg *.jpeg)"));
+  EXPECT_TRUE(seam.openFileRequests[0].filters.contains(QStringLiteral("BMP图像 (*.bmp)")));
+  EXPECT_TRUE(seam.openFileRequests[0].filters.join(QLatin1Char(' ')).contains(QStringLiteral("*.png")));
+  EXPECT_TRUE(seam.openFileRequests[0].filters.join(QLatin1Char(' ')).contains(QStringLiteral("*.jpg")));
   EXPECT_EQ(dialog.syimg->text(), QStringLiteral("/pictures/logo.bmp"));
   dialog.Button1Click();  // cancelled: keeps the picture
   EXPECT_EQ(dialog.syimg->text(), QStringLiteral("/pictures/logo.bmp"));

@@ -1,0 +1,59 @@
+// "预览效果": the current frame as the output will look, made by the engine from the records that
+// OK would give, so the preview and the conversion run the same filters.
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include "builder/OptionBuilder.h"
+#include "options/ClipPreview.h"
+#include "options/OptionFrm.h"
+#include "options/PreviewMath.h"
+
+namespace {
+
+// Keeps the wait cursor up for one scope.
+class WaitCursor {
+ public:
+  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+void TfrmOption::btnPreviewEffectClick() {
+  if (!FProbe || FProbe->VideoStreamCount() <= 0) {
+    FSeam.ShowMessage(this, tr("没有可以预览的视频图像."), QApplication::applicationDisplayName(),
+                      MsgIcon::Information, MsgButtons::Ok);
+    return;
+  }
+  if (!WatermarkTimesAccepted()) return;
+  const DialogSnapshot snapshot = Snapshot();
+  const ProbeView source{FProbe->GetFileName(), FProbe->GetFormatName(),
+                         FProbe->GetFileStreamInfo().Duration};
+  NamingContext naming;
+  naming.fileExists = [](const std::string&) { return false; };  // the preview writes nothing
+  TOutputOptions output;
+  TInputOptions input;
+  BuildOutputOptions(snapshot, source, naming, output);
+  BuildInputOptions(snapshot, source, input);
+  const int64_t timeUs = CurrentTimeUs();
+  TFramePicture picture;
+  bool made = false;
+  {
+    WaitCursor wait;
+    made = FProbe->ReadOutputPicture(input, output, timeUs, picture);
+  }
+  const QImage shown = made ? ToImage(picture) : QImage();
+  if (shown.isNull()) {
+    FSeam.ShowMessage(this,
+                      tr("无法预览效果:") + QLatin1Char('\r') + QString::fromStdString(FProbe->LastError()),
+                      QApplication::applicationDisplayName(), MsgIcon::Warning, MsgButtons::Ok);
+    return;
+  }
+  ShowActualSize(shown, tr("预览效果 %1x%2 PTS: %3")
+                            .arg(shown.width())
+                            .arg(shown.height())
+                            .arg(QString::fromStdString(FormatTime(timeUs))));
+}
