@@ -116,6 +116,7 @@ void TfrmMain::createControls() {
   column->addWidget(Panel1);
   createHiddenControls();
   createMenus();
+  setAccessibility();
 
   // Single border: the user cannot drag the size; the client area keeps its design size.
   client->setFixedSize(kClientWidth, kClientHeight);

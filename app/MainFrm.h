@@ -157,6 +157,7 @@ class TfrmMain : public QMainWindow {
   void createButtonPanel();
   void createHiddenControls();
   void createMenus();
+  void setAccessibility();
   void setUpOpenDialog();
   void bindHandlers();
   template <class Sender, class Signal>

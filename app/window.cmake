@@ -2,6 +2,7 @@
 # Included from app/CMakeLists.txt.
 
 add_library(brelvane_window STATIC
+  Accessibility.cpp
   AppException.cpp AppException.h
   Application.cpp Application.h
   ButtonPanel.cpp ButtonPanel.h

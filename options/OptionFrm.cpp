@@ -38,6 +38,7 @@ TfrmOption::TfrmOption(QWidget* owner, IDialogSeam& seam, QString exeFolder,
   setObjectName(QStringLiteral("frmOption"));
   setModal(true);
   CreateControls();
+  SetAccessibility();
   ConnectHandlers();
   FormCreate();
 }

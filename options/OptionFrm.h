@@ -188,6 +188,7 @@ class TfrmOption : public QDialog {
 
  private:
   void CreateControls();
+  void SetAccessibility();
   void ConnectHandlers();
   void UpdateCutClipEnabled();
   QString SourceFileName() const;

@@ -178,6 +178,10 @@
         <source>确信要清空列表吗？</source>
         <translation>Do you really want to clear the list?</translation>
     </message>
+    <message>
+        <source>任务列表</source>
+        <translation>Task list</translation>
+    </message>
 </context>
 <context>
     <name>TfrmOption</name>
@@ -424,6 +428,10 @@
     <message>
         <source>抻边</source>
         <translation>Pad</translation>
+    </message>
+    <message>
+        <source>预览</source>
+        <translation>Preview</translation>
     </message>
 </context>
 <context>
