@@ -321,6 +321,7 @@ void TfrmMain::FormDestroy() {
 }
 
 void TfrmMain::FormCloseQuery() {
+  SaveSettings();
   FFVCL->OnProgress = nullptr;
   FFVCL->OnLog = nullptr;
   FFVCL->OnTerminate = nullptr;

@@ -22,6 +22,7 @@
 
 class QAction;
 class QCheckBox;
+class QSettings;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -108,6 +109,11 @@ class TfrmMain : public QMainWindow {
   OpenFileRequest OpenDialog1;
   TfrmOption* frmOption = nullptr;
 
+  // Remembers the window's and the dialog's settings in `settings` (kept by the caller) from now on:
+  // restores them at once and saves them when the window closes. Without it nothing is remembered.
+  void UseSettings(QSettings* settings);
+  void SaveSettings();
+
   // Settings and task state.
   QString AVLibFolder;
   int ConcurrentFiles = 1;
@@ -181,4 +187,5 @@ class TfrmMain : public QMainWindow {
   QString FWorkFolder;
   bool FTerminateRequested = false;
   int FLogLineCount = 0;
+  QSettings* FSettings = nullptr;
 };

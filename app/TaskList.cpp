@@ -1,5 +1,6 @@
 // Adding, removing and clearing tasks.
 
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -28,9 +29,13 @@ void TfrmMain::btnAddClick() {
 
   const std::optional<QString> fileName = FSeam.ChooseOpenFile(this, OpenDialog1);
   if (!fileName) return;
+  OpenDialog1.initialFolder = QFileInfo(*fileName).absolutePath();
 
   const auto askTheDialog = [this](const ProbeView&) -> std::optional<DialogSnapshot> {
-    if (!frmOption) frmOption = new TfrmOption(this, FSeam, WithTrailingSeparator(FExeFolder));
+    if (!frmOption) {
+      frmOption = new TfrmOption(this, FSeam, WithTrailingSeparator(FExeFolder));
+      if (FSettings) frmOption->RestoreSettings(*FSettings);
+    }
     frmOption->LoadProbe(&FFVCL->Probe());
     if (frmOption->exec() != 1) return std::nullopt;
     return frmOption->Snapshot();

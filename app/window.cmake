@@ -16,6 +16,7 @@ add_library(brelvane_window STATIC
   Reporting.cpp
   RunControl.cpp
   TaskList.cpp
+  WindowMemory.cpp
   WorkFolder.cpp WorkFolder.h)
 target_link_libraries(brelvane_window PUBLIC brelvane_common brelvane_seam_api brelvane_vcl brelvane_options
                                              brelvane_tasks Qt6::Widgets)

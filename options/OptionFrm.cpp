@@ -15,6 +15,7 @@
 #include "options/Image.h"
 #include "options/RadioGroup.h"
 #include "options/TrackBar.h"
+#include "presets/PresetStore.h"
 
 QString HookFolder;
 QString HookTextColor = QStringLiteral("FFFFFF");
@@ -40,6 +41,8 @@ TfrmOption::TfrmOption(QWidget* owner, IDialogSeam& seam, QString exeFolder,
   CreateControls();
   SetAccessibility();
   ConnectHandlers();
+  ConnectPresetHandlers();
+  FillPresetList(QString());
   FormCreate();
 }
 

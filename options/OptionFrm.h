@@ -17,9 +17,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
+class QLayout;
+class QSettings;
+class PresetStore;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -50,6 +54,25 @@ class TfrmOption : public QDialog {
 
   void LoadProbe(TAVProbe* probe);
   DialogSnapshot Snapshot() const;
+
+  // Puts every setting of `settings` but the clip into the controls (the inverse of Snapshot).
+  void ApplySettings(const DialogSnapshot& settings);
+  // The settings that carry over from file to file, remembered between sessions.
+  void SaveSettings(QSettings& settings) const;
+  void RestoreSettings(QSettings& settings);
+  // The presets' folder; the program's data folder unless set.
+  void UsePresetFolder(const QString& folder);
+
+  // The preset row and "恢复默认".
+  QLabel* lblPreset = nullptr;
+  QComboBox* cboPreset = nullptr;
+  QPushButton* btnSavePreset = nullptr;
+  QPushButton* btnDeletePreset = nullptr;
+  QPushButton* btnDefaults = nullptr;
+  void cboPresetSelect(int index);
+  void btnSavePresetClick();
+  void btnDeletePresetClick();
+  void btnDefaultsClick();
 
   // Controls, named as the design names them.
   TRadioGroup* grpFormats = nullptr;
@@ -188,6 +211,11 @@ class TfrmOption : public QDialog {
 
  private:
   void CreateControls();
+  QLayout* CreatePresetRow();
+  void ConnectPresetHandlers();
+  PresetStore& Presets();
+  void FillPresetList(const QString& current);
+  void UpdatePresetButtons();
   void SetAccessibility();
   void ConnectHandlers();
   void UpdateCutClipEnabled();
@@ -203,4 +231,5 @@ class TfrmOption : public QDialog {
   QImage FFrameBitmap;
   int64_t FTimeStep = 1;
   int FStreamIndex = -1;
+  std::unique_ptr<PresetStore> FPresets;
 };
