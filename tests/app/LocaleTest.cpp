@@ -58,7 +58,9 @@ TEST_F(LocaleTest, RecordsNamesAndNumbersDoNotFollowTheLocale) {
     SCOPED_TRACE(name);
     ASSERT_NE(std::setlocale(LC_ALL, name), nullptr) << "scripts/install-deps.sh generates this locale";
     QLocale::setDefault(QLocale(QString::fromLatin1(name).left(5)));
-    if (QByteArray(name).startsWith("de")) EXPECT_EQ(Fixed(1.5), "1,500000");  // what the program must avoid
+    if (QByteArray(name).startsWith("de")) {
+      EXPECT_EQ(Fixed(1.5), "1,500000");  // what the program must avoid
+    }
 
     Application::KeepCNumbers();  // what the program does at start-up
     EXPECT_EQ(Fixed(1.5), "1.500000");
