@@ -25,7 +25,10 @@ class LocaleTest : public WindowTest {
     TOutputOptions output;
     InitInputOptions(input);
     InitOutputOptions(output);
-    BuildOutputOptions(d, probe, NamingContext{[](const std::string&) { return true; }, {}}, output);
+    BuildOutputOptions(
+        d, probe,
+        NamingContext{[](const std::string& name) { return name.find("_(new_") == std::string::npos; }, {}},
+        output);
     BuildInputOptions(d, probe, input);
     PrintRecords(out, input, output);
     return out.str();
