@@ -1,9 +1,12 @@
 #include "app/Application.h"
 
+#include <clocale>
 #include <cstdio>
 #include <stdexcept>
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { KeepCNumbers(); }
+
+void Application::KeepCNumbers() { std::setlocale(LC_NUMERIC, "C"); }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
   try {

@@ -15,7 +15,13 @@ class Application : public QApplication {
  public:
   using ExceptionHandler = std::function<void(QObject* sender, const std::exception& E)>;
 
+  // Takes the user's locale for everything but numbers (see KeepCNumbers).
   Application(int& argc, char** argv);
+
+  // Qt adopts the user's locale for the C library as well; under a German one, printf's "%f" would
+  // write "1,5", and the engine's filter arguments ("volume=1.500000", "start=2.500000") would no
+  // longer parse. Numbers therefore stay in the C locale; texts and Qt's own formats are unaffected.
+  static void KeepCNumbers();
 
   bool notify(QObject* receiver, QEvent* event) override;
 

@@ -131,6 +131,7 @@ void TfrmMain::createControls() {
   column->addWidget(Panel1);
   createHiddenControls();
   createMenus();
+  setAccessibility();
 
   // The designed size at first; the list takes whatever the window grows by. Narrower than the
   // design, the right-anchored buttons would cover "添加视频".
@@ -343,6 +344,7 @@ void TfrmMain::FormDestroy() {
 }
 
 void TfrmMain::FormCloseQuery() {
+  SaveSettings();
   FFVCL->OnProgress = nullptr;
   FFVCL->OnLog = nullptr;
   FFVCL->OnTerminate = nullptr;

@@ -26,6 +26,7 @@
 
 class QAction;
 class QCheckBox;
+class QSettings;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -132,6 +133,11 @@ class TfrmMain : public QMainWindow {
   OpenFileRequest OpenDialog1;
   TfrmOption* frmOption = nullptr;
 
+  // Remembers the window's and the dialog's settings in `settings` (kept by the caller) from now on:
+  // restores them at once and saves them when the window closes. Without it nothing is remembered.
+  void UseSettings(QSettings* settings);
+  void SaveSettings();
+
   // Settings and task state.
   QString AVLibFolder;
   int ConcurrentFiles = 1;
@@ -195,6 +201,7 @@ class TfrmMain : public QMainWindow {
   void createButtonPanel();
   void createHiddenControls();
   void createMenus();
+  void setAccessibility();
   void setUpOpenDialog();
   void bindHandlers();
   template <class Sender, class Signal>
@@ -212,6 +219,7 @@ class TfrmMain : public QMainWindow {
   int selectedRow() const;
   QList<int> selectedRows() const;  // ascending
   bool prepareEngine();
+  void ensureOptionForm();
   void addSources(const QStringList& paths);
   void addOneFile(const QString& fileName);
   void addScanned(const TSourceScan& scan);
@@ -245,4 +253,5 @@ class TfrmMain : public QMainWindow {
   TRunClock FRunClock;
   TRunFigures FLastRun;
   QString FCaption;  // the window title outside a run
+  QSettings* FSettings = nullptr;
 };

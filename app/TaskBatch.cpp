@@ -77,7 +77,7 @@ void TfrmMain::addScanned(const TSourceScan& scan) {
     unreadable << FileNameLine(source.fileName, source.error);
   }
 
-  if (!frmOption) frmOption = new TfrmOption(this, FSeam, WithTrailingSeparator(FExeFolder));
+  ensureOptionForm();
   const int count = static_cast<int>(readable.size());
   for (int i = 0; i < count; ++i) {
     TAVProbe& probe = FFVCL->Probe();
@@ -119,7 +119,7 @@ void TfrmMain::mnuEditClick() {
     return;
   }
   ProbeCloser closer(probe);
-  if (!frmOption) frmOption = new TfrmOption(this, FSeam, WithTrailingSeparator(FExeFolder));
+  ensureOptionForm();
   if (task.HasSettings) frmOption->ApplySnapshot(task.Settings);
   frmOption->SetRestCount(0);
   frmOption->LoadProbe(&probe);

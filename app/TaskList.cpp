@@ -1,5 +1,6 @@
 // Adding, removing and clearing tasks.
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -24,7 +25,15 @@ void TfrmMain::btnAddClick() {
   if (!prepareEngine()) return;
   const QStringList fileNames = FSeam.ChooseOpenFiles(this, OpenDialog1);
   if (fileNames.isEmpty()) return;
+  OpenDialog1.initialFolder = QFileInfo(fileNames.first()).absolutePath();
   addSources(fileNames);
+}
+
+// The dialog is made on first use and starts from the settings remembered from the last session.
+void TfrmMain::ensureOptionForm() {
+  if (frmOption) return;
+  frmOption = new TfrmOption(this, FSeam, WithTrailingSeparator(FExeFolder));
+  if (FSettings) frmOption->RestoreSettings(*FSettings);
 }
 
 bool TfrmMain::prepareEngine() {
@@ -42,7 +51,7 @@ void TfrmMain::addOneFile(const QString& fileName) {
   std::optional<DialogSnapshot> settings;
   std::string formatName;
   const auto askTheDialog = [&](const ProbeView& source) -> std::optional<DialogSnapshot> {
-    if (!frmOption) frmOption = new TfrmOption(this, FSeam, WithTrailingSeparator(FExeFolder));
+    ensureOptionForm();
     frmOption->SetRestCount(0);
     frmOption->LoadProbe(&FFVCL->Probe());
     if (frmOption->exec() != 1) return std::nullopt;

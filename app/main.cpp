@@ -1,6 +1,7 @@
 // Program entry: the application, the main window, the message loop.
 
 #include <QFileInfo>
+#include <QSettings>
 #include <QTimer>
 
 #include "app/Application.h"
@@ -13,7 +14,10 @@ int main(int argc, char** argv) {
   Application application(argc, argv);
   const UiTranslations translations(SystemLanguage());
   QtDialogSeam seam;
+  QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("brelvane"),
+                     QStringLiteral("brelvane"));
   TfrmMain frmMain(seam, QCoreApplication::applicationDirPath());
+  frmMain.UseSettings(&settings);
   // Files named on the command line ("open with" of a file manager) are added once the window is up.
   QStringList files;
   for (const QString& argument : QCoreApplication::arguments().mid(1))

@@ -2,6 +2,7 @@
 # Included from app/CMakeLists.txt.
 
 add_library(brelvane_window STATIC
+  Accessibility.cpp
   AppException.cpp AppException.h
   Application.cpp Application.h
   BatchProgress.cpp BatchProgress.h
@@ -19,6 +20,7 @@ add_library(brelvane_window STATIC
   SourceScan.cpp SourceScan.h
   TaskBatch.cpp
   TaskList.cpp
+  WindowMemory.cpp
   WorkFolder.cpp WorkFolder.h)
 target_link_libraries(brelvane_window PUBLIC brelvane_common brelvane_seam_api brelvane_vcl brelvane_options
                                              brelvane_tasks Qt6::Widgets)

@@ -227,11 +227,12 @@ const std::map<std::string, SwitchFlag, std::less<>>& SwitchFlags() {
       {"--help", [](CliRequest& r) { r.action = CliRequest::Action::Help; }},
       {"-h", [](CliRequest& r) { r.action = CliRequest::Action::Help; }},
       {"--version", [](CliRequest& r) { r.action = CliRequest::Action::Version; }},
+      {"--list-presets", [](CliRequest& r) { r.action = CliRequest::Action::ListPresets; }},
   };
   return flags;
 }
 
-void Parse(const std::vector<std::string>& args, CliRequest& request) {
+void Parse(const std::vector<std::string>& args, const PresetStore& presets, CliRequest& request) {
   bool onlyFiles = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -258,6 +259,17 @@ void Parse(const std::vector<std::string>& args, CliRequest& request) {
       sw->second(request);
       continue;
     }
+    if (flag == "--preset") {
+      if (!inlineValue) {
+        if (i + 1 >= args.size()) throw UsageError(flag + ": missing value");
+        inlineValue = args[++i];
+      }
+      std::string error;
+      std::optional<DialogSnapshot> loaded = presets.Load(*inlineValue, request.dialog, error);
+      if (!loaded) throw UsageError(flag + ": " + error + " (see --list-presets)");
+      request.dialog = std::move(*loaded);
+      continue;
+    }
     const auto valued = ValueFlags().find(flag);
     if (valued == ValueFlags().end()) throw UsageError(flag + ": unknown flag (see --help)");
     if (!inlineValue) {
@@ -277,9 +289,13 @@ void Parse(const std::vector<std::string>& args, CliRequest& request) {
 }  // namespace
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+  return ParseCommandLine(args, PresetStore(PresetStore::DefaultFolder()));
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args, const PresetStore& presets) {
   ParseResult result;
   try {
-    Parse(args, result.request);
+    Parse(args, presets, result.request);
   } catch (const UsageError& e) {
     result.error = e.what();
   }
@@ -303,6 +319,9 @@ std::string UsageText() {
          "Converts each FILE with the settings of the window program's settings dialog.\n"
          "A setting not given keeps the dialog's default.\n"
          "\n"
+         "  --preset NAME           start from a preset of the window's settings dialog; settings\n"
+         "                          given after it override its values\n"
+         "  --list-presets          print the presets' names, one per line\n"
          "  --format NAME           " +
          formats +
          " (default " + std::string(formats::kOutputFormats[formats::kDefaultFormat].item) + ")\n"

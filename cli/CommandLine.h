@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builder/DialogSnapshot.h"
+#include "presets/PresetStore.h"
 
 struct ClipRequest {
   int64_t startMs = 0;
@@ -23,7 +24,7 @@ struct ShardRequest {
 };
 
 struct CliRequest {
-  enum class Action { Convert, Help, Version };
+  enum class Action { Convert, Help, Version, ListPresets };
   Action action = Action::Convert;
   DialogSnapshot dialog;
   std::optional<ClipRequest> clip;
@@ -38,7 +39,9 @@ struct ParseResult {
   std::string error;  // empty on success; otherwise names the flag at fault
 };
 
-// args excludes the program name.
+// args excludes the program name. `--preset NAME` takes the preset from `presets` (the program's
+// data folder when not given); flags after it override its values.
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
+ParseResult ParseCommandLine(const std::vector<std::string>& args, const PresetStore& presets);
 
 std::string UsageText();

@@ -1,13 +1,13 @@
 // brelvane-convert: the converter without its window, for scripts and machines without a display.
 
+#include <iostream>
+#include <memory>
+
 #include "BuildConfig.h"
 #include "cli/CommandLine.h"
 #include "cli/ConvertCommand.h"
 #include "cli/Interrupt.h"
 #include "engine/api/MediaEngine.h"
-
-#include <iostream>
-#include <memory>
 
 #ifdef _WIN32
 #include <io.h>
@@ -30,6 +30,11 @@ int main(int argc, char** argv) {
   const CliRequest& request = parsed.request;
   if (request.action == CliRequest::Action::Help) {
     std::cout << UsageText();
+    return 0;
+  }
+  if (request.action == CliRequest::Action::ListPresets) {
+    for (const std::string& name : PresetStore(PresetStore::DefaultFolder()).Names())
+      std::cout << name << '\n';
     return 0;
   }
   if (request.action == CliRequest::Action::Version) {

@@ -16,6 +16,7 @@
 #include "options/Image.h"
 #include "options/RadioGroup.h"
 #include "options/TrackBar.h"
+#include "presets/PresetStore.h"
 
 QString HookFolder;
 QString HookTextColor = QStringLiteral("FFFFFF");
@@ -39,7 +40,10 @@ TfrmOption::TfrmOption(QWidget* owner, IDialogSeam& seam, QString exeFolder,
   setObjectName(QStringLiteral("frmOption"));
   setModal(true);
   CreateControls();
+  SetAccessibility();
   ConnectHandlers();
+  ConnectPresetHandlers();
+  FillPresetList(QString());
   FormCreate();
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "builder/DialogSnapshot.h"
 #include "engine/api/Probe.h"
@@ -19,6 +20,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QLayout;
+class QSettings;
+class PresetStore;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -56,6 +60,25 @@ class TfrmOption : public QDialog {
   // Offers "use the same settings for the other N files" when n > 0; hides the box otherwise.
   void SetRestCount(int n);
   bool SameForRest() const;
+
+  // Puts every setting of `settings` but the clip into the controls (the inverse of Snapshot).
+  void ApplySettings(const DialogSnapshot& settings);
+  // The settings that carry over from file to file, remembered between sessions.
+  void SaveSettings(QSettings& settings) const;
+  void RestoreSettings(QSettings& settings);
+  // The presets' folder; the program's data folder unless set.
+  void UsePresetFolder(const QString& folder);
+
+  // The preset row and "恢复默认".
+  QLabel* lblPreset = nullptr;
+  QComboBox* cboPreset = nullptr;
+  QPushButton* btnSavePreset = nullptr;
+  QPushButton* btnDeletePreset = nullptr;
+  QPushButton* btnDefaults = nullptr;
+  void cboPresetSelect(int index);
+  void btnSavePresetClick();
+  void btnDeletePresetClick();
+  void btnDefaultsClick();
 
   // Controls, named as the design names them.
   TRadioGroup* grpFormats = nullptr;
@@ -197,6 +220,12 @@ class TfrmOption : public QDialog {
 
  private:
   void CreateControls();
+  QLayout* CreatePresetRow();
+  void ConnectPresetHandlers();
+  PresetStore& Presets();
+  void FillPresetList(const QString& current);
+  void UpdatePresetButtons();
+  void SetAccessibility();
   void ConnectHandlers();
   void UpdateCutClipEnabled();
   int64_t CurrentTimeUs() const;  // the source time of the frame the preview shows
@@ -214,4 +243,5 @@ class TfrmOption : public QDialog {
   QImage FFrameBitmap;
   int64_t FTimeStep = 1;
   int FStreamIndex = -1;
+  std::unique_ptr<PresetStore> FPresets;
 };

@@ -246,8 +246,11 @@ void TfrmOption::CreateControls() {
     grid->addWidget(edtSetPTS, 2, 2);
   }
   middle->addWidget(grpVideoFilter);
+  middle->addLayout(CreatePresetRow());
   {
     auto* row = new QHBoxLayout;
+    btnDefaults = new QPushButton(tr("恢复默认"), this);
+    row->addWidget(btnDefaults);
     btnOk = new QPushButton(tr("确定"), this);
     btnCancel = new QPushButton(tr("取消"), this);
     btnOk->setDefault(true);

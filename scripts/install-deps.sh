@@ -13,7 +13,23 @@ packages=(
   xvfb xauth
   time parallel
   desktop-file-utils appstream dpkg-dev file
+  locales
 )
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+# Locales that the tests run the program under (numbers, records and names must not change).
+generate_locales() {
+  local missing_locale=0
+  for l in de_DE zh_CN; do
+    if ! locale -a 2>/dev/null | grep -qx "$l.utf8"; then
+      $SUDO sed -i "s/^# *$l.UTF-8 UTF-8/$l.UTF-8 UTF-8/" /etc/locale.gen
+      missing_locale=1
+    fi
+  done
+  if [ "$missing_locale" -eq 1 ]; then $SUDO locale-gen >/dev/null; fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -23,12 +39,12 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+  generate_locales
   exit 0
 fi
 
 echo "Installing: ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+generate_locales

@@ -250,6 +250,10 @@
         <source>确信要清空列表吗？</source>
         <translation>Do you really want to clear the list?</translation>
     </message>
+    <message>
+        <source>任务列表</source>
+        <translation>Task list</translation>
+    </message>
 </context>
 <context>
     <name>TfrmOption</name>
@@ -552,6 +556,46 @@
     <message>
         <source>抻边</source>
         <translation>Pad</translation>
+    </message>
+    <message>
+        <source>预览</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>恢复默认</source>
+        <translation>Restore defaults</translation>
+    </message>
+    <message>
+        <source>预设</source>
+        <translation>Preset</translation>
+    </message>
+    <message>
+        <source>保存为预设…</source>
+        <translation>Save as preset…</translation>
+    </message>
+    <message>
+        <source>删除预设</source>
+        <translation>Delete preset</translation>
+    </message>
+    <message>
+        <source>预设无法读取:</source>
+        <translation>The preset could not be read:</translation>
+    </message>
+    <message>
+        <source>预设名称:</source>
+        <translation>Preset name:</translation>
+    </message>
+    <message>
+        <source>预设无法保存:</source>
+        <translation>The preset could not be saved:</translation>
+    </message>
+    <message>
+        <source>内置预设不能删除</source>
+        <translation>A built-in preset cannot be deleted</translation>
+    </message>
+    <message>
+        <source>确信要删除预设吗？</source>
+        <translation>Do you really want to delete the preset?</translation>
     </message>
 </context>
 <context>

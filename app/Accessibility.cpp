@@ -1,0 +1,20 @@
+// Names for the window's controls that a screen reader (or a test driver) can tell apart, and a
+// keyboard focus order that follows the window: the list, then the button panel left to right.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "app/MainFrm.h"
+
+void TfrmMain::setAccessibility() {
+  lvFiles->setAccessibleName(tr("任务列表"));
+  tongshi->setAccessibleName(lblTongshi->text().trimmed());
+  chkPreview->setAccessibleName(chkPreview->text().remove(QChar(0x3000)).trimmed());
+
+  QWidget* const order[] = {lvFiles,  btnAdd,    chkPreview, tongshi, btnStart,
+                            btnPause, btnResume, btnStop,    btnClear};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+}

@@ -1,0 +1,49 @@
+# `cmake --install` and `cpack -G DEB`: the programs, the engine library and f.txt in one folder
+# (lib/brelvane, laid out as build/bin is, since the programs find the rest beside their own
+# resolved path), the two programs linked into bin, and the desktop entry, icon and AppStream data.
+
+set(BRELVANE_APP_ID com.brelvane.Brelvane)
+set(BRELVANE_INSTALL_DIR lib/brelvane)
+
+install(TARGETS brelvane RUNTIME DESTINATION ${BRELVANE_INSTALL_DIR})
+if(TARGET brelvane-convert)
+  install(TARGETS brelvane-convert RUNTIME DESTINATION ${BRELVANE_INSTALL_DIR})
+endif()
+if(TARGET brelvane_engine)
+  install(TARGETS brelvane_engine LIBRARY DESTINATION ${BRELVANE_INSTALL_DIR}/${BRELVANE_AVLIB_FOLDER})
+endif()
+install(FILES ${BRELVANE_BIN_DIR}/f.txt DESTINATION ${BRELVANE_INSTALL_DIR})
+install(DIRECTORY DESTINATION ${BRELVANE_INSTALL_DIR}/${BRELVANE_HOOK_FOLDER})
+
+# Relative links, made here and installed as links, so they hold under any prefix.
+set(_links ${CMAKE_BINARY_DIR}/install-links)
+file(MAKE_DIRECTORY ${_links})
+foreach(program brelvane brelvane-convert)
+  file(CREATE_LINK ../${BRELVANE_INSTALL_DIR}/${program} ${_links}/${program} SYMBOLIC)
+  install(FILES ${_links}/${program} DESTINATION bin)
+endforeach()
+
+configure_file(${CMAKE_SOURCE_DIR}/desktop/${BRELVANE_APP_ID}.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/desktop/${BRELVANE_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_SOURCE_DIR}/desktop/${BRELVANE_APP_ID}.desktop DESTINATION share/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/desktop/${BRELVANE_APP_ID}.svg DESTINATION share/icons/hicolor/scalable/apps)
+install(FILES ${CMAKE_BINARY_DIR}/desktop/${BRELVANE_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+
+# The Debian package: dependencies from the libraries the programs link (dpkg-shlibdeps), plus the
+# Qt parts that are loaded at run time rather than linked.
+set(CPACK_PACKAGE_NAME brelvane)
+set(CPACK_PACKAGE_VENDOR Brelvane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Batch video and audio converter")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Converts a list of video and audio files into one of 24 output formats, with a settings dialog that previews each file.")
+set(CPACK_PACKAGE_CONTACT "Brelvane <support@brelvane.com>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION video)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${BRELVANE_WEBSITE})
+include(CPack)

@@ -1,0 +1,21 @@
+#pragma once
+// The settings dialog's settings as named values, for the remembered session and for presets. One
+// table names every setting once; the clip (which belongs to one file) is never among them, and the
+// output folder only in the session's.
+
+#include "builder/DialogSnapshot.h"
+#include "presets/FlatJson.h"
+
+enum class SettingsScope {
+  Session,  // what carries over to the next run of the program: everything but the clip
+  Preset,   // what a preset holds: everything but the clip and the output folder
+};
+
+FlatObject SettingsToFlat(const DialogSnapshot& settings, SettingsScope scope);
+
+// The settings of `scope` that `flat` holds with the right kind of value and, for a choice, an
+// index within its list, laid over `base`; anything else in `flat` is ignored.
+DialogSnapshot SettingsFromFlat(const FlatObject& flat, SettingsScope scope, DialogSnapshot base);
+
+// `base` with every setting of the preset scope back at the dialog's first-showing value.
+DialogSnapshot WithPresetDefaults(DialogSnapshot base);

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs the build tree under a scratch prefix and packs it as a .deb, then checks what a user's
+# machine would get: the layout, the links, the desktop entry and AppStream data, the package's
+# files and dependencies, and brelvane-convert running from the prefix.
+set -euo pipefail
+build=$1
+source=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+prefix=$scratch/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+for f in lib/brelvane/brelvane lib/brelvane/brelvane-convert lib/brelvane/f.txt \
+         lib/brelvane/avlib/libbrelvane_engine.so \
+         share/applications/com.brelvane.Brelvane.desktop \
+         share/icons/hicolor/scalable/apps/com.brelvane.Brelvane.svg \
+         share/metainfo/com.brelvane.Brelvane.metainfo.xml; do
+  [ -e "$prefix/$f" ] || fail "missing $f"
+done
+[ -d "$prefix/lib/brelvane/hooks" ] || fail "missing the hooks folder"
+for p in brelvane brelvane-convert; do
+  [ -L "$prefix/bin/$p" ] || fail "bin/$p is not a link"
+  [ "$(readlink -f "$prefix/bin/$p")" = "$(readlink -f "$prefix/lib/brelvane/$p")" ] || fail "bin/$p points elsewhere"
+done
+
+desktop-file-validate "$prefix/share/applications/com.brelvane.Brelvane.desktop" || fail "desktop entry"
+grep -q '^Exec=brelvane %F$' "$prefix/share/applications/com.brelvane.Brelvane.desktop" || fail "Exec line"
+appstreamcli validate --no-net --explain "$prefix/share/metainfo/com.brelvane.Brelvane.metainfo.xml" \
+  || fail "AppStream metadata"
+
+# Run through the link in bin, from elsewhere: the engine library is found beside the real file.
+help=$(cd "$scratch" && "$prefix/bin/brelvane-convert" --help) || fail "--help from the prefix"
+grep -q -- '--preset NAME' <<<"$help" || fail "--help lacks --preset"
+presets=$(cd "$scratch" && XDG_DATA_HOME=$scratch/data "$prefix/bin/brelvane-convert" --list-presets) \
+  || fail "--list-presets from the prefix"
+grep -qx 'DVD PAL' <<<"$presets" || fail "--list-presets lacks the built-in presets"
+libraries=$(ldd "$prefix/lib/brelvane/brelvane-convert")
+grep -q "not found" <<<"$libraries" && fail "unresolved libraries: $libraries"
+grep -q "=> $prefix/lib/brelvane/avlib/libbrelvane_engine.so" <<<"$libraries" \
+  || fail "brelvane-convert does not load the engine beside it"
+
+# The package, from the same build tree.
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/package" >/dev/null
+deb=$(ls "$scratch"/package/brelvane_*.deb)
+contents=$(dpkg-deb -c "$deb")
+for f in ./usr/lib/brelvane/brelvane ./usr/lib/brelvane/brelvane-convert ./usr/lib/brelvane/f.txt \
+         ./usr/lib/brelvane/avlib/libbrelvane_engine.so ./usr/bin/brelvane ./usr/bin/brelvane-convert \
+         ./usr/share/applications/com.brelvane.Brelvane.desktop ./usr/share/metainfo/com.brelvane.Brelvane.metainfo.xml \
+         ./usr/share/icons/hicolor/scalable/apps/com.brelvane.Brelvane.svg; do
+  grep -q " $f\( ->\|$\)" <<<"$contents" || fail "package lacks $f"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for d in libavcodec59 libavformat59 libavfilter8 libswscale6 libqt6widgets6 libqt6core6 libc6 qt6-qpa-plugins; do
+  grep -q "\b$d\b" <<<"$depends" || fail "Depends lacks $d: $depends"
+done
+echo "package $(basename "$deb"): $(wc -l <<<"$contents") entries; Depends: $depends"
