@@ -6,6 +6,7 @@
 
 #include "app/AppException.h"
 #include "app/MainFrm.h"
+#include "app/PathText.h"
 
 void TfrmMain::FFVCLProgress(int index, qint64 positionMs, qint64 totalMs, int frameRate,
                              qint64 outputBytes) {
@@ -24,7 +25,9 @@ void TfrmMain::FFVCLLog(int index, int level, const QString& message) {
       QStringLiteral(": ") + message);
 }
 
-void TfrmMain::FFVCLTerminate(int index, bool finished, bool failed, const QString& message) {
+void TfrmMain::FFVCLTerminate(int index, bool finished, bool failed, const QString& message,
+                              const QString& outputFile) {
+  const bool isTask = index >= 0 && index < slOutputFiles.size();
   if (index < 0) {
     btnAdd->setEnabled(false);
     btnRemove->setEnabled(false);
@@ -37,6 +40,18 @@ void TfrmMain::FFVCLTerminate(int index, bool finished, bool failed, const QStri
   } else if (finished && index < lvFiles->rowCount()) {
     setCell(index, colProgress, QStringLiteral("100%"));
   }
-  if (index >= 0 && !failed && index < slOutputFiles.size()) slOutputFiles[index].Done = true;
-  if (failed) FSeam.ShowMessage(this, message, ApplicationTitle(), MsgIcon::Warning, MsgButtons::Ok);
+  // A stopped task's part, or a name the output moved on to: the row and "播放输出文件" follow it.
+  if (isTask && !outputFile.isEmpty() && outputFile != slOutputFiles[index].FileName) {
+    slOutputFiles[index].FileName = outputFile;
+    if (index < lvFiles->rowCount()) setCell(index, colOutput, ExtractFileName(outputFile));
+  }
+  // A stop before anything was written leaves nothing to play.
+  if (isTask && !failed && (finished || !outputFile.isEmpty())) slOutputFiles[index].Done = true;
+  if (failed) {
+    // Several tasks may fail at once: each box says which file it is about.
+    const QString text = isTask ? tr("转换失败:") + QLatin1Char(' ') + slOutputFiles[index].SourceFile +
+                                      QLatin1Char('\r') + message
+                                : message;
+    FSeam.ShowMessage(this, text, ApplicationTitle(), MsgIcon::Warning, MsgButtons::Ok);
+  }
 }

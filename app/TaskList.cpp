@@ -84,7 +84,7 @@ void TfrmMain::appendTaskRow(const NewTask& task) {
   for (int column = colProgress; column <= colOutputSize; ++column) setCell(row, column, QString());
 
   slOutputFolders.append(ExtractFilePath(outputName));
-  slOutputFiles.append(TOutputFileEntry{outputName, false});
+  slOutputFiles.append(TOutputFileEntry{outputName, false, inputName});
   logBlock(QStringLiteral("***File has been added to convert list."));
   setTaskButtons(true);
 }
@@ -125,7 +125,10 @@ int TfrmMain::selectedRow() const {
 
 std::set<std::string> TfrmMain::takenOutputNames() const {
   std::set<std::string> names;
-  for (const TOutputFileEntry& entry : slOutputFiles) names.insert(entry.FileName.toStdString());
+  for (const TOutputFileEntry& entry : slOutputFiles) {
+    names.insert(entry.FileName.toStdString());
+    names.insert(entry.SourceFile.toStdString());
+  }
   return names;
 }
 
