@@ -267,8 +267,9 @@ void TfrmMain::bindHandlers() {
   FFVCL->OnLog = [this](int index, int level, const QString& message) {
     Application::Guard(FFVCL, [&] { FFVCLLog(index, level, message); });
   };
-  FFVCL->OnTerminate = [this](int index, bool finished, bool failed, const QString& message) {
-    Application::Guard(FFVCL, [&] { FFVCLTerminate(index, finished, failed, message); });
+  FFVCL->OnTerminate = [this](int index, bool finished, bool failed, const QString& message,
+                              const QString& outputFile) {
+    Application::Guard(FFVCL, [&] { FFVCLTerminate(index, finished, failed, message, outputFile); });
   };
 }
 
@@ -349,6 +350,9 @@ void TfrmMain::FormCloseQuery() {
   FFVCL->OnLog = nullptr;
   FFVCL->OnTerminate = nullptr;
   FFVCL->BreakConverting();
+  // The live preview is a window of its own: left on screen it would keep the program running
+  // after this window has gone.
+  FFVCL->SetPreview(false);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

@@ -47,6 +47,7 @@ struct TOutputOptions;
 struct TOutputFileEntry {
   QString FileName;
   bool Done = false;
+  QString SourceFile;
 };
 
 // Where a task stands; shown in the list's "状态" column.
@@ -172,7 +173,8 @@ class TfrmMain : public QMainWindow {
   // The conversion component's events.
   void FFVCLProgress(int index, qint64 positionMs, qint64 totalMs, int frameRate, qint64 outputBytes);
   void FFVCLLog(int index, int level, const QString& message);
-  void FFVCLTerminate(int index, bool finished, bool failed, const QString& message);
+  void FFVCLTerminate(int index, bool finished, bool failed, const QString& message,
+                      const QString& outputFile = QString());
   // List menu, menu bar and the log file.
   void PopupMenu1Popup();
   void mnuPlayClick();

@@ -32,8 +32,10 @@ void TfrmMain::FFVCLLog(int index, int level, const QString& message) {
       QStringLiteral(": ") + message);
 }
 
-void TfrmMain::FFVCLTerminate(int index, bool finished, bool failed, const QString& message) {
+void TfrmMain::FFVCLTerminate(int index, bool finished, bool failed, const QString& message,
+                              const QString& outputFile) {
   const int row = index >= 0 ? FRunRows.value(index, -1) : -1;
+  const bool isTask = row >= 0 && row < slOutputFiles.size();
   if (index < 0) {
     // The list can be changed and the tasks that did not convert can run again.
     for (int r : FRunRows)
@@ -54,7 +56,13 @@ void TfrmMain::FFVCLTerminate(int index, bool finished, bool failed, const QStri
     notifyRunEnd();
   } else if (row >= 0 && row < lvFiles->rowCount()) {
     if (finished) setCell(row, colProgress, QStringLiteral("100%"));
-    if (!failed && row < slOutputFiles.size()) slOutputFiles[row].Done = true;
+    // A stopped task's part, or a name the output moved on to: the row and "播放输出文件" follow it.
+    if (isTask && !outputFile.isEmpty() && outputFile != slOutputFiles[row].FileName) {
+      slOutputFiles[row].FileName = outputFile;
+      setCell(row, colOutput, ExtractFileName(outputFile));
+    }
+    // A stop before anything was written leaves nothing to play.
+    if (isTask && !failed && (finished || !outputFile.isEmpty())) slOutputFiles[row].Done = true;
     setTaskState(row,
                  failed     ? TTaskState::Failed
                  : finished ? TTaskState::Done
@@ -62,12 +70,11 @@ void TfrmMain::FFVCLTerminate(int index, bool finished, bool failed, const QStri
                  failed ? message : QString());
     showRunFigures();
   }
-  if (!failed) return;
-  // With many files the box must say which one failed, unless the engine's text already does.
-  QString text = message;
-  if (row >= 0 && row < FTasks.size()) {
-    const QString source = QString::fromStdString(FTasks[row].Input.FileName);
-    if (!message.contains(ExtractFileName(source))) text = source + QLatin1Char('\r') + message;
+  if (failed) {
+    // Several tasks may fail at once: each box says which file it is about.
+    const QString text = isTask ? tr("转换失败:") + QLatin1Char(' ') + slOutputFiles[row].SourceFile +
+                                      QLatin1Char('\r') + message
+                                : message;
+    FSeam.ShowMessage(this, text, ApplicationTitle(), MsgIcon::Warning, MsgButtons::Ok);
   }
-  FSeam.ShowMessage(this, text, ApplicationTitle(), MsgIcon::Warning, MsgButtons::Ok);
 }

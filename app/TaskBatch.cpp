@@ -157,7 +157,7 @@ void TfrmMain::rebuildOutput(int row) {
   task.Input = input;
   task.Output = output;
   const QString outputName = QString::fromStdString(output.FileName);
-  slOutputFiles[row] = TOutputFileEntry{outputName, false};
+  slOutputFiles[row] = TOutputFileEntry{outputName, false, slOutputFiles[row].SourceFile};
   slOutputFolders[row] = ExtractFilePath(outputName);
   setCell(row, colOutput, ExtractFileName(outputName));
 }

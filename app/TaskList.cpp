@@ -154,7 +154,7 @@ void TfrmMain::appendTask(const TInputOptions& input, const TOutputOptions& outp
   for (int column = colProgress; column <= colOutputSize; ++column) setCell(row, column, QString());
 
   slOutputFolders.append(ExtractFilePath(outputName));
-  slOutputFiles.append(TOutputFileEntry{outputName, false});
+  slOutputFiles.append(TOutputFileEntry{outputName, false, inputName});
   TTaskRecord task;
   task.Input = input;
   task.Output = output;
@@ -229,7 +229,10 @@ QList<int> TfrmMain::selectedRows() const {
 
 std::set<std::string> TfrmMain::takenOutputNames() const {
   std::set<std::string> names;
-  for (const TOutputFileEntry& entry : slOutputFiles) names.insert(entry.FileName.toStdString());
+  for (const TOutputFileEntry& entry : slOutputFiles) {
+    names.insert(entry.FileName.toStdString());
+    names.insert(entry.SourceFile.toStdString());
+  }
   return names;
 }
 

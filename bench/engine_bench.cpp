@@ -65,7 +65,7 @@ int RunEngine(int concurrent, const Job& job) {
   bool done = false;
   int failures = 0;
   TEngineEvents events;
-  events.OnTerminate = [&](int index, bool, bool failed, const std::string& message) {
+  events.OnTerminate = [&](int index, bool, bool failed, const std::string& message, const std::string&) {
     std::lock_guard lock(mutex);
     if (failed) {
       ++failures;

@@ -21,7 +21,8 @@ struct ProbeView {
 struct NamingContext {
   // True when a regular file (not a folder) exists at the path.
   std::function<bool(const std::string& path)> fileExists;
-  // Output paths already given to tasks in the list; they count as taken whatever the overwrite box says.
+  // Output paths already given to tasks in the list, and the sources of the list; they count as taken
+  // whatever the overwrite box says.
   std::set<std::string> takenNames;
 };
 

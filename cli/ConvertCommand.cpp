@@ -50,6 +50,7 @@ struct TerminateNews {
   bool finished;
   bool failed;
   std::string message;
+  std::string outputFile;
 };
 using News = std::variant<ProgressNews, LogNews, TerminateNews>;
 
@@ -89,15 +90,30 @@ void TakeOutputName(const CliRequest& request, const std::string& file, NamingCo
   naming.takenNames.insert(output.FileName);
 }
 
+// Every source under the names it may be given by: an output must never be one of them.
+std::set<std::string> SourceNames(const std::vector<std::string>& files) {
+  namespace fs = std::filesystem;
+  std::set<std::string> names;
+  for (const std::string& file : files) {
+    names.insert(file);
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(fs::u8path(file), ec);
+    if (ec) continue;
+    const std::u8string text = absolute.lexically_normal().u8string();
+    names.emplace(text.begin(), text.end());
+  }
+  return names;
+}
+
 // Adds each file of this run's shard as the window's add-file action does; files that cannot be
 // read or that the engine refuses are failed here. Every file of the whole list, in its order,
 // takes its output name (one that cannot be read or belongs to another shard included), so that
 // every shard names its files as a run over the whole list does. A clip that a file cannot hold
-// stops the adding with `usageError` set.
+// stops the adding with `usageError` set. Every source of the list counts as taken.
 std::vector<FileTask> AddTasks(const CliRequest& request, IMediaEngine& engine, const ConsoleOutput& console,
                                std::string& usageError) {
   std::vector<FileTask> tasks;
-  NamingContext naming{RegularFileExists, {}};
+  NamingContext naming{RegularFileExists, SourceNames(request.files)};
   for (size_t place = 0; place < request.files.size(); ++place) {
     const std::string& file = request.files[place];
     if (!InShard(place, request.shard)) {
@@ -181,20 +197,6 @@ FileTask* TaskOfIndex(std::vector<FileTask>& tasks, int index) {
   return nullptr;
 }
 
-// A stopped conversion keeps what it wrote under the output's name; move it aside so that no
-// half-written file looks finished.
-void SetStoppedOutputAside(FileTask& task) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path output = fs::u8path(task.output);
-  if (!fs::is_regular_file(output, ec)) return;
-  const std::string asideName = task.output + ".stopped";
-  const fs::path aside = fs::u8path(asideName);
-  if (fs::exists(aside, ec)) return;
-  fs::rename(output, aside, ec);
-  if (!ec) task.output = asideName;
-}
-
 void Convert(std::vector<FileTask>& tasks, const CliRequest& request, IMediaEngine& engine,
              const ConsoleOutput& console, const std::function<int()>& interrupts) {
   int taskCount = 0;
@@ -212,8 +214,9 @@ void Convert(std::vector<FileTask>& tasks, const CliRequest& request, IMediaEngi
   events.OnLog = [queue](int index, int level, const std::string& line) {
     queue->Push(LogNews{index, level, line});
   };
-  events.OnTerminate = [queue](int index, bool finished, bool failed, const std::string& message) {
-    queue->Push(TerminateNews{index, finished, failed, message});
+  events.OnTerminate = [queue](int index, bool finished, bool failed, const std::string& message,
+                               const std::string& outputFile) {
+    queue->Push(TerminateNews{index, finished, failed, message, outputFile});
   };
   engine.SetEvents(std::move(events));
   engine.SetLogLevel(TLogLevel::Info);
@@ -250,6 +253,8 @@ void Convert(std::vector<FileTask>& tasks, const CliRequest& request, IMediaEngi
                      : e->finished ? FileTask::State::Converted
                                    : FileTask::State::Stopped;
           t->message = e->message;
+          // A stopped task's part, or a name moved on from a file that appeared meanwhile.
+          t->output = e->outputFile;
         }
       }
     }
@@ -261,8 +266,6 @@ void Convert(std::vector<FileTask>& tasks, const CliRequest& request, IMediaEngi
     display.Redraw(tasks);
   }
   display.Clear();
-  for (FileTask& t : tasks)
-    if (t.state == FileTask::State::Stopped) SetStoppedOutputAside(t);
 }
 
 }  // namespace
@@ -292,7 +295,10 @@ int RunConvertCommand(const CliRequest& request, IMediaEngine& engine, const Con
         console.results << "failed     " << t.source << ": " << t.message << '\n';
         break;
       case FileTask::State::Stopped:
-        console.results << "stopped    " << t.source << " -> " << t.output << " (incomplete)\n";
+        if (t.output.empty())
+          console.results << "stopped    " << t.source << " (nothing kept)\n";
+        else
+          console.results << "stopped    " << t.source << " -> " << t.output << " (incomplete)\n";
         break;
       default:
         console.results << "skipped    " << t.source << " (not started)\n";

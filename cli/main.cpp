@@ -20,6 +20,7 @@
 // The engine library's exports, linked directly (the window program loads them at run time).
 extern "C" int brelvane_engine_check(char* errorText, int errorTextSize);
 extern "C" IMediaEngine* brelvane_engine_create();
+extern "C" void brelvane_engine_remove_temporary_files();
 
 int main(int argc, char** argv) {
   const ParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
     std::cerr << "brelvane-convert: the conversion engine could not be created\n";
     return 1;
   }
-  InstallInterruptHandler();
+  InstallInterruptHandler(brelvane_engine_remove_temporary_files);
   const ConsoleOutput console{std::cout, std::cerr, isatty(STDERR_FILENO) != 0};
   return RunConvertCommand(request, *engine, console, InterruptCount);
 }

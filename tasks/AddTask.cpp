@@ -34,6 +34,7 @@ AddTaskResult AddTask(IMediaEngine& engine, const std::string& fileName, const T
   NewTask& task = result.task;
   task.durationUs = source.durationUs;
   task.sourceBytes = probe.GetFileSize();
+  task.keepExistingOutput = !settings->overwriteChecked;
   BuildOutputOptions(*settings, source, naming, task.output);
   BuildInputOptions(*settings, source, task.input);
   result.outcome =
@@ -52,6 +53,7 @@ AddOutcome RegisterTask(IMediaEngine& engine, NewTask& task, std::string& error)
     engine.RemoveInputFile(index);
     return AddOutcome::OutputRefused;
   }
+  engine.SetKeepExistingOutput(index, task.keepExistingOutput);
   task.index = index;
   return AddOutcome::Added;
 }

@@ -18,6 +18,9 @@ struct NewTask {
   int64_t durationUs = 0;   // the source's, as the probe read it; 0 or less when unknown
   int64_t sourceBytes = 0;  // the source file's size
   int index = -1;           // the engine's task index once registered
+  // The overwrite box was unticked (--no-overwrite): the records say Overwrite whenever the name
+  // was free, so the engine is told on its own never to replace a file that appears under it.
+  bool keepExistingOutput = false;
 };
 
 enum class AddOutcome {

@@ -235,6 +235,10 @@
         <translation>The decoder package was not found; the program may be damaged or parts of it missing. Please reinstall it:</translation>
     </message>
     <message>
+        <source>转换失败:</source>
+        <translation>Converting failed:</translation>
+    </message>
+    <message>
         <source>文件装入失败:</source>
         <translation>The file could not be loaded:</translation>
     </message>

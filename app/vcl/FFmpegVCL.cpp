@@ -1,5 +1,7 @@
 #include "app/vcl/FFmpegVCL.h"
 
+#include "app/vcl/ThreadHandOff.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -125,21 +127,34 @@ void TFFmpegVCL::attachEngineEvents() {
   // Called on worker threads: copy the values and post them to this object's (GUI) thread.
   TEngineEvents events;
   events.OnProgress = [this](int index, int64_t pos, int64_t total, int fps, int64_t bytes) {
+    HandOffPosted(this);
     QMetaObject::invokeMethod(
-        this, [this, index, pos, total, fps, bytes] { if (OnProgress) OnProgress(index, pos, total, fps, bytes); },
+        this,
+        [this, index, pos, total, fps, bytes] {
+          HandOffReceived(this);
+          if (OnProgress) OnProgress(index, pos, total, fps, bytes);
+        },
         Qt::QueuedConnection);
   };
   events.OnLog = [this](int index, int level, const std::string& message) {
-    QMetaObject::invokeMethod(
-        this, [this, index, level, text = fromStd(message)] { if (OnLog) OnLog(index, level, text); },
-        Qt::QueuedConnection);
-  };
-  events.OnTerminate = [this](int index, bool finished, bool failed, const std::string& message) {
+    HandOffPosted(this);
     QMetaObject::invokeMethod(
         this,
-        [this, index, finished, failed, text = fromStd(message)] {
+        [this, index, level, text = fromStd(message)] {
+          HandOffReceived(this);
+          if (OnLog) OnLog(index, level, text);
+        },
+        Qt::QueuedConnection);
+  };
+  events.OnTerminate = [this](int index, bool finished, bool failed, const std::string& message,
+                              const std::string& outputFile) {
+    HandOffPosted(this);
+    QMetaObject::invokeMethod(
+        this,
+        [this, index, finished, failed, text = fromStd(message), file = fromStd(outputFile)] {
+          HandOffReceived(this);
           if (index < 0 && previewWindow_) previewWindow_->hide();
-          if (OnTerminate) OnTerminate(index, finished, failed, text);
+          if (OnTerminate) OnTerminate(index, finished, failed, text, file);
         },
         Qt::QueuedConnection);
   };
@@ -151,8 +166,11 @@ void TFFmpegVCL::attachEngineEvents() {
     if (now - lastPreviewMs_.load() < kPreviewIntervalMs) return;
     lastPreviewMs_ = now;
     previewPending_ = true;
+    QImage image = previewImage(frame);
+    HandOffPosted(this);
     QMetaObject::invokeMethod(
-        this, [this, image = previewImage(frame)] {
+        this, [this, image = std::move(image)] {
+          HandOffReceived(this);
           previewPending_ = false;
           showPreview(image);
         },
@@ -214,6 +232,10 @@ bool TFFmpegVCL::SetOutputFile(int index, const QString& fileName, const TOutput
   const bool ok = engine_->SetOutputFile(index, fileName.toStdString(), options);
   if (!ok) lastError_ = fromStd(engine_->LastError());
   return ok;
+}
+
+void TFFmpegVCL::SetKeepExistingOutput(int index, bool keep) {
+  if (engine_) engine_->SetKeepExistingOutput(index, keep);
 }
 
 void TFFmpegVCL::RemoveInputFile(int index) {

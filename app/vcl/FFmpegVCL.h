@@ -46,6 +46,8 @@ class TFFmpegVCL : public QObject {
 
   int AddInputFile(const QString& fileName, const TInputOptions& options);
   bool SetOutputFile(int index, const QString& fileName, const TOutputOptions& options);
+  // See IMediaEngine::SetKeepExistingOutput.
+  void SetKeepExistingOutput(int index, bool keep);
   void RemoveInputFile(int index);
   void ClearInputFiles();
 
@@ -62,7 +64,10 @@ class TFFmpegVCL : public QObject {
   // Event handlers, called on the GUI thread.
   std::function<void(int index, qint64 positionMs, qint64 totalMs, int frameRate, qint64 outputBytes)> OnProgress;
   std::function<void(int index, int level, const QString& message)> OnLog;
-  std::function<void(int index, bool finished, bool failed, const QString& message)> OnTerminate;
+  // outputFile: where the task's output was kept (see TEngineEvents::OnTerminate).
+  std::function<void(int index, bool finished, bool failed, const QString& message,
+                     const QString& outputFile)>
+      OnTerminate;
 
  private:
   static constexpr qint64 kNoPreviewYetMs = 1000000;

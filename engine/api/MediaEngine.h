@@ -5,7 +5,9 @@
 //
 // Threading: every method is called from one controlling thread (the GUI thread). The callbacks
 // in TEngineEvents are invoked on the engine's worker threads; the receiver must hand them over
-// to its own thread and must not block in them.
+// to its own thread and must not block in them. Whatever the callbacks reach must outlive the run:
+// a worker may still be inside the last callback when the end of the run has been seen, so
+// destroy (or stop and wait for) the engine before what receives its events.
 
 #include "engine/api/Options.h"
 #include "engine/api/Probe.h"
@@ -23,7 +25,12 @@ struct TEngineEvents {
   // One line, no line end. level is a TLogLevel ordinal (1 Error .. 4 All). index -1: not a task's.
   std::function<void(int index, int level, const std::string& message)> OnLog;
   // For each task that ran (finished/failed flags), then once with index -1 for the whole run.
-  std::function<void(int index, bool finished, bool failed, const std::string& message)> OnTerminate;
+  // outputFile: where the task's output was kept: its output name, the next free "_(new_N)" name
+  // when it could not replace a file there, or its "_(partial)" name when it was stopped; empty
+  // when nothing was kept (a failure, a stop before writing, the end of the run).
+  std::function<void(int index, bool finished, bool failed, const std::string& message,
+                     const std::string& outputFile)>
+      OnTerminate;
   // A downscaled frame of the file being converted, only while the preview is on.
   std::function<void(int index, const TFramePicture& frame)> OnPreviewFrame;
 };
@@ -43,6 +50,10 @@ class IMediaEngine {
   virtual int AddInputFile(const std::string& fileName, const TInputOptions& options) = 0;
   // Checks up front what can be checked; false with LastError() set.
   virtual bool SetOutputFile(int index, const std::string& fileName, const TOutputOptions& options) = 0;
+  // The user asked never to replace an existing file with this task's output (the records say
+  // Overwrite whenever the name is free): a file found under the name at the end is kept and the
+  // output takes the next free "_(new_N)" name. Off until set; false for a bad index.
+  virtual bool SetKeepExistingOutput(int index, bool keep) = 0;
   virtual void RemoveInputFile(int index) = 0;
   virtual void ClearInputFiles() = 0;
   virtual int InputFileCount() const = 0;
@@ -61,9 +72,12 @@ class IMediaEngine {
 //   brelvane_engine_check: 0 when the FFmpeg libraries found at run time have the major versions
 //   the engine was built against; otherwise non-zero with a text naming the library.
 //   brelvane_engine_create: a new engine, owned by the caller (delete it).
+//   brelvane_engine_remove_temporary_files: removes the temporary files of the conversions under
+//   way, for a process about to end without stopping them; async-signal-safe.
 extern "C" {
 using BrelvaneEngineCheckFn = int (*)(char* errorText, int errorTextSize);
 using BrelvaneEngineCreateFn = IMediaEngine* (*)();
+using BrelvaneEngineRemoveTemporaryFilesFn = void (*)();
 }
 inline constexpr const char* kEngineCheckSymbol = "brelvane_engine_check";
 inline constexpr const char* kEngineCreateSymbol = "brelvane_engine_create";

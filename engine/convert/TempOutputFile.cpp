@@ -1,14 +1,16 @@
 #include "engine/convert/TempOutputFile.h"
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include "engine/convert/OutputNames.h"
+#include "engine/convert/TempNames.h"
+#include "engine/convert/TempRegistry.h"
+
 #if !defined(_WIN32)
-#include <cerrno>
-#include <cstring>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace fs = std::filesystem;
@@ -17,6 +19,9 @@ namespace ff {
 
 namespace {
 
+// Tried names before giving up on finding a free one.
+constexpr int kMaxNameTries = 10000;
+
 fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
 std::string Utf8Of(const fs::path& path) {
@@ -24,9 +29,14 @@ std::string Utf8Of(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+fs::path FolderOf(const fs::path& finalPath) {
+  std::error_code ec;
+  return finalPath.has_parent_path() ? finalPath.parent_path() : fs::current_path(ec);
+}
+
 bool CheckFolderAndName(const fs::path& finalPath, bool overwrite, std::string& error) {
   std::error_code ec;
-  const fs::path folder = finalPath.has_parent_path() ? finalPath.parent_path() : fs::current_path(ec);
+  const fs::path folder = FolderOf(finalPath);
   if (finalPath.filename().empty()) {
     error = "No output file name";
     return false;
@@ -48,70 +58,111 @@ bool CheckFolderAndName(const fs::path& finalPath, bool overwrite, std::string& 
   return true;
 }
 
-// A name that no other conversion of this or another process picks at the same time.
-fs::path TempNameFor(const fs::path& finalPath) {
-  static std::atomic<unsigned> counter{0};
-  const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-  std::string stem = "." + Utf8Of(finalPath.stem()) + ".part" + std::to_string(ticks % 1000000007) + "_" +
-                     std::to_string(counter.fetch_add(1));
-  // The muxer may look at the extension: keep it.
-  return finalPath.parent_path() / PathOf(stem + Utf8Of(finalPath.extension()));
+bool IsUntouchable(const fs::path& path, const CommitRule& rule) {
+  if (!rule.untouchable) return false;
+  std::error_code ec;
+  for (const std::string& file : *rule.untouchable)
+    if (fs::equivalent(path, PathOf(file), ec)) return true;
+  return false;
+}
+
+std::string FreshTempName(const fs::path& finalPath) {
+  std::error_code ec;
+  std::string temp;
+  do temp = TempNameFor(Utf8Of(finalPath));
+  while (fs::exists(PathOf(temp), ec));
+  return temp;
 }
 
 }  // namespace
 
 TempOutputFile::~TempOutputFile() {
-  if (committed_ || tempPath_.empty()) return;
+  if (!namedPath_.empty() || tempPath_.empty()) return;
   std::error_code ec;
   fs::remove(PathOf(tempPath_), ec);
+  Forget();
+}
+
+void TempOutputFile::Forget() {
+  UnregisterTemp(registrySlot_);
+  registrySlot_ = -1;
 }
 
 bool TempOutputFile::Prepare(const std::string& finalName, bool overwrite, std::string& error) {
   const fs::path finalPath = PathOf(finalName);
   if (!CheckFolderAndName(finalPath, overwrite, error)) return false;
-  std::error_code ec;
-  fs::path temp;
-  do temp = TempNameFor(finalPath);
-  while (fs::exists(temp, ec));
+  removedLeftovers = RemoveLeftoverTemps(Utf8Of(FolderOf(finalPath)));
   finalPath_ = finalName;
-  tempPath_ = Utf8Of(temp);
-  overwrite_ = overwrite;
+  tempPath_ = FreshTempName(finalPath);
+  registrySlot_ = RegisterTemp(tempPath_);
   return true;
 }
 
-bool TempOutputFile::Commit(std::string& error) {
+// Gives the temporary file `name` unless a file is there; `taken` tells that case from a failure.
+bool TempOutputFile::PlaceWithoutReplacing(const std::string& name, bool& taken, std::string& error) {
+  taken = false;
   std::error_code ec;
 #if !defined(_WIN32)
-  if (!overwrite_) {
-    // link() fails when the name exists, so a file made meanwhile under it survives.
-    if (::link(tempPath_.c_str(), finalPath_.c_str()) == 0) {
-      committed_ = true;
-      fs::remove(PathOf(tempPath_), ec);
-      return true;
-    }
-    // Folders without hard links (FAT, some network shares) fall back to a check and a rename.
-    if (errno == EEXIST || fs::exists(PathOf(finalPath_), ec)) {
-      error = "The output file \"" + finalPath_ + "\" appeared during the conversion: it was not replaced";
-      return false;
-    }
+  // link() fails when the name exists, so a file made under it meanwhile survives.
+  if (::link(tempPath_.c_str(), name.c_str()) == 0) {
+    namedPath_ = name;
+    fs::remove(PathOf(tempPath_), ec);
+    Forget();
+    return true;
   }
-#endif
-  fs::rename(PathOf(tempPath_), PathOf(finalPath_), ec);
-  if (ec) {
-    error = "Cannot rename the finished output to \"" + finalPath_ + "\": " + ec.message();
+  if (errno == EEXIST) {
+    taken = true;
     return false;
   }
-  committed_ = true;
+  // Folders without hard links (FAT, some network shares) fall back to a check and a rename.
+#endif
+  if (fs::exists(PathOf(name), ec) || fs::is_symlink(PathOf(name), ec)) {
+    taken = true;
+    return false;
+  }
+  fs::rename(PathOf(tempPath_), PathOf(name), ec);
+  if (ec) {
+    error = "Cannot give the output the name \"" + name + "\": " + ec.message();
+    return false;
+  }
+  namedPath_ = name;
+  Forget();
   return true;
+}
+
+bool TempOutputFile::Commit(const CommitRule& rule, std::string& error) {
+  const fs::path finalPath = PathOf(finalPath_);
+  std::error_code ec;
+  if (rule.replaceExisting && !IsUntouchable(finalPath, rule) && !fs::is_directory(finalPath, ec)) {
+    fs::rename(PathOf(tempPath_), finalPath, ec);
+    if (ec) {
+      error = "Cannot rename the finished output to \"" + finalPath_ + "\": " + ec.message();
+      return false;
+    }
+    namedPath_ = finalPath_;
+    Forget();
+    return true;
+  }
+  bool taken = false;
+  if (PlaceWithoutReplacing(finalPath_, taken, error)) return true;
+  for (int n = 1; taken && n <= kMaxNameTries; ++n)
+    if (PlaceWithoutReplacing(NumberedOutputName(finalPath_, rule.fileExt, n), taken, error)) return true;
+  if (taken) error = "No free name for the output beside \"" + finalPath_ + "\"";
+  return false;
+}
+
+bool TempOutputFile::KeepPartial(std::string& error) {
+  bool taken = true;
+  for (int n = 1; taken && n <= kMaxNameTries; ++n)
+    if (PlaceWithoutReplacing(PartialOutputName(finalPath_, n), taken, error)) return true;
+  if (taken) error = "No free name for the stopped output beside \"" + finalPath_ + "\"";
+  return false;
 }
 
 bool CheckOutputPath(const std::string& finalName, bool overwrite, std::string& error) {
   const fs::path finalPath = PathOf(finalName);
   if (!CheckFolderAndName(finalPath, overwrite, error)) return false;
-  std::error_code ec;
-  fs::path probe;
-  do probe = TempNameFor(finalPath);
-  while (fs::exists(probe, ec));
+  const fs::path probe = PathOf(FreshTempName(finalPath));
   {
     std::ofstream file(probe, std::ios::binary);
     if (!file) {
@@ -119,6 +170,7 @@ bool CheckOutputPath(const std::string& finalName, bool overwrite, std::string& 
       return false;
     }
   }
+  std::error_code ec;
   fs::remove(probe, ec);
   return true;
 }

@@ -166,6 +166,8 @@ bool Conversion::SetUp(std::string& error) {
 
   // An existing output that may not be replaced is refused before anything is read.
   if (!temp_.Prepare(output_.FileName, output_.Overwrite, error)) return false;
+  for (const std::string& leftover : temp_.removedLeftovers)
+    Note("Removed \"" + leftover + "\", left by a conversion that did not end");
 
   ff::InputRequest request;
   request.dropVideo = ff::HasFlag(inputLines_, "vn");
@@ -525,17 +527,24 @@ TranscodeResult Conversion::Run() {
     return result;
   }
   if (out_->pb) outputBytes_ = std::max<int64_t>(0, avio_size(out_->pb));
-  out_.reset();  // closes the file before it is renamed
-  if (!temp_.Commit(error)) {
+  out_.reset();  // closes the file before it is named
+  const ff::CommitRule rule{output_.Overwrite && !settings_.keepExistingOutput, output_.FileExt,
+                            settings_.untouchable};
+  if (!(stopped ? temp_.KeepPartial(error) : temp_.Commit(rule, error))) {
     result.failed = true;
     result.message = error;
     return result;
   }
+  result.outputFile = temp_.NamedPath();
   Report(true);
   if (stopped) {
-    result.message = "Stopped at " + TimeText(positionUs_);
+    result.message = "Stopped at " + TimeText(positionUs_) + "; the part converted is kept as \"" +
+                     result.outputFile + "\"";
   } else {
     result.finished = true;
+    if (result.outputFile != output_.FileName)
+      Warn("\"" + output_.FileName + "\" exists and is not replaced: the output is \"" + result.outputFile +
+           "\"");
   }
   return result;
 }

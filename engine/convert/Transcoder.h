@@ -12,9 +12,16 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct TranscodeSettings {
   int encoderThreads = 0;  // threads per encoder; 0: FFmpeg's choice
+  // The user asked never to replace an existing file (the record's Overwrite only says that the
+  // name it holds may be written): a file found under it at the end keeps its name and the output
+  // takes the next free "_(new_N)" name.
+  bool keepExistingOutput = false;
+  // Files never replaced by the output (every source of the batch); may be null.
+  const std::vector<std::string>* untouchable = nullptr;
 };
 
 struct TranscodeCallbacks {
@@ -29,14 +36,16 @@ struct TranscodeCallbacks {
 };
 
 struct TranscodeResult {
-  bool finished = false;  // reached the end of the source or clip
-  bool failed = false;    // an error; message carries FFmpeg's text
-  std::string message;    // a stopped conversion has neither flag set
+  bool finished = false;   // reached the end of the source or clip
+  bool failed = false;     // an error; message carries FFmpeg's text
+  std::string message;     // a stopped conversion has neither flag set
+  std::string outputFile;  // where the output was kept; empty when nothing was
 };
 
 // The output is written under a temporary name in its folder and renamed at the end; a failure
 // removes the temporary file and leaves an existing output untouched. A stop closes the output
-// properly (playable up to where it stopped) and keeps it under its name.
+// properly (playable up to where it stopped) and keeps it under the output's name with
+// "_(partial)" before the extension, never replacing a file.
 TranscodeResult RunTranscode(const TInputOptions& input, const TOutputOptions& output,
                              const TranscodeSettings& settings, PauseStop& control,
                              const TranscodeCallbacks& callbacks);

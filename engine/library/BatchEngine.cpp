@@ -41,6 +41,15 @@ bool BatchEngine::SetOutputFile(int index, const std::string& fileName, const TO
   return true;
 }
 
+bool BatchEngine::SetKeepExistingOutput(int index, bool keep) {
+  if (!validIndex(index)) {
+    lastError_ = "There is no input file with index " + std::to_string(index);
+    return false;
+  }
+  tasks_[static_cast<size_t>(index)].keepExistingOutput = keep;
+  return true;
+}
+
 void BatchEngine::RemoveInputFile(int index) {
   if (validIndex(index)) tasks_.erase(tasks_.begin() + index);
 }

@@ -26,6 +26,7 @@ class BatchEngine final : public IMediaEngine {
 
   int AddInputFile(const std::string& fileName, const TInputOptions& options) override;
   bool SetOutputFile(int index, const std::string& fileName, const TOutputOptions& options) override;
+  bool SetKeepExistingOutput(int index, bool keep) override;
   void RemoveInputFile(int index) override;
   void ClearInputFiles() override { tasks_.clear(); }
   int InputFileCount() const override { return static_cast<int>(tasks_.size()); }

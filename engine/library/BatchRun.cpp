@@ -18,6 +18,7 @@ BatchRun::BatchRun(std::vector<BatchTask> tasks, const BatchSettings& settings, 
       events_(std::move(events)),
       live_(live),
       runningPermille_(tasks_.size(), -1) {
+  for (const BatchTask& task : tasks_) sources_.push_back(task.input.FileName);
   const int taskCount = static_cast<int>(tasks_.size());
   // At least one worker, so that an empty list still reports the end of the run.
   const int workerCount = std::max(1, std::min(settings_.concurrent, taskCount));
@@ -74,7 +75,7 @@ void BatchRun::workerLoop() {
     const bool stopped = control_.StopRequested();
     ended_ = true;
     if (events_.OnTerminate)
-      events_.OnTerminate(-1, !stopped, false, stopped ? "Converting stopped." : "Converting finished.");
+      events_.OnTerminate(-1, !stopped, false, stopped ? "Converting stopped." : "Converting finished.", {});
   }
 }
 
@@ -108,18 +109,24 @@ void BatchRun::runTask(int index, int encoderThreads) {
     };
     TranscodeSettings transcode;
     transcode.encoderThreads = encoderThreads;
+    transcode.keepExistingOutput = task.keepExistingOutput;
+    transcode.untouchable = &sources_;
     try {
       result = RunTranscode(task.input, task.output, transcode, control_, callbacks);
     } catch (const std::exception& e) {
-      result = TranscodeResult{false, true, e.what()};
+      result = TranscodeResult{false, true, e.what(), {}};
     } catch (...) {
-      result = TranscodeResult{false, true, "Unknown error while converting"};
+      result = TranscodeResult{false, true, "Unknown error while converting", {}};
     }
   }
 
   if (result.failed)
     log(index, TLogLevel::Error, result.message);
   else if (!result.finished)
-    log(index, TLogLevel::Info, "Converting stopped: the output ends where it stopped.");
-  if (events_.OnTerminate) events_.OnTerminate(index, result.finished, result.failed, result.message);
+    log(index, TLogLevel::Info,
+        result.outputFile.empty()
+            ? "Converting stopped: nothing was kept."
+            : "Converting stopped: the part converted is kept as \"" + result.outputFile + "\".");
+  if (events_.OnTerminate)
+    events_.OnTerminate(index, result.finished, result.failed, result.message, result.outputFile);
 }

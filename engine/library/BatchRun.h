@@ -24,6 +24,7 @@ struct BatchTask {
   TInputOptions input;
   TOutputOptions output;
   bool outputSet = false;
+  bool keepExistingOutput = false;
 };
 
 // Settings the controlling thread may change while a run goes on; owned by the engine.
@@ -60,6 +61,7 @@ class BatchRun {
   void log(int index, TLogLevel level, const std::string& line) const;
 
   const std::vector<BatchTask> tasks_;
+  std::vector<std::string> sources_;  // never replaced by any task's output
   const BatchSettings settings_;
   const TEngineEvents events_;
   const LiveSettings& live_;

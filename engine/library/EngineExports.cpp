@@ -1,6 +1,8 @@
-// The two functions the window program looks up after loading the engine library.
+// The two functions the window program looks up after loading the engine library, and the
+// command line's way out when it must end at once.
 
 #include "engine/api/MediaEngine.h"
+#include "engine/convert/TempRegistry.h"
 #include "engine/library/BatchEngine.h"
 #include "engine/library/FFmpegVersions.h"
 
@@ -32,3 +34,5 @@ extern "C" BRELVANE_EXPORT IMediaEngine* brelvane_engine_create() {
     return nullptr;
   }
 }
+
+extern "C" BRELVANE_EXPORT void brelvane_engine_remove_temporary_files() { ff::RemoveRegisteredTemps(); }

@@ -100,6 +100,10 @@ class FakeEngine final : public IMediaEngine {
     outputs.at(static_cast<size_t>(index)) = fileName;
     return true;
   }
+  bool SetKeepExistingOutput(int index, bool keep) override {
+    record("SetKeepExistingOutput " + std::to_string(index), keep);
+    return true;
+  }
   void RemoveInputFile(int index) override {
     record("RemoveInputFile", index);
     inputs.erase(inputs.begin() + index);

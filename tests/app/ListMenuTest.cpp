@@ -21,7 +21,7 @@ class ListMenuTest : public WindowTest {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
   void Finish(int task) {
-    engine->events.OnTerminate(task, true, false, "");
+    engine->events.OnTerminate(task, true, false, "", "");
     DeliverEvents();
   }
   std::vector<QUrl> OpenedBy(QAction* action) {
@@ -49,8 +49,8 @@ TEST_F(ListMenuTest, PopupEnabling) {
   EXPECT_FALSE(popup()[3]);  // no selection: the last task
   w.lvFiles->selectRow(0);
   EXPECT_TRUE(popup()[3]);
-  engine->events.OnTerminate(1, false, true, "failed");
-  engine->events.OnTerminate(-1, false, false, "");
+  engine->events.OnTerminate(1, false, true, "failed", "");
+  engine->events.OnTerminate(-1, false, false, "", "");
   DeliverEvents();
   w.lvFiles->selectRow(1);
   EXPECT_EQ(popup(), (std::vector<bool>{true, true, true, false, true}));

@@ -69,13 +69,19 @@ TEST_F(ReportingTest, EndOfATask) {
   const struct {
     const char* name;
     bool finished, failed;
+    const char* outputFile;  // where the engine kept the output ("" for nothing, or the output's name)
     QString progress;
     bool done;
+    const char* shownOutput;  // the row's and the play action's file afterwards
   } cases[] = {
-      {"finished", true, false, "100%", true},
-      {"neither flag", false, false, "42%", true},
-      {"failed", false, true, "42%", false},
-      {"finished and failed", true, true, "100%", false},
+      {"finished", true, false, "", "100%", true, "clip1_(new).mp4"},
+      {"finished under a name moved on", true, false, "/out/clip1_(new_1).mp4", "100%", true,
+       "clip1_(new_1).mp4"},
+      {"stopped: the part kept", false, false, "/out/clip1_(new)_(partial).mp4", "42%", true,
+       "clip1_(new)_(partial).mp4"},
+      {"stopped before writing", false, false, "", "42%", false, "clip1_(new).mp4"},
+      {"failed", false, true, "", "42%", false, "clip1_(new).mp4"},
+      {"finished and failed", true, true, "", "100%", false, "clip1_(new).mp4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,16 +91,20 @@ TEST_F(ReportingTest, EndOfATask) {
     TfrmMain& w = Window();
     w.btnStart->click();
     engine->events.OnProgress(1, 42, 100, 25, 1000);
-    engine->events.OnTerminate(1, c.finished, c.failed, "Conversion failed: disk full");
+    const std::string kept = *c.outputFile ? exeDir.path().toStdString() + c.outputFile : std::string();
+    engine->events.OnTerminate(1, c.finished, c.failed, "Conversion failed: disk full", kept);
     DeliverEvents();
     EXPECT_EQ(Cell(1, TfrmMain::colProgress), c.progress);
     EXPECT_EQ(w.slOutputFiles[1].Done, c.done);
     EXPECT_FALSE(w.slOutputFiles[0].Done);
+    EXPECT_EQ(Cell(1, TfrmMain::colOutput), QString::fromUtf8(c.shownOutput));
+    EXPECT_EQ(w.slOutputFiles[1].FileName,
+              exeDir.path() + QStringLiteral("/out/") + QString::fromUtf8(c.shownOutput));
     if (c.failed) {
+      // Which file failed, then the engine's text after a carriage return.
       ASSERT_EQ(seam.messages.size(), 1u);
-      // The box names the task's source file before the engine's text.
-      EXPECT_EQ(seam.messages[0].text,
-                exeDir.path() + QStringLiteral("/clip1.avi\rConversion failed: disk full"));
+      EXPECT_EQ(seam.messages[0].text, QStringLiteral("转换失败: ") + exeDir.path() +
+                                           QStringLiteral("/clip1.avi\rConversion failed: disk full"));
       EXPECT_EQ(seam.messages[0].icon, MsgIcon::Warning);
       EXPECT_EQ(seam.messages[0].buttons, MsgButtons::Ok);
     } else {
@@ -114,7 +124,7 @@ TEST_F(ReportingTest, EndOfTheRun) {
     TfrmMain& w = Window();
     w.btnStart->click();
     engine->events.OnProgress(0, 50, 100, 25, 1000);
-    engine->events.OnTerminate(-1, true, failed, "Run stopped");
+    engine->events.OnTerminate(-1, true, failed, "Run stopped", "");
     DeliverEvents();
     EXPECT_FALSE(w.btnStop->isEnabled() || w.btnPause->isEnabled() || w.btnResume->isEnabled());
     // Neither task converted: both can run again, and the list can be changed.

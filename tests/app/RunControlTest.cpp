@@ -69,7 +69,7 @@ TEST_F(RunControlTest, PreviewFollowsTheNumberOfFilesAtTheSameTime) {
   }
   w.tongshi->setText(QStringLiteral("2"));
   w.btnStart->click();
-  engine->events.OnTerminate(-1, false, false, "");
+  engine->events.OnTerminate(-1, false, false, "", "");
   DeliverEvents();
   // After a run of two at a time the box unticks itself and the engine hears nothing.
   engine->calls.clear();
@@ -114,7 +114,7 @@ TEST_F(RunControlTest, PauseResumeAndStop) {
   w.btnStop->click();
   EXPECT_EQ(engine->calls.back(), "BreakConverting");
   EXPECT_EQ(ButtonsOf(w), (Buttons{false, false, false, false, false, true, false}));
-  engine->events.OnTerminate(-1, false, false, "");
+  engine->events.OnTerminate(-1, false, false, "", "");
   DeliverEvents();
   // After a run the list can be changed, and Start runs again what has not converted.
   EXPECT_EQ(ButtonsOf(w), (Buttons{true, true, true, true, false, false, false}));
@@ -126,10 +126,10 @@ TEST_F(RunControlTest, StatesAcrossAWholeList) {
   AddTasks(1);
   EXPECT_EQ(ButtonsOf(w), (Buttons{true, true, true, true, false, false, false}));  // ready
   w.btnStart->click();
-  engine->events.OnTerminate(0, true, false, "");
+  engine->events.OnTerminate(0, true, false, "", "");
   DeliverEvents();
   EXPECT_EQ(ButtonsOf(w), kRunning);  // a task's end changes no button
-  engine->events.OnTerminate(-1, false, false, "");
+  engine->events.OnTerminate(-1, false, false, "", "");
   DeliverEvents();
   // finished: every task converted, so nothing is left to start
   EXPECT_EQ(ButtonsOf(w), (Buttons{true, true, true, false, false, false, false}));

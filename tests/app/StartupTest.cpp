@@ -211,7 +211,7 @@ TEST_F(StartupTest, ClosingDuringARunDetachesTheEventsBeforeStopping) {
   engine->onBreak = [&] {
     detachedFirst = !w.FFVCL->OnProgress && !w.FFVCL->OnLog && !w.FFVCL->OnTerminate;
     engine->events.OnLog(0, 2, "late line");
-    engine->events.OnTerminate(-1, false, true, "stopped");
+    engine->events.OnTerminate(-1, false, true, "stopped", "");
   };
   w.show();
   seam.messages.clear();

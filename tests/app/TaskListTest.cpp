@@ -73,6 +73,26 @@ TEST_F(TaskListTest, AddingAFileFillsTheRowAndTheLists) {
   EXPECT_NE(w.slOutputFiles[1].FileName, w.slOutputFiles[0].FileName);
 }
 
+TEST_F(TaskListTest, NoOutputTakesASourceOfTheListAndTheOverwriteBoxReachesTheEngine) {
+  TfrmMain& w = Window();
+  // A source that carries the name the next file's output would get (overwrite ticked: the
+  // dialog's default, so only the list can keep the name from being taken).
+  Add(Source("x_(new).wmv"));
+  Add(Source("x.avi"));
+  ExpectAligned(2);
+  EXPECT_EQ(Cell(1, TfrmMain::colOutput), QStringLiteral("x_(new_1).wmv"));
+  EXPECT_TRUE(engine->Called("SetKeepExistingOutput 1 0"));
+
+  // Unticked: the engine is told never to replace, also a file that appears during the run.
+  seam.openFileAnswers.push_back(Source("y.avi"));
+  ModalAnswer untick(
+      true, [](QDialog* dialog) { static_cast<TfrmOption*>(dialog)->chkOverwrite->setChecked(false); });
+  w.btnAdd->click();
+  ASSERT_TRUE(untick.answered);
+  ExpectAligned(3);
+  EXPECT_TRUE(engine->Called("SetKeepExistingOutput 2 1"));
+}
+
 TEST_F(TaskListTest, EachFailedAddLeavesNothingBehind) {
   const struct {
     int failure;

@@ -49,7 +49,7 @@ int snapshotWithFakeEngine(const QString& target) {
   window.show();
   window.btnStart->click();
   engine->events.OnProgress(0, 45000, 59000, 25, 3'145'728);
-  engine->events.OnTerminate(1, true, false, "");
+  engine->events.OnTerminate(1, true, false, "", "");
   QTimer::singleShot(500, [&] {
     window.grab().save(target);
     QCoreApplication::exit(0);

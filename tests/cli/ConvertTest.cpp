@@ -1,14 +1,20 @@
 // brelvane-convert run as a process on real clips.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "builder/OptionBuilder.h"
 #include "cli/RecordPrinter.h"
@@ -76,9 +82,9 @@ TEST(ConvertCommand, BadUsageExitsWithTwo) {
 TEST(ConvertCommand, DryRunPrintsTheBuildersRecords) {
   const std::string clip = testclips::VideoWithAudio();
   const std::string out = FreshFolder("dry");
-  const ProcessRun run = Convert({"--dry-run", "--format", "psp", "--clip", "0.25-0.75", "--video-bitrate", "abc",
-                           "--vflip", "--rotate", "12.5", "--crop", "7,7,5,5", "--no-overwrite", "--out", out,
-                           clip, clip});
+  const ProcessRun run =
+      Convert({"--dry-run", "--format", "psp", "--clip", "0.25-0.75", "--video-bitrate", "abc", "--vflip",
+               "--rotate", "12.5", "--crop", "7,7,5,5", "--no-overwrite", "--out", out, clip, clip});
   ASSERT_EQ(run.status, 0) << run.err;
 
   std::unique_ptr<IMediaEngine> engine(brelvane_engine_create());
@@ -119,7 +125,8 @@ TEST(ConvertCommand, ConvertsTwoClipsAtOnceAndReportsABrokenInput) {
   const std::string second = testclips::OddVideo();
   const ProcessRun good = Convert({"-j", "2", "--format", "avi", "--out", out, first, second});
   EXPECT_EQ(good.status, 0) << good.out << good.err;
-  for (const char* name : {"av_(new).avi", "odd_(new).avi"}) EXPECT_TRUE(fs::is_regular_file(out + name)) << name;
+  for (const char* name : {"av_(new).avi", "odd_(new).avi"})
+    EXPECT_TRUE(fs::is_regular_file(out + name)) << name;
   int outputs = 0;
   for (const auto& entry : fs::directory_iterator(out)) {
     EXPECT_GT(fs::file_size(entry.path()), 1000u) << entry.path();
@@ -184,5 +191,242 @@ TEST(ConvertCommand, ShardsUnderParallelWriteWhatOneRunWrites) {
     EXPECT_TRUE(got.at(name) == bytes) << name << " differs from the single run's";
   }
 }
+
+// ---- stop, kill, races: nothing the user did not ask to replace is lost
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A minute of small video: long enough to act on in the middle of its conversion.
+std::string MinuteClip() {
+  return testclips::Make("minute.mkv",
+                         "-f lavfi -i testsrc=size=320x240:rate=25:duration=60 -f lavfi -i sine=duration=60 "
+                         "-c:v mpeg4 -q:v 8 -c:a mp2 -shortest");
+}
+
+// Our temporary files in `folder` (hidden, with the owner's tag).
+std::vector<std::string> TempFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name[0] == '.' && name.find(".brelvane-") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+// brelvane-convert as a child process that the test can signal.
+class Child {
+ public:
+  explicit Child(const std::vector<std::string>& args) {
+    out_ = testclips::Folder() + "child_stdout.txt";
+    err_ = testclips::Folder() + "child_stderr.txt";
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(err, 2);
+      std::vector<char*> argv{const_cast<char*>(BRELVANE_CONVERT_EXE)};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(BRELVANE_CONVERT_EXE, argv.data());
+      _exit(127);
+    }
+  }
+  ~Child() {
+    if (pid_ > 0 && status_ < 0) {
+      kill(pid_, SIGKILL);
+      Wait();
+    }
+  }
+  void Signal(int signalNumber) const { kill(pid_, signalNumber); }
+  // The exit status, or 128 + the signal that ended it.
+  int Wait() {
+    if (status_ >= 0) return status_;
+    int wait = 0;
+    waitpid(pid_, &wait, 0);
+    status_ = WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait);
+    return status_;
+  }
+  std::string Out() const { return ReadAll(out_); }
+  std::string Err() const { return ReadAll(err_); }
+  pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = -1;
+  std::string out_, err_;
+};
+
+// Waits until a temporary output in `folder` holds data (its first full write buffer): the
+// conversion is under way. Generous, for a machine under load.
+bool WaitForWriting(const std::string& folder) {
+  for (int i = 0; i < 3000; ++i) {
+    for (const std::string& name : TempFiles(folder)) {
+      std::error_code ec;
+      if (fs::file_size(folder + name, ec) > 0) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// The start time /proc gives a live process, as our temporary names carry it.
+std::string StartTicks(pid_t pid) {
+  const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+  std::string field;
+  for (int i = 3; i <= 22; ++i) fields >> field;
+  return field;
+}
+
+struct SafetyCase {
+  const char* name;
+  // Makes the sources and any earlier files in `folder`; returns the command line's arguments.
+  std::function<std::vector<std::string>(const std::string& folder)> setUp;
+  // What happens once the conversion writes.
+  std::function<void(Child& child, const std::string& folder)> during;
+  int status;
+  // Checks the folder and the output afterwards.
+  std::function<void(const std::string& folder, const Child& child)> check;
+};
+
+class NothingLost : public ::testing::TestWithParam<SafetyCase> {};
+
+TEST_P(NothingLost, ByStopKillOrRace) {
+  const SafetyCase& c = GetParam();
+  const std::string folder = FreshFolder(std::string("safety_") + c.name);
+  Child child(c.setUp(folder));
+  if (c.during) {
+    ASSERT_TRUE(WaitForWriting(folder)) << "the conversion did not start: " << child.Err();
+    c.during(child, folder);
+  }
+  EXPECT_EQ(child.Wait(), c.status) << child.Out() << child.Err();
+  c.check(folder, child);
+}
+
+std::vector<std::string> MinuteToMp4(const std::string& folder, std::vector<std::string> flags = {}) {
+  fs::copy_file(MinuteClip(), folder + "long.mkv");
+  flags.insert(flags.end(), {"--format", "mp4", folder + "long.mkv"});
+  return flags;
+}
+
+void ExpectPlayablePartial(const std::string& folder, const Child& child) {
+  const std::string partial = folder + "long_(new)_(partial).mp4";
+  ASSERT_TRUE(fs::is_regular_file(partial)) << child.Out();
+  std::unique_ptr<IMediaEngine> engine(brelvane_engine_create());
+  ASSERT_TRUE(engine->Probe().LoadFile(partial, "")) << engine->Probe().LastError();
+  const int64_t durationUs = engine->Probe().GetFileStreamInfo().Duration;
+  EXPECT_GT(durationUs, 0);  // how much depends on when the signal came
+  EXPECT_LT(durationUs, 59000000);
+  EXPECT_NE(child.Out().find("stopped    " + folder + "long.mkv -> " + partial + " (incomplete)"),
+            std::string::npos)
+      << child.Out();
+  EXPECT_TRUE(TempFiles(folder).empty());
+}
+
+const SafetyCase kSafetyCases[] = {
+    {"StopKeepsTheExistingOutput",
+     [](const std::string& folder) {
+       WriteAll(folder + "long_(new).mp4", std::string(50000, 'f'));  // a complete earlier result
+       return MinuteToMp4(folder);
+     },
+     [](Child& child, const std::string&) { child.Signal(SIGINT); }, 1,
+     [](const std::string& folder, const Child& child) {
+       EXPECT_TRUE(ReadAll(folder + "long_(new).mp4") == std::string(50000, 'f')) << "the stop replaced it";
+       ExpectPlayablePartial(folder, child);
+     }},
+    {"TermStopsCleanly", [](const std::string& folder) { return MinuteToMp4(folder); },
+     [](Child& child, const std::string&) { child.Signal(SIGTERM); }, 1,
+     [](const std::string& folder, const Child& child) {
+       EXPECT_FALSE(fs::exists(folder + "long_(new).mp4"));
+       ExpectPlayablePartial(folder, child);
+     }},
+    {"HangUpStopsCleanly", [](const std::string& folder) { return MinuteToMp4(folder); },
+     [](Child& child, const std::string&) { child.Signal(SIGHUP); }, 1,
+     [](const std::string& folder, const Child& child) { ExpectPlayablePartial(folder, child); }},
+    {"ASecondInterruptLeavesNothingHalfWritten",
+     [](const std::string& folder) { return MinuteToMp4(folder); },
+     [](Child& child, const std::string&) {
+       child.Signal(SIGINT);
+       // Apart, or the kernel merges them into one; the clean stop takes far longer than this.
+       std::this_thread::sleep_for(std::chrono::milliseconds(20));
+       child.Signal(SIGINT);
+     },
+     130,
+     [](const std::string& folder, const Child&) {
+       EXPECT_TRUE(TempFiles(folder).empty());
+       EXPECT_FALSE(fs::exists(folder + "long_(new).mp4"));
+     }},
+    {"NoOverwriteHoldsForAFileThatAppears",
+     [](const std::string& folder) {
+       return MinuteToMp4(folder, {"--no-overwrite", "--clip", "0-20"});
+     },
+     [](Child&, const std::string& folder) { WriteAll(folder + "long_(new).mp4", "a copy the user made"); },
+     0,
+     [](const std::string& folder, const Child& child) {
+       EXPECT_TRUE(ReadAll(folder + "long_(new).mp4") == "a copy the user made");
+       EXPECT_NE(child.Out().find("converted  " + folder + "long.mkv -> " + folder + "long_(new_1).mp4"),
+                 std::string::npos)
+           << child.Out();
+       EXPECT_GT(fs::file_size(folder + "long_(new_1).mp4"), 10000u);
+     }},
+    {"AnOutputNeverTakesAnotherTasksSource",
+     [](const std::string& folder) {
+       fs::copy_file(testclips::VideoWithAudio(), folder + "x.mp4");
+       fs::copy_file(testclips::VideoWithAudio(), folder + "x_(new).wmv");  // a source, though named so
+       return std::vector<std::string>{"--format", "wmv", folder + "x.mp4", folder + "x_(new).wmv"};
+     },
+     nullptr, 0,
+     [](const std::string& folder, const Child& child) {
+       EXPECT_TRUE(ReadAll(folder + "x_(new).wmv") == ReadAll(testclips::VideoWithAudio())) << child.Out();
+       EXPECT_TRUE(fs::is_regular_file(folder + "x_(new_1).wmv")) << child.Out();
+       EXPECT_TRUE(fs::is_regular_file(folder + "x_(new)_(new).wmv")) << child.Out();
+     }},
+    {"AKilledProcessesTemporaryFileGoesWithTheNextRun",
+     [](const std::string& folder) { return MinuteToMp4(folder); },
+     [](Child& child, const std::string& folder) {
+       child.Signal(SIGKILL);
+       child.Wait();
+       ASSERT_EQ(TempFiles(folder).size(), 1u) << "a SIGKILL leaves its temporary file";
+       // One of a process that still runs (this test), named as ours are named.
+       const std::string live = TempFiles(folder)[0];
+       const std::string tag = ".brelvane-";
+       const size_t at = live.rfind(tag) + tag.size();
+       WriteAll(folder + live.substr(0, at) + live.substr(at, 9) + std::to_string(getpid()) + "-" +
+                    StartTicks(getpid()) + "-0.part.mp4",
+                "being written");
+       // The next run, into the same folder.
+       Child next({"--format", "mp4", "--out", folder, testclips::VideoWithAudio()});
+       EXPECT_EQ(next.Wait(), 0) << next.Out() << next.Err();
+       EXPECT_NE(next.Err().find("left by a conversion that did not end"), std::string::npos) << next.Err();
+     },
+     137,
+     [](const std::string& folder, const Child&) {
+       const std::vector<std::string> left = TempFiles(folder);
+       ASSERT_EQ(left.size(), 1u) << "the dead process's file stays, or the live one's went";
+       EXPECT_NE(left[0].find("-" + std::to_string(getpid()) + "-"), std::string::npos) << left[0];
+     }},
+    {"ANameOfTheLongestLengthConverts",
+     [](const std::string& folder) {
+       const std::string source = folder + std::string(240, 'n') + ".mp4";  // the output's name: 250 bytes
+       fs::copy_file(testclips::VideoWithAudio(), source);
+       return std::vector<std::string>{"--format", "mp4", source};
+     },
+     nullptr, 0,
+     [](const std::string& folder, const Child& child) {
+       EXPECT_TRUE(fs::is_regular_file(folder + std::string(240, 'n') + "_(new).mp4"))
+           << child.Out() << child.Err();
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NothingLost, ::testing::ValuesIn(kSafetyCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -30,9 +30,11 @@ std::string LongClip() {
                          "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest");
 }
 
+// The recorder first: it must outlive the engine, whose workers may still be inside its callbacks
+// when the end of the run has been seen.
 struct Batch {
-  std::unique_ptr<IMediaEngine> engine = CreateEngine();
   EventRecorder recorder;
+  std::unique_ptr<IMediaEngine> engine = CreateEngine();
   std::vector<std::string> outputs;
 
   Batch() { engine->SetEvents(recorder.Events()); }
@@ -194,6 +196,7 @@ TEST_P(EngineStop, ClosesTheRunningOutputAndReportsTheEndLast) {
   Batch batch;
   batch.Add(LongClip(), "stopped.mp4");
   batch.Add(LongClip(), "never.mp4");
+  const std::string partial = OutputPath("stopped_(partial).mp4");  // no earlier run's
   batch.engine->StartConvert(1);
   ASSERT_TRUE(batch.recorder.WaitForProgress(0)) << "the clip converted before it could be stopped";
   if (pausedFirst) {
@@ -212,9 +215,12 @@ TEST_P(EngineStop, ClosesTheRunningOutputAndReportsTheEndLast) {
   EXPECT_EQ(events.back().index, -1);
   EXPECT_FALSE(events.back().finished);
 
-  ASSERT_TRUE(std::filesystem::exists(batch.outputs[0]));
-  EXPECT_TRUE(PlaysWithoutError(batch.outputs[0]));
-  const double seconds = DurationSeconds(batch.outputs[0]);
+  // Never under the finished name: under the partial one, which the end report names.
+  EXPECT_FALSE(std::filesystem::exists(batch.outputs[0]));
+  EXPECT_EQ(own.back().outputFile, partial);
+  ASSERT_TRUE(std::filesystem::exists(partial));
+  EXPECT_TRUE(PlaysWithoutError(partial));
+  const double seconds = DurationSeconds(partial);
   EXPECT_GT(seconds, 0.0);
   EXPECT_LT(seconds, 9.5);
   EXPECT_FALSE(std::filesystem::exists(batch.outputs[1]));
@@ -240,14 +246,13 @@ TEST(EngineRun, StoppingWithNothingRunningDoesNothing) {
 TEST(EngineRun, DestroyingTheEngineDuringARunStopsItAndLeavesNoThread) {
   const std::string clip = LongClip();
   const size_t threadsBefore = ThreadCount();
-  std::string output;
+  const std::string output = OutputPath("destroyed_(partial).mp4");  // the stopped part
   {
     Batch batch;
     batch.Add(clip, "destroyed.mp4");
     batch.Add(clip, "destroyed2.mp4");
     batch.engine->StartConvert(2);
     ASSERT_TRUE(batch.recorder.WaitForProgress(0));
-    output = batch.outputs[0];
     batch.engine.reset();
     const std::vector<Event> events = batch.recorder.Snapshot();
     EXPECT_EQ(events.back().index, -1);
@@ -257,6 +262,7 @@ TEST(EngineRun, DestroyingTheEngineDuringARunStopsItAndLeavesNoThread) {
 }
 
 TEST(EngineRun, ASecondRunConvertsTheTasksRegisteredForIt) {
+  EventRecorder second;  // outlives the engine
   Batch batch;
   batch.Add(testclips::VideoWithAudio(), "first.mp4");
   batch.engine->StartConvert(1);
@@ -264,7 +270,6 @@ TEST(EngineRun, ASecondRunConvertsTheTasksRegisteredForIt) {
   batch.engine->ClearInputFiles();
   EXPECT_EQ(batch.engine->InputFileCount(), 0);
 
-  EventRecorder second;
   batch.engine->SetEvents(second.Events());
   batch.outputs.clear();
   batch.Add(testclips::AudioOnly(), "second.mp3");
@@ -300,7 +305,7 @@ TEST_P(EngineWorkerPriority, WorkersRunAtTheChosenPriority) {
     policy = sched_getscheduler(0);
     nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
   };
-  events.OnTerminate = [&](int index, bool, bool, const std::string&) {
+  events.OnTerminate = [&](int index, bool, bool, const std::string&, const std::string&) {
     std::lock_guard lock(mutex);
     if (index < 0) done = true;
     ended.notify_all();

@@ -91,8 +91,8 @@ TEST(EngineTasks, SetOutputFileRefusesWhatCannotBeWritten) {
 }
 
 TEST(EngineTasks, RemovingATaskMovesTheLaterOnesUp) {
+  EventRecorder recorder;  // outlives the engine
   auto engine = CreateEngine();
-  EventRecorder recorder;
   engine->SetEvents(recorder.Events());
   const std::string first = testclips::VideoWithAudio();
   const std::string second = testclips::AudioOnly();
@@ -132,8 +132,8 @@ TEST(EngineTasks, AFailingTaskCarriesFFmpegsTextAndTheOthersGoOn) {
     SCOPED_TRACE(c.what);
     const std::string doomed = testclips::Folder() + "doomed.mp4";
     std::filesystem::copy_file(testclips::VideoWithAudio(), doomed, std::filesystem::copy_options::overwrite_existing);
+    EventRecorder recorder;  // outlives the engine
     auto engine = CreateEngine();
-    EventRecorder recorder;
     engine->SetEvents(recorder.Events());
     const std::string sources[] = {testclips::VideoWithAudio(), doomed, testclips::VideoWithAudio()};
     for (int i = 0; i < 3; ++i) {
@@ -166,8 +166,8 @@ class EngineLogLevel : public ::testing::TestWithParam<LogCase> {};
 
 TEST_P(EngineLogLevel, PassesOnlyMessagesUpToTheLevelEachWithItsTask) {
   const LogCase c = GetParam();
+  EventRecorder recorder;  // outlives the engine
   auto engine = CreateEngine();
-  EventRecorder recorder;
   engine->SetEvents(recorder.Events());
   engine->SetLogLevel(c.filter);
   ASSERT_EQ(AddInput(*engine, testclips::VideoWithAudio()), 0);

@@ -47,13 +47,14 @@ std::unique_ptr<IMediaEngine> CreateEngine() {
 TEngineEvents EventRecorder::Events() {
   TEngineEvents events;
   events.OnProgress = [this](int index, int64_t positionMs, int64_t totalMs, int, int64_t) {
-    add({Event::Progress, index, positionMs, totalMs, 0, false, false, {}});
+    add({Event::Progress, index, positionMs, totalMs, 0, false, false, {}, {}});
   };
   events.OnLog = [this](int index, int level, const std::string& message) {
-    add({Event::Log, index, 0, 0, level, false, false, message});
+    add({Event::Log, index, 0, 0, level, false, false, message, {}});
   };
-  events.OnTerminate = [this](int index, bool finished, bool failed, const std::string& message) {
-    add({Event::Terminate, index, 0, 0, 0, finished, failed, message});
+  events.OnTerminate = [this](int index, bool finished, bool failed, const std::string& message,
+                              const std::string& outputFile) {
+    add({Event::Terminate, index, 0, 0, 0, finished, failed, message, outputFile});
   };
   return events;
 }

@@ -28,6 +28,7 @@ struct Event {
   bool finished = false;
   bool failed = false;
   std::string text;
+  std::string outputFile;  // of a Terminate
 };
 
 // Collects the events of an engine from its worker threads, in arrival order.

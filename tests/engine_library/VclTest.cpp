@@ -66,15 +66,17 @@ struct Received {
   void Attach(TFFmpegVCL& vcl) {
     vcl.OnProgress = [this](int index, qint64 pos, qint64 total, int, qint64) {
       note();
-      events.push_back({Event::Progress, index, pos, total, 0, false, false, {}});
+      events.push_back({Event::Progress, index, pos, total, 0, false, false, {}, {}});
     };
     vcl.OnLog = [this](int index, int level, const QString& message) {
       note();
-      events.push_back({Event::Log, index, 0, 0, level, false, false, message.toStdString()});
+      events.push_back({Event::Log, index, 0, 0, level, false, false, message.toStdString(), {}});
     };
-    vcl.OnTerminate = [this](int index, bool finished, bool failed, const QString& message) {
+    vcl.OnTerminate = [this](int index, bool finished, bool failed, const QString& message,
+                             const QString& outputFile) {
       note();
-      events.push_back({Event::Terminate, index, 0, 0, 0, finished, failed, message.toStdString()});
+      events.push_back({Event::Terminate, index, 0, 0, 0, finished, failed, message.toStdString(),
+                        outputFile.toStdString()});
     };
   }
   bool Ended() const { return HasTerminate(events, -1); }
@@ -187,6 +189,7 @@ TEST(VclRun, NoEventArrivesAfterTheHandlersAreDetached) {
 
 TEST(VclRun, DestroyingTheComponentDuringARunStopsIt) {
   Received received;
+  const std::string partial = OutputPath("destroyed0_(partial).mp4");  // where the stopped part goes
   {
     TFFmpegVCL vcl;
     ASSERT_TRUE(vcl.LoadAVLib(kEngineFolder));
@@ -198,7 +201,7 @@ TEST(VclRun, DestroyingTheComponentDuringARunStopsIt) {
   const size_t count = received.events.size();
   SpinFor(200);  // events posted by the stopped run must not reach a destroyed component
   EXPECT_EQ(received.events.size(), count);
-  EXPECT_TRUE(PlaysWithoutError(testclips::Folder() + "out/destroyed0.mp4"));
+  EXPECT_TRUE(PlaysWithoutError(partial));
 }
 
 TEST(VclPreview, ShowsFramesWhileOnAndHidesWhenSwitchedOff) {

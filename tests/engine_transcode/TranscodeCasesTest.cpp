@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -489,17 +490,95 @@ TEST(NoDataLost, AnExistingOutputIsNotReplacedWithoutOverwrite) {
   EXPECT_TRUE(ReadFile(out.FileName) == "precious") << "the existing output was changed";
 }
 
-TEST(NoDataLost, AFileThatAppearsDuringTheConversionIsNotReplacedWithoutOverwrite) {
-  const std::string finalName = OutPath("appeared_(new).mp4");
+// Where the end of a conversion puts its file, with what lies in the folder by then.
+struct CommitCase {
+  const char* name;
+  std::string finalName;  // in the test folder
+  std::string fileExt;
+  bool replaceExisting;
+  bool stopped;
+  std::vector<std::string> existing;     // made during the conversion, before its end
+  std::vector<std::string> untouchable;  // the batch's sources
+  std::string expected;                  // where the output lands
+};
+
+class CommitRules : public ::testing::TestWithParam<CommitCase> {};
+
+TEST_P(CommitRules, NeverReplaceWhatTheUserDidNotAskToReplace) {
+  const CommitCase& c = GetParam();
+  const std::string folder = OutPath(std::string("commit_") + c.name + "/");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
   ff::TempOutputFile temp;
   std::string error;
-  ASSERT_TRUE(temp.Prepare(finalName, /*overwrite=*/false, error)) << error;
+  ASSERT_TRUE(temp.Prepare(folder + c.finalName, /*overwrite=*/true, error)) << error;
+  EXPECT_LE(fs::path(temp.Path()).filename().string().size(), 255u);
   WriteFile(temp.Path(), "converted");
-  WriteFile(finalName, "precious");  // someone else made it meanwhile
-  EXPECT_FALSE(temp.Commit(error));
-  EXPECT_NE(error.find("appeared"), std::string::npos) << error;
-  EXPECT_TRUE(ReadFile(finalName) == "precious") << "the file made meanwhile was replaced";
+  for (const std::string& name : c.existing) WriteFile(folder + name, "precious " + name);
+  std::vector<std::string> untouchable;
+  for (const std::string& name : c.untouchable) untouchable.push_back(folder + name);
+  const ff::CommitRule rule{c.replaceExisting, c.fileExt, &untouchable};
+  ASSERT_TRUE(c.stopped ? temp.KeepPartial(error) : temp.Commit(rule, error)) << error;
+  EXPECT_EQ(temp.NamedPath(), folder + c.expected);
+  EXPECT_TRUE(ReadFile(folder + c.expected) == "converted");
+  for (const std::string& name : c.existing) {
+    if (name != c.expected) {
+      EXPECT_TRUE(ReadFile(folder + name) == "precious " + name) << name << " was replaced";
+    }
+  }
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == c.expected ||
+                std::find(c.existing.begin(), c.existing.end(), name) != c.existing.end())
+        << "left behind: " << name;
+  }
 }
+
+const std::string kLongStem(240, 'n');  // with "_(new).mp4" the name is 250 bytes: it fits
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommitRules,
+    ::testing::Values(
+        CommitCase{"free", "a_(new).mp4", ".mp4", false, false, {}, {}, "a_(new).mp4"},
+        CommitCase{"replaced", "a_(new).mp4", ".mp4", true, false, {"a_(new).mp4"}, {}, "a_(new).mp4"},
+        CommitCase{"appeared", "a_(new).mp4", ".mp4", false, false, {"a_(new).mp4"}, {}, "a_(new_1).mp4"},
+        CommitCase{"appearedTwice",
+                   "a_(new_1)_psp.mp4",
+                   "_psp.mp4",
+                   false,
+                   false,
+                   {"a_(new_1)_psp.mp4", "a_(new_1)_psp.mp4.txt", "a_(new_2)_psp.mp4"},
+                   {},
+                   "a_(new_3)_psp.mp4"},
+        CommitCase{"anotherTasksSource",
+                   "x_(new).wmv",
+                   ".wmv",
+                   true,
+                   false,
+                   {"x_(new).wmv"},
+                   {"x_(new).wmv"},
+                   "x_(new_1).wmv"},
+        CommitCase{
+            "stopped", "a_(new).mp4", ".mp4", true, true, {"a_(new).mp4"}, {}, "a_(new)_(partial).mp4"},
+        CommitCase{"stoppedAgain",
+                   "a_(new).mp4",
+                   ".mp4",
+                   true,
+                   true,
+                   {"a_(new).mp4", "a_(new)_(partial).mp4"},
+                   {},
+                   "a_(new)_(partial_2).mp4"},
+        CommitCase{
+            "longName", kLongStem + "_(new).mp4", ".mp4", false, false, {}, {}, kLongStem + "_(new).mp4"},
+        CommitCase{"longNameStopped",
+                   kLongStem + "_(new).mp4",
+                   ".mp4",
+                   false,
+                   true,
+                   {},
+                   {},
+                   kLongStem + "__(partial).mp4"}),  // shortened to fit
+    CaseName<CommitCase>);
 
 TEST(NoDataLost, AFailureWhileSettingUpKeepsTheExistingOutput) {
   TOutputOptions out = OutputFor("late_failure", ".mp4");
@@ -588,8 +667,10 @@ TEST(Running, ReportsProgressAndPreviewPictures) {
   EXPECT_TRUE(ffmpegLineSeen) << "FFmpeg's own lines reach the conversion's log";
 }
 
-TEST(Running, AStopKeepsAPlayableFileUnderItsName) {
+TEST(Running, AStopKeepsAPlayableFileUnderItsPartialNameAndTheExistingOutput) {
   TOutputOptions out = OutputFor("stopped", ".mp4");
+  const std::string finished(40000, 'f');
+  WriteFile(out.FileName, finished);  // a complete earlier result, to be replaced only when finished
   PauseStop control;
   TranscodeCallbacks callbacks;
   callbacks.progress = [&](int64_t pos, int64_t, int, int64_t) {
@@ -599,11 +680,16 @@ TEST(Running, AStopKeepsAPlayableFileUnderItsName) {
       RunTranscode(InputFor(LongClip()), out, TranscodeSettings{}, control, callbacks);
   EXPECT_FALSE(result.finished);
   EXPECT_FALSE(result.failed) << result.message;
-  const auto facts = testprobe::ProbeOutput(out.FileName);
+  EXPECT_TRUE(ReadFile(out.FileName) == finished) << "the stop replaced the finished file";
+  const std::string partial = OutPath("stopped_(new)_(partial).mp4");
+  EXPECT_EQ(result.outputFile, partial);
+  EXPECT_NE(result.message.find(partial), std::string::npos) << result.message;
+  const auto facts = testprobe::ProbeOutput(partial);
   ASSERT_TRUE(facts.opened) << facts.error;
   EXPECT_GT(facts.video.durationSec, 0.1);
   EXPECT_LT(facts.video.durationSec, 19.0);
-  EXPECT_GT(testprobe::FirstFrameLuma(out.FileName).width, 0);
+  EXPECT_GT(testprobe::FirstFrameLuma(partial).width, 0);
+  EXPECT_TRUE(FilesLike(".stopped").empty()) << "a temporary file was left";
 }
 
 TEST(Running, FFmpegLinesReachOnlyTheConversionThatCausedThem) {
