@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "BuildConfig.h"
@@ -215,6 +216,8 @@ void TfrmMain::createMenus() {
   N4 = menuBar()->addAction(tr("使用教程"));
   N3 = menuBar()->addAction(tr("视频加密"));
   N5 = menuBar()->addAction(tr("官方站点"));
+  // Qt's overflow button, shown when the bar is too narrow for its items, is named like the rest.
+  if (auto* more = menuBar()->findChild<QToolButton*>()) more->setAccessibleName(tr("更多菜单"));
 
   PopupMenu1 = new QMenu(this);
   mnuAdd = PopupMenu1->addAction(tr("添加视频"));

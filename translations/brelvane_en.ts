@@ -183,6 +183,10 @@
         <translation>Web site</translation>
     </message>
     <message>
+        <source>更多菜单</source>
+        <translation>More menus</translation>
+    </message>
+    <message>
         <source>移除选择行</source>
         <translation>Remove selected row</translation>
     </message>

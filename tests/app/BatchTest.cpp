@@ -214,8 +214,8 @@ TEST_F(BatchTest, ChangingATaskBeforeItRuns) {
   EXPECT_TRUE(QString::fromStdString(engine->outputs[0]).endsWith(QStringLiteral("a_(new).avi")));
 
   // A converted row plays on double-click and cannot be changed.
-  engine->events.OnTerminate(0, true, false, "");
-  engine->events.OnTerminate(-1, true, false, "");
+  engine->events.OnTerminate(0, true, false, "", "");
+  engine->events.OnTerminate(-1, true, false, "", "");
   DeliverEvents();
   QDir().mkpath(w.slOutputFolders[0]);
   QFile(w.slOutputFiles[0].FileName).open(QIODevice::WriteOnly);
@@ -237,10 +237,10 @@ TEST_F(BatchTest, StartingAgainRunsOnlyWhatDidNotConvert) {
   }});
   w.btnStart->click();
   engine->events.OnProgress(0, 1000, 2000, 25, 10);
-  engine->events.OnTerminate(0, true, false, "");
+  engine->events.OnTerminate(0, true, false, "", "");
   engine->events.OnProgress(1, 500, 2000, 25, 10);
-  engine->events.OnTerminate(1, false, true, "a.avi: Encoding failed");
-  engine->events.OnTerminate(-1, false, false, "Converting stopped.");  // c never started
+  engine->events.OnTerminate(1, false, true, "a.avi: Encoding failed", "");
+  engine->events.OnTerminate(-1, false, false, "Converting stopped.", "");  // c never started
   DeliverEvents();
   EXPECT_EQ(States(), (QStringList{"完成", "失败", "等待"}));
   EXPECT_EQ(w.lvFiles->item(1, TfrmMain::colSource)->toolTip(), QStringLiteral("a.avi: Encoding failed"));
@@ -264,9 +264,9 @@ TEST_F(BatchTest, StartingAgainRunsOnlyWhatDidNotConvert) {
   DeliverEvents();
   EXPECT_EQ(Cell(2, TfrmMain::colProgress), QStringLiteral("35%"));
   EXPECT_EQ(States(), (QStringList{"完成", "等待", "转换中"}));
-  engine->events.OnTerminate(0, true, false, "");
-  engine->events.OnTerminate(1, true, false, "");
-  engine->events.OnTerminate(-1, true, false, "Converting finished.");
+  engine->events.OnTerminate(0, true, false, "", "");
+  engine->events.OnTerminate(1, true, false, "", "");
+  engine->events.OnTerminate(-1, true, false, "Converting finished.", "");
   DeliverEvents();
   EXPECT_EQ(States(), (QStringList{"完成", "完成", "完成"}));
   EXPECT_FALSE(w.btnStart->isEnabled());
@@ -290,15 +290,15 @@ TEST_F(BatchTest, StateColumnAndOverallFigures) {
        "16% - "},
       {[&] { w.btnPauseClick(); }, {"已暂停", "等待", "等待"}, "已完成 0/3 个文件    总进度 16%", "16% - "},
       {[&] { w.btnResumeClick(); }, {"转换中", "等待", "等待"}, "已完成 0/3 个文件    总进度 16%", "16% - "},
-      {[&] { engine->events.OnTerminate(0, true, false, ""); },
+      {[&] { engine->events.OnTerminate(0, true, false, "", ""); },
        {"完成", "等待", "等待"},
        "已完成 1/3 个文件    总进度 33%",
        "33% - "},
-      {[&] { engine->events.OnTerminate(1, false, true, "clip1.avi: disk full"); },
+      {[&] { engine->events.OnTerminate(1, false, true, "clip1.avi: disk full", ""); },
        {"完成", "失败", "等待"},
        "已完成 1/3 个文件，失败 1 个    总进度 66%",
        "66% - "},
-      {[&] { engine->events.OnTerminate(-1, false, false, "Converting stopped."); },
+      {[&] { engine->events.OnTerminate(-1, false, false, "Converting stopped.", ""); },
        {"完成", "失败", "等待"},
        "已完成 1/3 个文件，失败 1 个    总进度 66%",
        ""},

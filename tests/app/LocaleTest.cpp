@@ -49,7 +49,7 @@ TEST_F(LocaleTest, RecordsNamesAndNumbersDoNotFollowTheLocale) {
   d.aspectRatioIndex = 1;
   d.rotateChecked = true, d.rotateText = "12";
   d.cutClipEnabled = d.cutClipChecked = true;
-  d.selStart = 25, d.selEnd = 725, d.timeStepUs = 10000;
+  d.clipStartMs = 250, d.clipEndMs = 7250;
   d.overwriteChecked = false;  // the name is numbered: "_(new_1)"
   d.outPath = exeDir.path().toStdString() + "/";
   const ProbeView probe{exeDir.path().toStdString() + "/视频 1.avi", "avi", 12'345'678'900};

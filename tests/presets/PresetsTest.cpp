@@ -70,11 +70,11 @@ TEST(FlatJson, RoundTripsEveryKindOfValueAndRefusesTheRest) {
 TEST(DialogSettings, SessionKeepsTheOutputFolderPresetDoesNotAndNeitherKeepsTheClip) {
   DialogSnapshot s = Customised();
   s.outPath = "/videos/out/";
-  s.cutClipChecked = true, s.selStart = 5, s.selEnd = 9;
+  s.cutClipChecked = true, s.clipStartMs = 5, s.clipEndMs = 9;
   const DialogSnapshot session =
       SettingsFromFlat(SettingsToFlat(s, SettingsScope::Session), SettingsScope::Session, DialogSnapshot{});
   DialogSnapshot expected = s;
-  expected.cutClipChecked = false, expected.selStart = 0, expected.selEnd = 0;
+  expected.cutClipChecked = false, expected.clipStartMs = 0, expected.clipEndMs = 0;
   EXPECT_EQ(session, expected);
 
   const FlatObject preset = SettingsToFlat(s, SettingsScope::Preset);
@@ -174,13 +174,13 @@ TEST(PresetStore, SaveLoadDeleteByTable) {
   // Loading keeps the clip and the output folder of the dialog it is loaded into.
   DialogSnapshot dialog;
   dialog.outPath = "/out/";
-  dialog.selStart = 3, dialog.selEnd = 7, dialog.cutClipChecked = true;
+  dialog.clipStartMs = 3, dialog.clipEndMs = 7, dialog.cutClipChecked = true;
   std::string error;
   const std::optional<DialogSnapshot> loaded = store.Load("我的 MKV", dialog, error);
   ASSERT_TRUE(loaded) << error;
   DialogSnapshot expected = Customised();
   expected.formatIndex = 4;
-  expected.outPath = "/out/", expected.selStart = 3, expected.selEnd = 7, expected.cutClipChecked = true;
+  expected.outPath = "/out/", expected.clipStartMs = 3, expected.clipEndMs = 7, expected.cutClipChecked = true;
   EXPECT_EQ(*loaded, expected);
 
   const std::optional<DialogSnapshot> dvd = store.Load("DVD PAL", Customised(), error);
