@@ -11,6 +11,17 @@ void Append(std::string& chain, std::string_view item) {
   chain += item;
 }
 
+// The typed scale text stays inside the scale filter's own arguments: the filter graph's
+// separators and quoting are escaped, so the text can never add or re-route a filter.
+std::string EscapedForGraph(std::string_view text) {
+  std::string escaped;
+  for (char c : text) {
+    if (c == '\\' || c == '\'' || c == ',' || c == ';' || c == '[' || c == ']') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
 }  // namespace
 
 std::string BuildVideoFilters(const DialogSnapshot& dialog) {
@@ -20,7 +31,7 @@ std::string BuildVideoFilters(const DialogSnapshot& dialog) {
   if (dialog.negateChecked) Append(chain, "negate");
   if (dialog.scaleChecked) {
     const std::string_view scale = TrimBlanks(dialog.scaleText);
-    if (!scale.empty()) Append(chain, "scale=" + std::string(scale));
+    if (!scale.empty()) Append(chain, "scale=" + EscapedForGraph(scale));
   }
   if (dialog.rotateChecked)
     Append(chain,

@@ -1,6 +1,6 @@
 #include "engine/convert/EncodeStage.h"
 
-#include "engine/convert/FilterGraphSpec.h"
+#include "engine/convert/FilterGraphText.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>

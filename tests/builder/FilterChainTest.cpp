@@ -1,6 +1,6 @@
-#include "builder/FilterChain.h"
-
 #include <gtest/gtest.h>
+
+#include "builder/FilterChain.h"
 
 namespace {
 
@@ -23,12 +23,16 @@ TEST(FilterChain, FixedOrderTrimmingAndRotationDefault) {
       {{.vflip = true, .scale = true, .scaleText = ""}, "vflip"},
       {{.scale = true, .scaleText = "  640:480 "}, "scale=640:480"},
       {{.scale = true, .scaleText = "iw/2:-1"}, "scale=iw/2:-1"},  // passed on unchecked
+      // Typed text never reaches beyond the scale filter's arguments.
+      {{.scale = true, .scaleText = "1:1,movie=x[a];[a]null"}, R"(scale=1:1\,movie=x\[a\]\;\[a\]null)"},
+      {{.scale = true, .scaleText = R"(2:2'\)"}, R"(scale=2:2\'\\)"},
       {{.rotate = true, .rotateText = "abc"}, "rotate=45"},
       {{.rotate = true, .rotateText = "12.5"}, "rotate=45"},
       {{.rotate = true, .rotateText = "  -90  "}, "rotate=-90"},
       {{.rotate = true, .rotateText = "99999999999"}, "rotate=45"},
       {{.rotate = true, .rotateText = ""}, "rotate=45"},
-      {{.scale = false, .rotate = false, .scaleText = "1:1", .rotateText = "9"}, ""},  // only the boxes decide
+      {{.scale = false, .rotate = false, .scaleText = "1:1", .rotateText = "9"},
+       ""},  // only the boxes decide
   };
   for (const auto& c : cases) {
     DialogSnapshot d;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/convert/FilterGraphSpec.h"
+#include "engine/convert/FilterGraphText.h"
 #include "engine/convert/WatermarkFilter.h"
 #include "tests/support/MediaClips.h"
 

@@ -1,4 +1,4 @@
-#include "engine/convert/FilterGraphSpec.h"
+#include "engine/convert/FilterGraphText.h"
 
 #include "engine/convert/EncoderChoice.h"
 
