@@ -4,8 +4,8 @@
 //   brelvane_engine_bench <concurrent> <format> <source> <output>...
 //   brelvane_engine_bench --core-threads <n> <concurrent> <format> <source> <output>...
 //
-// <format> is "label:videoEncoder:audioEncoder" (an empty video encoder writes no video); the
-// container follows the output's extension.
+// <format> is "label:videoEncoder:audioEncoder" (an empty video encoder writes no video; the label
+// "copy" copies the streams that need no conversion); the container follows the output's extension.
 // --core-threads runs the media core directly with n threads per encoder, to compare thread
 // choices against the engine's own.
 
@@ -45,6 +45,7 @@ Job ParseJob(int argc, char** argv, int first) {
     output.DisableVideo = parts[1].empty();
     output.AudioCodec = parts[2];
     output.Overwrite = true;
+    output.CopyCompatible = parts[0] == "copy";
     job.outputs.push_back(output);
   }
   return job;

@@ -129,6 +129,27 @@ for threads in 1 0; do
     "$(ratio "$B_C" "$A_C")"
 done
 
+# Copying what needs no conversion: H.264/AAC MP4 into MKV, MOV and MP4, against converting the
+# same clip (ours, to MP4). "speed-up" is converting time / copying time; the packets of each
+# stream are compared with the source's by the ffmpeg tool's streamhash.
+stream_hashes() { ffmpeg -nostdin -loglevel error -i "$1" -map 0:v:0 -map 0:a:0 -c copy -f streamhash -hash md5 - | cut -d, -f3 | tr '\n' ' '; }
+if wanted copy; then
+  run_convert() { measure "$BENCH" 1 x:libx264:aac "$SRC" "$WORK/conv.mp4"; }
+  read -r t_conv _ c_conv <<<"$(run_convert)"
+  source_hashes=$(stream_hashes "$SRC")
+  for ext in mkv mov mp4; do
+    run_copy() { measure "$BENCH" 1 copy:: "$SRC" "$WORK/copy.$ext"; }
+    run_ffcopy() { measure ffmpeg -nostdin -y -loglevel error -i "$SRC" -c copy "$WORK/ffcopy.$ext"; }
+    compare run_ffcopy run_copy
+    same="packets identical"
+    [[ $(stream_hashes "$WORK/copy.$ext") == "$source_hashes" ]] || same="PACKETS DIFFER"
+    printf "%-34s %9.2fs %9.2fs %8s %8s %10s  %s\n" "MP4 to ${ext^^} copy, speed-up" "$B_T" "$t_conv" \
+      "$(ratio "$t_conv" "$B_T")" ">= 20" "$(ratio "$c_conv" "$B_C")" "$same"
+    printf "%-34s %9.2fs %9.2fs %8s %8s %10s\n" "  same, against ffmpeg -c copy" "$B_T" "$A_T" "$(ratio "$B_T" "$A_T")" \
+      "info" "$(ratio "$B_C" "$A_C")"
+  done
+fi
+
 echo
 printf "%-34s %9s %9s %8s %8s\n" "peak memory per conversion" "ours" "ffmpeg" "ratio" "goal"
 for row in "${mem_rows[@]}"; do
@@ -137,5 +158,6 @@ for row in "${mem_rows[@]}"; do
 done
 echo
 echo "Time ratios: ours / ffmpeg (lower is better); the 'same' rows: the fixed choice / ours."
+echo "Copy rows: ours copying against ours converting (the 'ffmpeg' column is the converting time)."
 echo "CPU ratio: our CPU time (user + system) / ffmpeg's, steadier than wall time on a busy machine."
 echo "Memory: peak resident set of the process (ours: divided by the conversions running at once)."

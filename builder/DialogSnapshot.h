@@ -33,6 +33,7 @@ struct DialogSnapshot {
   std::string padTopText = "0", padBottomText = "0", padLeftText = "0", padRightText = "0";
 
   bool copyTimestampChecked = false;
+  bool copyCompatibleChecked = false;
   bool overwriteChecked = true;
   std::string outPath = std::string(choices::kSameAsInput);  // or a folder ending in a delimiter
 

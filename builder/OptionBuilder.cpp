@@ -34,6 +34,7 @@ void BuildOutputOptions(const DialogSnapshot& dialog, const ProbeView& probe, co
   ApplyAudioVideoChoices(dialog, out);
   if (ClipSelected(dialog)) out.Duration = GetClipLength(dialog, probe.durationUs);
   out.CopyTimestamp = dialog.copyTimestampChecked;
+  out.CopyCompatible = dialog.copyCompatibleChecked;
   out.VideoFilters = BuildVideoFilters(dialog);
 
   ApplyFormatOverrides(format, dialog.normIndex, out);

@@ -223,6 +223,7 @@ const std::map<std::string, SwitchFlag, std::less<>>& SwitchFlags() {
       {"--negate", [](CliRequest& r) { r.dialog.negateChecked = true; }},
       {"--no-overwrite", [](CliRequest& r) { r.dialog.overwriteChecked = false; }},
       {"--copy-timestamps", [](CliRequest& r) { r.dialog.copyTimestampChecked = true; }},
+      {"--copy-compatible", [](CliRequest& r) { r.dialog.copyCompatibleChecked = true; }},
       {"--dry-run", [](CliRequest& r) { r.dryRun = true; }},
       {"--help", [](CliRequest& r) { r.action = CliRequest::Action::Help; }},
       {"-h", [](CliRequest& r) { r.action = CliRequest::Action::Help; }},
@@ -354,6 +355,7 @@ std::string UsageText() {
          "  --out DIR               output folder (default: beside each source)\n"
          "  --no-overwrite          never replace an existing output; pick a _(new_N) name\n"
          "  --copy-timestamps       keep the source's time stamps\n"
+         "  --copy-compatible       copy a stream that no setting changes instead of converting it\n"
          "  -j, --concurrent N      files converted at the same time, 1 to 5 (default 1)\n"
          "  --shard K/N             convert only every N-th file from the K-th on (K from 0);\n"
          "                          outputs are named over the whole list, so N runs on the\n"

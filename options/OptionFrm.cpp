@@ -194,6 +194,7 @@ DialogSnapshot TfrmOption::Snapshot() const {
   s.padRightText = Utf8(edtPadRight);
 
   s.copyTimestampChecked = chkCopyTimestamp->isChecked();
+  s.copyCompatibleChecked = chkCopyCompatible->isChecked();
   s.overwriteChecked = chkOverwrite->isChecked();
   s.outPath = Utf8(edtOutPath);
 

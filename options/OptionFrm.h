@@ -117,6 +117,7 @@ class TfrmOption : public QDialog {
   QLineEdit* edtPadRight = nullptr;
 
   QCheckBox* chkCopyTimestamp = nullptr;
+  QCheckBox* chkCopyCompatible = nullptr;
   QCheckBox* chkOverwrite = nullptr;
   QLabel* lblOutPath = nullptr;
   QLineEdit* edtOutPath = nullptr;

@@ -106,6 +106,8 @@ void TfrmOption::CreateControls() {
   chkOverwrite = new QCheckBox(tr("覆盖已经存在的输出文件") + QChar(0x3000), this);
   chkOverwrite->setChecked(true);
   left->addWidget(chkCopyTimestamp);
+  chkCopyCompatible = new QCheckBox(tr("兼容时直接复制（不重新编码）"), this);
+  left->addWidget(chkCopyCompatible);
   left->addWidget(chkOverwrite);
   {
     auto* row = new QHBoxLayout;

@@ -394,6 +394,10 @@
         <translation>Copy timestamps (may be needed for rm/rmvb)</translation>
     </message>
     <message>
+        <source>兼容时直接复制（不重新编码）</source>
+        <translation>Copy compatible streams (no re-encoding)</translation>
+    </message>
+    <message>
         <source>覆盖已经存在的输出文件</source>
         <translation>Overwrite existing output files</translation>
     </message>

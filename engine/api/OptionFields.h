@@ -43,6 +43,7 @@ void VisitOutputFields(Record& r, Visitor&& v) {
   v("VideoFilters", r.VideoFilters);
   v("Overwrite", r.Overwrite);
   v("CopyTimestamp", r.CopyTimestamp);
+  v("CopyCompatible", r.CopyCompatible);
   v("Duration", r.Duration);
   v("VideoMaxRate", r.VideoMaxRate);
   v("VideoBufSize", r.VideoBufSize);
@@ -62,7 +63,7 @@ void VisitOutputFields(Record& r, Visitor&& v) {
 }
 
 inline auto OutputFieldsTie(const TOutputOptions& r) {
-  return std::tie(r.FileName, r.FileExt, r.FileFormat, r.AudioCodec, r.AudioVolume, r.AudioChannels, r.AudioSampleRate, r.AudioBitrate, r.VideoCodec, r.DisableVideo, r.FrameRate, r.FrameSize, r.AspectRatio, r.CropTop, r.CropBottom, r.CropLeft, r.CropRight, r.PadTop, r.PadBottom, r.PadLeft, r.PadRight, r.PadColor, r.VideoBitrate, r.VideoTag, r.VideoFilters, r.Overwrite, r.CopyTimestamp, r.Duration, r.VideoMaxRate, r.VideoBufSize, r.TargetType, r.NormType, r.TargetMode, r.ExtOptions, r.WatermarkImage, r.WatermarkText, r.WatermarkLeft, r.WatermarkTop, r.WatermarkTextSize, r.WatermarkTextColor, r.WatermarkTimes, r.HookTimeRange, r.HookBeforeEvent);
+  return std::tie(r.FileName, r.FileExt, r.FileFormat, r.AudioCodec, r.AudioVolume, r.AudioChannels, r.AudioSampleRate, r.AudioBitrate, r.VideoCodec, r.DisableVideo, r.FrameRate, r.FrameSize, r.AspectRatio, r.CropTop, r.CropBottom, r.CropLeft, r.CropRight, r.PadTop, r.PadBottom, r.PadLeft, r.PadRight, r.PadColor, r.VideoBitrate, r.VideoTag, r.VideoFilters, r.Overwrite, r.CopyTimestamp, r.CopyCompatible, r.Duration, r.VideoMaxRate, r.VideoBufSize, r.TargetType, r.NormType, r.TargetMode, r.ExtOptions, r.WatermarkImage, r.WatermarkText, r.WatermarkLeft, r.WatermarkTop, r.WatermarkTextSize, r.WatermarkTextColor, r.WatermarkTimes, r.HookTimeRange, r.HookBeforeEvent);
 }
 
 inline bool operator==(const TOutputOptions& a, const TOutputOptions& b) {

@@ -45,6 +45,7 @@ struct TOutputOptions {
   std::string VideoFilters;      // libavfilter chain; "rotate=N" is in degrees
   bool Overwrite = false;        // an existing output may be replaced
   bool CopyTimestamp = false;    // keep the source's time stamps
+  bool CopyCompatible = false;   // copy a stream that nothing would change instead of converting it
   int32_t Duration = -1;         // ms converted from StartTime on; negative: to the end
   int32_t VideoMaxRate = 0;      // bit/s; 0: encoder or disc-target default
   int32_t VideoBufSize = 0;      // bits; 0: encoder or disc-target default

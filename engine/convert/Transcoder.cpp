@@ -6,6 +6,7 @@
 #include "engine/convert/InputSource.h"
 #include "engine/convert/OptionLines.h"
 #include "engine/convert/PreviewPicture.h"
+#include "engine/convert/StreamCopy.h"
 #include "engine/convert/StreamPlan.h"
 #include "engine/convert/TempOutputFile.h"
 #include "engine/convert/TimestampJumps.h"
@@ -74,6 +75,8 @@ class Conversion {
   bool SetUp(std::string& error);
   bool Pump(std::string& error);
   bool HandlePacket(AVPacket* packet, std::string& error);
+  bool CopyPacket(ff::StreamCopy& copy, AVPacket* packet, std::string& error);
+  void NoteJump(AVPacket& packet, const AVStream& stream);
   bool Decode(SourceStream& s, const AVPacket* packet, std::string& error);
   bool FilterFrame(SourceStream& s, AVFrame* frame, std::string& error);
   bool Refilter(SourceStream& s, const AVFrame& frame, int64_t atUs, std::string& error);
@@ -114,6 +117,8 @@ class Conversion {
   ff::OutputContext out_;
   ff::EncodeStage videoStage_;
   ff::EncodeStage audioStage_;
+  ff::StreamCopy videoCopy_;  // a stream copied has no decoder, stage or SourceStream
+  ff::StreamCopy audioCopy_;
   SourceStream video_;
   SourceStream audio_;
   ClipWindow window_;
@@ -176,7 +181,14 @@ bool Conversion::SetUp(std::string& error) {
   request.demuxerWarnings = &demuxerWarnings_;
   if (!ff::OpenInputSource(input_, inputLines_, request, note_, source_, error)) return false;
   if (!ff::PlanStreams(output_, source_, note_, plan_, error)) return false;
-  if (!ff::OpenDecoders(source_, plan_.video, plan_.audio, inputLines_, &sink_, error)) return false;
+  const ff::CopyChoice copy = ff::ChooseStreamCopy(
+      output_, plan_, source_,
+      input_.StartTime > 0 ? source_.StartUs() + input_.StartTime * int64_t{1000} : 0, note_);
+  AVStream* const copiedVideo = copy.video ? source_.VideoStream() : nullptr;
+  AVStream* const copiedAudio = copy.audio ? source_.AudioStream() : nullptr;
+  if (!ff::OpenDecoders(source_, plan_.video && !copy.video, plan_.audio && !copy.audio, inputLines_, &sink_,
+                        error))
+    return false;
 
   jumps_.Start(*source_.format, output_.CopyTimestamp);
 
@@ -201,11 +213,13 @@ bool Conversion::SetUp(std::string& error) {
   const ff::StageContext stageContext{
       output_, plan_,  source_,   out_.get(), outputLines_, settings_.encoderThreads,
       note_,   &sink_, trimStart, trimEnd};
-  if (plan_.video) {
+  if (copiedVideo && !videoCopy_.SetUp(copiedVideo, out_.get(), error)) return false;
+  if (plan_.video && !copiedVideo) {
     if (!ff::SetUpVideoStage(stageContext, videoStage_, error)) return false;
     video_ = {source_.videoDecoder.get(), source_.VideoStream(), &videoStage_, false};
   }
-  if (plan_.audio) {
+  if (copiedAudio && !audioCopy_.SetUp(copiedAudio, out_.get(), error)) return false;
+  if (plan_.audio && !copiedAudio) {
     if (!ff::SetUpAudioStage(stageContext, audioStage_, error)) return false;
     audio_ = {source_.audioDecoder.get(), source_.AudioStream(), &audioStage_, false};
   }
@@ -380,15 +394,32 @@ bool Conversion::Decode(SourceStream& s, const AVPacket* packet, std::string& er
   return Drain(s, packet == nullptr, error);
 }
 
+void Conversion::NoteJump(AVPacket& packet, const AVStream& stream) {
+  if (jumps_.Mend(packet, stream))
+    Note("The source's time stamps jump at " +
+         TimeText(av_rescale_q(packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts, stream.time_base,
+                               kMicroseconds) -
+                  source_.StartUs()) +
+         " (joined recordings): converted as one");
+}
+
+bool Conversion::CopyPacket(ff::StreamCopy& copy, AVPacket* packet, std::string& error) {
+  const ff::CopyWindow window{window_.seek ? window_.startUs : INT64_MIN, window_.endUs, window_.shiftUs};
+  if (!copy.Write(packet, window, out_.get(), error)) return false;
+  lastSourceUs_ = std::max(lastSourceUs_, copy.LastSourceUs());
+  positionUs_ = std::max(positionUs_, copy.WrittenUs() - (window_.startUs - window_.shiftUs));
+  return true;
+}
+
 bool Conversion::HandlePacket(AVPacket* packet, std::string& error) {
+  for (ff::StreamCopy* copy : {&videoCopy_, &audioCopy_}) {
+    if (!copy->Source() || packet->stream_index != copy->Source()->index) continue;
+    NoteJump(*packet, *copy->Source());
+    return CopyPacket(*copy, packet, error);
+  }
   for (SourceStream* s : {&video_, &audio_}) {
     if (!s->stream || packet->stream_index != s->stream->index || s->done) continue;
-    if (jumps_.Mend(*packet, *s->stream))
-      Note("The source's time stamps jump at " +
-           TimeText(av_rescale_q(packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts,
-                                 s->stream->time_base, kMicroseconds) -
-                    source_.StartUs()) +
-           " (joined recordings): converted as one");
+    NoteJump(*packet, *s->stream);
     return Decode(*s, packet, error);
   }
   return true;
@@ -400,8 +431,8 @@ bool Conversion::Pump(std::string& error) {
     const auto pauseStart = Clock::now();
     if (!control_.WaitWhilePaused()) return true;  // stopped
     paused_ += Clock::now() - pauseStart;
-    const bool videoLeft = video_.stream && !video_.done;
-    const bool audioLeft = audio_.stream && !audio_.done;
+    const bool videoLeft = (video_.stream && !video_.done) || (videoCopy_.Source() && !videoCopy_.Done());
+    const bool audioLeft = (audio_.stream && !audio_.done) || (audioCopy_.Source() && !audioCopy_.Done());
     if (!videoLeft && !audioLeft) return true;
     const int err = av_read_frame(source_.format.get(), packet.get());
     if (err == AVERROR_EOF) return true;

@@ -51,12 +51,52 @@ TEST(CommandLine, BadUsageNamesTheFlag) {
 
 TEST(CommandLine, FlagsSetTheDialogsControls) {
   const auto out = std::filesystem::temp_directory_path().string();
-  const ParseResult r = Parse({"--format", "ipod", "--norm=PAL", "--channels", "stereo", "--sample-rate", "22050",
-                               "--fps", "25", "--aspect", "16:9", "--audio-codec", "MP3", "--video-codec", "xvid",
-                               "--size", "1280x720", "--volume", "abc", "--video-bitrate", "300", "--audio-bitrate",
-                               "", "--crop", "1,2,3,4", "--pad", "5,,7,-8", "--vflip", "--hflip", "--negate",
-                               "--scale", " 640:480 ", "--rotate", "-90", "--clip", "2.5-7.25", "--out", out,
-                               "--no-overwrite", "--copy-timestamps", "-j3", "--dry-run", "a.avi", "--", "--b.avi"});
+  const ParseResult r = Parse({"--format",
+                               "ipod",
+                               "--norm=PAL",
+                               "--channels",
+                               "stereo",
+                               "--sample-rate",
+                               "22050",
+                               "--fps",
+                               "25",
+                               "--aspect",
+                               "16:9",
+                               "--audio-codec",
+                               "MP3",
+                               "--video-codec",
+                               "xvid",
+                               "--size",
+                               "1280x720",
+                               "--volume",
+                               "abc",
+                               "--video-bitrate",
+                               "300",
+                               "--audio-bitrate",
+                               "",
+                               "--crop",
+                               "1,2,3,4",
+                               "--pad",
+                               "5,,7,-8",
+                               "--vflip",
+                               "--hflip",
+                               "--negate",
+                               "--scale",
+                               " 640:480 ",
+                               "--rotate",
+                               "-90",
+                               "--clip",
+                               "2.5-7.25",
+                               "--out",
+                               out,
+                               "--no-overwrite",
+                               "--copy-timestamps",
+                               "--copy-compatible",
+                               "-j3",
+                               "--dry-run",
+                               "a.avi",
+                               "--",
+                               "--b.avi"});
   ASSERT_EQ(r.error, "");
   const DialogSnapshot& d = r.request.dialog;
   EXPECT_EQ(d.formatIndex, 6);
@@ -81,6 +121,7 @@ TEST(CommandLine, FlagsSetTheDialogsControls) {
   EXPECT_EQ(d.outPath.back(), '/');
   EXPECT_FALSE(d.overwriteChecked);
   EXPECT_TRUE(d.copyTimestampChecked);
+  EXPECT_TRUE(d.copyCompatibleChecked);
   ASSERT_TRUE(r.request.clip);
   EXPECT_EQ(r.request.clip->startMs, 2500);
   EXPECT_EQ(r.request.clip->endMs, 7250);
@@ -104,11 +145,38 @@ TEST(CommandLine, FlagsSetTheDialogsControls) {
 
 TEST(CommandLine, HelpListsEveryFlag) {
   const std::string help = UsageText();
-  for (const char* flag : {"--format", "--norm", "--channels", "--sample-rate", "--fps", "--aspect", "--audio-codec",
-                           "--video-codec", "--size", "--volume", "--video-bitrate", "--audio-bitrate", "--crop",
-                           "--pad", "--vflip", "--hflip", "--negate", "--scale", "--rotate", "--clip", "--out",
-                           "--no-overwrite", "--copy-timestamps", "-j", "--concurrent", "--dry-run", "--help",
-                           "--version", "1920x1080", "WMA", "--shard"})
+  for (const char* flag : {"--format",
+                           "--norm",
+                           "--channels",
+                           "--sample-rate",
+                           "--fps",
+                           "--aspect",
+                           "--audio-codec",
+                           "--video-codec",
+                           "--size",
+                           "--volume",
+                           "--video-bitrate",
+                           "--audio-bitrate",
+                           "--crop",
+                           "--pad",
+                           "--vflip",
+                           "--hflip",
+                           "--negate",
+                           "--scale",
+                           "--rotate",
+                           "--clip",
+                           "--out",
+                           "--no-overwrite",
+                           "--copy-timestamps",
+                           "-j",
+                           "--concurrent",
+                           "--dry-run",
+                           "--help",
+                           "--version",
+                           "1920x1080",
+                           "WMA",
+                           "--shard",
+                           "--copy-compatible"})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 

@@ -91,6 +91,8 @@ TEST_F(OptionFormTest, FirstShowingHasTheDefaults) {
   EXPECT_EQ(dialog.edtSetPTS->text(), QStringLiteral("0.5*PTS"));
   EXPECT_TRUE(dialog.chkSetPTS->isHidden());
   EXPECT_EQ(dialog.chkOverwrite->text(), QStringLiteral("覆盖已经存在的输出文件") + QChar(0x3000));
+  EXPECT_EQ(dialog.chkCopyCompatible->text(), QStringLiteral("兼容时直接复制（不重新编码）"));
+  EXPECT_FALSE(dialog.chkCopyCompatible->isChecked());
   EXPECT_TRUE(dialog.edtOutPath->isReadOnly());
   EXPECT_TRUE(dialog.grpAVFileInfo->isHidden());
   EXPECT_EQ(dialog.imgPreview->toolTip(), QStringLiteral("点击查看当前图像实际尺寸"));
@@ -142,6 +144,7 @@ TEST_F(OptionFormTest, SettingsCarryOverAfterOkAndCancelWhileTheClipStartsAfresh
                                   dialog.chkAudioBitRate->click();
                                   dialog.edtAudioBitRate->setText(QStringLiteral("128"));
                                   dialog.chkOverwrite->click();
+                                  dialog.chkCopyCompatible->click();
                                   dialog.trcPreview->SetPosition(1000);
                                   dialog.btnStartTime->click();
                                   dialog.trcPreview->SetPosition(3000);
@@ -161,6 +164,7 @@ TEST_F(OptionFormTest, SettingsCarryOverAfterOkAndCancelWhileTheClipStartsAfresh
     EXPECT_EQ(s.audioBitRateText, "128");
     EXPECT_TRUE(dialog.edtAudioBitRate->isEnabled());
     EXPECT_FALSE(s.overwriteChecked);
+    EXPECT_TRUE(s.copyCompatibleChecked);
     EXPECT_FALSE(s.cutClipEnabled);
     EXPECT_FALSE(s.cutClipChecked);
     EXPECT_EQ(s.clipStartMs, 0);
@@ -170,6 +174,7 @@ TEST_F(OptionFormTest, SettingsCarryOverAfterOkAndCancelWhileTheClipStartsAfresh
     dialog.chkVertFlip->click();
     dialog.chkAudioBitRate->click();
     dialog.chkOverwrite->click();
+    dialog.chkCopyCompatible->click();
     dialog.grpFormats->SetItemIndex(choices::kDefaultFormat);
   }
 }
