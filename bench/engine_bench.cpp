@@ -42,7 +42,7 @@ Job ParseJob(int argc, char** argv, int first) {
     TOutputOptions output;
     output.FileName = argv[i];
     output.VideoCodec = parts[1];
-    output.DisableVideo = parts[1].empty();
+    output.DisableVideo = parts[1].empty() && parts[0] != "copy";
     output.AudioCodec = parts[2];
     output.Overwrite = true;
     output.CopyCompatible = parts[0] == "copy";
