@@ -49,6 +49,7 @@ void TfrmOption::ApplySettings(const DialogSnapshot& s) {
   SetText(edtPadRight, s.padRightText);
 
   chkCopyTimestamp->setChecked(s.copyTimestampChecked);
+  chkCopyCompatible->setChecked(s.copyCompatibleChecked);
   chkOverwrite->setChecked(s.overwriteChecked);
   SetText(edtOutPath, s.outPath);
 

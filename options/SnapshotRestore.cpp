@@ -46,6 +46,7 @@ void TfrmOption::ApplySnapshot(const DialogSnapshot& s) {
   SetText(edtPadRight, s.padRightText);
 
   chkCopyTimestamp->setChecked(s.copyTimestampChecked);
+  chkCopyCompatible->setChecked(s.copyCompatibleChecked);
   chkOverwrite->setChecked(s.overwriteChecked);
   SetText(edtOutPath, s.outPath);
 

@@ -50,6 +50,7 @@ const Field kFields[] = {
     {"padLeft", &DialogSnapshot::padLeftText},
     {"padRight", &DialogSnapshot::padRightText},
     {"copyTimestamps", &DialogSnapshot::copyTimestampChecked},
+    {"copyCompatible", &DialogSnapshot::copyCompatibleChecked},
     {"overwrite", &DialogSnapshot::overwriteChecked},
     {"vertFlip", &DialogSnapshot::vertFlipChecked},
     {"horiFlip", &DialogSnapshot::horiFlipChecked},

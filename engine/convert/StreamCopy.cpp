@@ -65,6 +65,7 @@ std::string VideoBlocker(const TOutputOptions& o, const AVStream& stream) {
   if (o.CropTop || o.CropBottom || o.CropLeft || o.CropRight) return "the picture is cropped";
   if (o.PadTop || o.PadBottom || o.PadLeft || o.PadRight) return "the picture is padded";
   if (!o.VideoFilters.empty()) return "a picture effect applies";
+  if (!o.WatermarkImage.empty() || !o.WatermarkText.empty()) return "a watermark is drawn";
   if (o.VideoBitrate > 0 || o.VideoMaxRate > 0 || o.VideoBufSize > 0) return "the bit rate is set";
   if (!o.VideoTag.empty()) return "the tag is set";
   return {};

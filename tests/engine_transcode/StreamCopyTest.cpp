@@ -140,6 +140,7 @@ TEST(StreamCopy, ASettingThatChangesAStreamConvertsOnlyThatStream) {
       {"crop", [](auto& o) { o.CropTop = 8; }, ".mp4", false, true, "cropped"},
       {"pad", [](auto& o) { o.PadLeft = 8; }, ".mp4", false, true, "padded"},
       {"effect", [](auto& o) { o.VideoFilters = "hflip"; }, ".mp4", false, true, "effect"},
+      {"watermark text", [](auto& o) { o.WatermarkText = "Brelvane"; }, ".mp4", false, true, "watermark"},
       {"video bit rate", [](auto& o) { o.VideoBitrate = 300000; }, ".mp4", false, true, "bit rate"},
       {"other video codec", [](auto& o) { o.VideoCodec = "mpeg4"; }, ".mp4", false, true, "\"mpeg4\""},
       {"encoder option line", [](auto& o) { o.ExtOptions = "crf=30"; }, ".mp4", false, false, "crf=30"},
