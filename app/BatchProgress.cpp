@@ -5,7 +5,10 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TfrmMain", text); }
+// The window's texts, under the window's translation context.
+struct MainText {
+  Q_DECLARE_TR_FUNCTIONS(TfrmMain)
+};
 
 }  // namespace
 
@@ -41,12 +44,12 @@ QString DurationText(qint64 ms) {
 
 QString RunFiguresText(const TRunFigures& f, bool running) {
   const QString gap = QStringLiteral("    ");
-  QString text = tr("已完成 %1/%2 个文件").arg(f.converted).arg(f.total);
-  if (f.failed > 0) text += tr("，失败 %1 个").arg(f.failed);
-  text += gap + tr("总进度 %1%").arg(f.percent);
-  text += gap + tr("已用时间 %1").arg(DurationText(f.elapsedMs));
-  if (running && f.leftMs >= 0) text += gap + tr("剩余时间 约 %1").arg(DurationText(f.leftMs));
-  if (f.speed > 0) text += gap + tr("速度 %1x").arg(f.speed, 0, 'f', 1);
+  QString text = MainText::tr("已完成 %1/%2 个文件").arg(f.converted).arg(f.total);
+  if (f.failed > 0) text += MainText::tr("，失败 %1 个").arg(f.failed);
+  text += gap + MainText::tr("总进度 %1%").arg(f.percent);
+  text += gap + MainText::tr("已用时间 %1").arg(DurationText(f.elapsedMs));
+  if (running && f.leftMs >= 0) text += gap + MainText::tr("剩余时间 约 %1").arg(DurationText(f.leftMs));
+  if (f.speed > 0) text += gap + MainText::tr("速度 %1x").arg(f.speed, 0, 'f', 1);
   return text;
 }
 

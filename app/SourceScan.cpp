@@ -74,7 +74,10 @@ TSourceFacts ProbeSource(TAVProbe& probe, const QString& fileName) {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TfrmMain", text); }
+// The window's texts, under the window's translation context.
+struct MainText {
+  Q_DECLARE_TR_FUNCTIONS(TfrmMain)
+};
 
 // Shared by the worker and the GUI thread.
 struct ScanState {
@@ -114,9 +117,9 @@ TSourceScan ScanSources(QWidget* parent, TAVProbe& probe, const QStringList& pat
     state.finished = true;
   });
 
-  QProgressDialog progress(tr("正在读取文件…"), tr("取消"), 0, 0, parent);
+  QProgressDialog progress(MainText::tr("正在读取文件…"), MainText::tr("取消"), 0, 0, parent);
   progress.setObjectName(QStringLiteral("dlgScan"));
-  progress.setWindowTitle(tr("添加视频"));
+  progress.setWindowTitle(MainText::tr("添加视频"));
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(400);
   progress.setAutoReset(false);

@@ -269,6 +269,12 @@ void Parse(const std::vector<std::string>& args, const PresetStore& presets, Cli
       std::optional<DialogSnapshot> loaded = presets.Load(*inlineValue, request.dialog, error);
       if (!loaded) throw UsageError(flag + ": " + error + " (see --list-presets)");
       request.dialog = std::move(*loaded);
+      // Without a dialog, a watermark the preset turns on is offered as the watermark flags offer
+      // it; the engine says when it cannot draw one.
+      DialogSnapshot& d = request.dialog;
+      d.hookImgEnabled = d.hookImgChecked;
+      d.hookTxtEnabled = d.hookTxtChecked;
+      d.ptssEnabled = d.ptssChecked;
       continue;
     }
     const auto valued = ValueFlags().find(flag);

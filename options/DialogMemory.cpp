@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSettings>
 
 #include "options/OptionFrm.h"
@@ -60,6 +61,19 @@ void TfrmOption::ApplySettings(const DialogSnapshot& s) {
   SetText(edtScale, s.scaleText);
   chkRotate->setChecked(s.rotateChecked);
   SetText(edtRotate, s.rotateText);
+
+  chkDelphiHookImg->setChecked(s.hookImgChecked);
+  SetText(syimg, s.hookImagePath);
+  chkDelphiHookTxt->setChecked(s.hookTxtChecked);
+  SetText(edtDelphiHookTxt, s.hookText);
+  SetText(zuo, s.hookLeftText);
+  SetText(you, s.hookTopText);
+  SetText(sysize, s.hookSizeText);
+  SetHookTextColor(QString::fromStdString(s.hookTextColor));
+  (s.ptssChecked ? rdoPTSs : rdoStandardHook)->setChecked(true);
+  SetText(edtPTSs, s.ptssText);
+  // Hidden, the box is looked at afresh when it shows.
+  if (isVisible()) UpdateHookControls();
 
   // A box checked already does not signal again, so every edit's Enabled state is set here.
   chkAudioVolumeClick();

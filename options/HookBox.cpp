@@ -84,9 +84,14 @@ void TfrmOption::Button1Click() {
 void TfrmOption::SpeedButton1Click() {
   const std::optional<QColor> chosen = FSeam.ChooseColor(this, FromBgrHex(HookTextColor));
   if (!chosen || !chosen->isValid()) return;
-  HookTextColor = BgrHex(*chosen);
+  SetHookTextColor(BgrHex(*chosen));
+}
+
+void TfrmOption::SetHookTextColor(const QString& bgrHex) {
+  const QColor colour = FromBgrHex(bgrHex);
+  HookTextColor = BgrHex(colour);
   QPalette pal = edtDelphiHookTxt->palette();
-  pal.setColor(QPalette::Text, *chosen);
+  pal.setColor(QPalette::Text, colour);
   edtDelphiHookTxt->setPalette(pal);
 }
 

@@ -205,6 +205,8 @@ class TfrmOption : public QDialog {
   void btnPreviewEffectClick();
 
   void UpdateHookControls();
+  // The watermark text's colour, as blue-green-red hex digits; anything else gives white.
+  void SetHookTextColor(const QString& bgrHex);
   void UpdatePreview();
   void SetupPreviewRange();
 

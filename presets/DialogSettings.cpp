@@ -59,6 +59,16 @@ const Field kFields[] = {
     {"scale", &DialogSnapshot::scaleText},
     {"rotateOn", &DialogSnapshot::rotateChecked},
     {"rotate", &DialogSnapshot::rotateText},
+    {"watermarkImageOn", &DialogSnapshot::hookImgChecked},
+    {"watermarkImage", &DialogSnapshot::hookImagePath},
+    {"watermarkTextOn", &DialogSnapshot::hookTxtChecked},
+    {"watermarkText", &DialogSnapshot::hookText},
+    {"watermarkLeft", &DialogSnapshot::hookLeftText},
+    {"watermarkTop", &DialogSnapshot::hookTopText},
+    {"watermarkSize", &DialogSnapshot::hookSizeText},
+    {"watermarkColor", &DialogSnapshot::hookTextColor},
+    {"watermarkTimesOn", &DialogSnapshot::ptssChecked},
+    {"watermarkTimes", &DialogSnapshot::ptssText},
     {"outputFolder", &DialogSnapshot::outPath, 0, true},
 };
 

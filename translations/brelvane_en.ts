@@ -262,6 +262,10 @@
         <source>任务列表</source>
         <translation>Task list</translation>
     </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>TfrmOption</name>
@@ -291,7 +295,7 @@
     </message>
     <message>
         <source>水印的显示时间段中有一个空的时间段.</source>
-        <translation>The watermark's periods contain an empty period.</translation>
+        <translation>The watermark&apos;s periods contain an empty period.</translation>
     </message>
     <message>
         <source>水印的显示时间段 &quot;%1&quot; 不是 开始-结束 的形式.</source>

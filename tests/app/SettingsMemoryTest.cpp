@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QRadioButton>
 #include <QSettings>
 
 #include "options/OptionFrm.h"
@@ -34,6 +35,13 @@ class SettingsMemoryTest : public WindowTest {
     d.chkNegate->setChecked(true);
     d.edtRotate->setText(QStringLiteral("90"));  // typed, box left unchecked
     d.edtOutPath->setText(outFolder);
+    d.chkDelphiHookTxt->setChecked(true);
+    d.edtDelphiHookTxt->setText(QStringLiteral("© 明 2026"));
+    d.zuo->setText(QStringLiteral("30"));
+    d.SetHookTextColor(QStringLiteral("0000FF"));
+    d.rdoPTSs->setChecked(true);
+    d.edtPTSs->setText(QStringLiteral("0-2000"));
+    d.chkCopyCompatible->setChecked(true);
   }
 };
 

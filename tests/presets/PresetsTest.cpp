@@ -49,6 +49,9 @@ DialogSnapshot Customised() {
   s.overwriteChecked = false;
   s.rotateChecked = true, s.rotateText = "90";
   s.scaleText = "宽:高 \"q\"\\";
+  s.copyCompatibleChecked = true;
+  s.hookTxtChecked = true, s.hookText = "© 明\n2026", s.hookTextColor = "FF0000";
+  s.ptssChecked = true, s.ptssText = "0-2000";
   return s;
 }
 
@@ -244,6 +247,11 @@ TEST(CommandLinePreset, LaterFlagsOverrideThePreset) {
          EXPECT_EQ(d.formatIndex, 7);
          EXPECT_FALSE(d.vertFlipChecked);
          EXPECT_EQ(d.videoBitRateText, "1 500");
+         EXPECT_TRUE(d.copyCompatibleChecked);
+         EXPECT_TRUE(d.hookTxtEnabled && d.hookTxtChecked);  // drawn without a dialog to enable it
+         EXPECT_EQ(d.hookText, "© 明\n2026");
+         EXPECT_TRUE(d.ptssEnabled && d.ptssChecked);
+         EXPECT_FALSE(d.hookImgEnabled);
        }},
       {"output folder kept",
        {"--out", folder.path().string(), "--preset", "mine", "a.avi"},
