@@ -82,18 +82,24 @@ bool OpenDecoder(AVStream* stream, std::vector<OptionLine>& lines, char kind, co
   return true;
 }
 
+AVRational FrameRateOf(const AVStream* st) {
+  if (st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0) return st->avg_frame_rate;
+  if (st->r_frame_rate.num > 0 && st->r_frame_rate.den > 0) return st->r_frame_rate;
+  return {0, 1};
+}
+
 // A source whose stated frame size would take more memory than the machine has is refused before
 // a single frame is allocated.
-bool VideoMemoryFits(const AVStream* stream, const std::string& fileName, std::string& error) {
-  const AVCodecParameters* par = stream->codecpar;
-  if (par->width <= 0 || par->height <= 0) return true;  // judged once the decoder knows the size
+bool VideoMemoryFits(const StreamChoice& streams, const std::string& fileName, std::string& error) {
+  const int width = streams.videoWidth, height = streams.videoHeight;
+  if (width <= 0 || height <= 0) return true;  // judged once the decoder knows the size
   const AVPixelFormat format =
-      par->format == AV_PIX_FMT_NONE ? AV_PIX_FMT_YUV420P : static_cast<AVPixelFormat>(par->format);
-  const int64_t need = VideoMemoryNeed(par->width, par->height, format);
+      streams.videoFormat == AV_PIX_FMT_NONE ? AV_PIX_FMT_YUV420P : streams.videoFormat;
+  const int64_t need = VideoMemoryNeed(width, height, format);
   const int64_t machine = MachineMemory();
   if (need >= 0 && (machine <= 0 || need <= machine)) return true;
-  error = "\"" + fileName + "\" claims a frame size of " + std::to_string(par->width) + "x" +
-          std::to_string(par->height) + ", which this machine cannot convert" +
+  error = "\"" + fileName + "\" claims a frame size of " + std::to_string(width) + "x" +
+          std::to_string(height) + ", which this machine cannot convert" +
           (need >= 0 ? " (about " + std::to_string(need >> 20) + " MB needed, " +
                            std::to_string(machine >> 20) + " MB present)"
                      : "");
@@ -117,10 +123,32 @@ int64_t InputSource::StartUs() const { return format->start_time == AV_NOPTS_VAL
 
 AVRational InputSource::VideoFrameRate() const {
   const AVStream* st = VideoStream();
-  if (!st) return {0, 1};
-  if (st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0) return st->avg_frame_rate;
-  if (st->r_frame_rate.num > 0 && st->r_frame_rate.den > 0) return st->r_frame_rate;
-  return {0, 1};
+  return st ? FrameRateOf(st) : AVRational{0, 1};
+}
+
+StreamChoice ChooseStreams(AVFormatContext* format, bool video, bool audio, const Note& note) {
+  StreamChoice streams;
+  if (video) streams.videoIndex = PickStream(format, AVMEDIA_TYPE_VIDEO, note);
+  if (audio) streams.audioIndex = PickStream(format, AVMEDIA_TYPE_AUDIO, note);
+  if (streams.videoIndex >= 0) {
+    const AVStream* st = format->streams[streams.videoIndex];
+    streams.videoWidth = st->codecpar->width;
+    streams.videoHeight = st->codecpar->height;
+    streams.videoFormat = static_cast<AVPixelFormat>(st->codecpar->format);
+    streams.videoFrameRate = FrameRateOf(st);
+  }
+  return streams;
+}
+
+bool StreamsUsable(const StreamChoice& streams, const std::string& fileName, bool dropVideo,
+                   std::string& error) {
+  if (streams.videoIndex >= 0 && !VideoMemoryFits(streams, fileName, error)) return false;
+  if (streams.videoIndex < 0 && streams.audioIndex < 0) {
+    error = "\"" + fileName + "\" has " + (dropVideo ? "no audio stream" : "no video or audio stream") +
+            " to convert";
+    return false;
+  }
+  return true;
 }
 
 bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines, const InputRequest& request,
@@ -163,15 +191,10 @@ bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines
     error = "Cannot read the streams of \"" + record.FileName + "\": " + errorText(err);
     return false;
   }
-  if (!request.dropVideo) source.videoIndex = PickStream(raw, AVMEDIA_TYPE_VIDEO, note);
-  if (!HasFlag(lines, "an")) source.audioIndex = PickStream(raw, AVMEDIA_TYPE_AUDIO, note);
-  if (source.videoIndex >= 0 && !VideoMemoryFits(source.VideoStream(), record.FileName, error)) return false;
-  if (source.videoIndex < 0 && source.audioIndex < 0) {
-    error = "\"" + record.FileName + "\" has " +
-            (request.dropVideo ? "no audio stream" : "no video or audio stream") + " to convert";
-    return false;
-  }
-  return true;
+  const StreamChoice streams = ChooseStreams(raw, !request.dropVideo, !HasFlag(lines, "an"), note);
+  source.videoIndex = streams.videoIndex;
+  source.audioIndex = streams.audioIndex;
+  return StreamsUsable(streams, record.FileName, request.dropVideo, error);
 }
 
 bool OpenDecoders(InputSource& source, bool video, bool audio, std::vector<OptionLine>& lines,

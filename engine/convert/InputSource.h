@@ -33,6 +33,24 @@ struct InputSource {
   AVRational VideoFrameRate() const;
 };
 
+// The streams a conversion takes from a source, and what the checks before a run judge them by.
+struct StreamChoice {
+  int videoIndex = -1;  // -1: no video taken
+  int audioIndex = -1;  // -1: no audio taken
+  int videoWidth = 0;   // the video stream's stated size and pixel format
+  int videoHeight = 0;
+  AVPixelFormat videoFormat = AV_PIX_FMT_NONE;
+  AVRational videoFrameRate = {0, 1};  // {0, 1} when unknown
+};
+
+// Picks the video (when `video`) and the audio (when `audio`) stream of an opened source as a
+// conversion does; cover art is not video. The choices worth telling go to note.
+StreamChoice ChooseStreams(AVFormatContext* format, bool video, bool audio, const Note& note);
+// The refusals that follow the picks: a frame size whose conversion would need more memory than
+// the machine has, or nothing to convert. False with `error` set.
+bool StreamsUsable(const StreamChoice& streams, const std::string& fileName, bool dropVideo,
+                   std::string& error);
+
 struct InputRequest {
   bool dropVideo = false;              // "vn=1"
   const PauseStop* control = nullptr;  // a stop interrupts blocking reads

@@ -6,6 +6,15 @@ namespace ff {
 
 bool PlanStreams(const TOutputOptions& output, const InputSource& source, const Note& note, StreamPlan& plan,
                  std::string& error) {
+  StreamChoice streams;
+  streams.videoIndex = source.videoIndex;
+  streams.audioIndex = source.audioIndex;
+  streams.videoFrameRate = source.VideoFrameRate();
+  return PlanStreams(output, streams, note, plan, error);
+}
+
+bool PlanStreams(const TOutputOptions& output, const StreamChoice& source, const Note& note, StreamPlan& plan,
+                 std::string& error) {
   plan = StreamPlan{};
   plan.muxerName = MuxerNameFor(output);
   if (plan.muxerName.empty()) {
@@ -17,7 +26,7 @@ bool PlanStreams(const TOutputOptions& output, const InputSource& source, const 
     error = "Unknown container \"" + plan.muxerName + "\"";
     return false;
   }
-  plan.disc = FindDiscTarget(output.TargetType, ChooseNorm(output.NormType, source.VideoFrameRate()));
+  plan.disc = FindDiscTarget(output.TargetType, ChooseNorm(output.NormType, source.videoFrameRate));
   const bool takesVideo = MuxerTakesVideo(plan.muxer) && !output.DisableVideo;
   const bool takesAudio = MuxerTakesAudio(plan.muxer);
   if (!takesVideo && source.audioIndex < 0) {

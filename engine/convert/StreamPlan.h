@@ -25,5 +25,8 @@ struct StreamPlan {
 // name, an audio-only output from a source without audio, no encoder).
 bool PlanStreams(const TOutputOptions& output, const InputSource& source, const Note& note, StreamPlan& plan,
                  std::string& error);
+// The same from the streams an earlier opening of the source chose.
+bool PlanStreams(const TOutputOptions& output, const StreamChoice& source, const Note& note, StreamPlan& plan,
+                 std::string& error);
 
 }  // namespace ff

@@ -4,6 +4,7 @@
 #include "engine/common/SourceFile.h"
 #include "engine/convert/EncodeStage.h"
 #include "engine/convert/InputSource.h"
+#include "engine/convert/KnownSources.h"
 #include "engine/convert/OptionLines.h"
 #include "engine/convert/PreviewPicture.h"
 #include "engine/convert/StreamCopy.h"
@@ -608,22 +609,53 @@ bool OpenSourceQuietly(const TInputOptions& input, ff::InputSource& source, std:
       input, lines, request, [](const std::string&) {}, source, error);
 }
 
-}  // namespace
-
-bool CheckInput(const TInputOptions& input, std::string& error) {
-  ff::ScopedLogSink threadSink(&QuietSink());
-  ff::InputSource source;
-  return OpenSourceQuietly(input, source, error);
+// The streams the conversion of this record will take, from an earlier opening of its source:
+// only when the record opens it as that opening did (the detected demuxer, no demuxer options).
+std::optional<ff::StreamChoice> KnownStreams(const TInputOptions& input, const ff::KnownSources* known) {
+  if (!known) return std::nullopt;
+  const std::vector<ff::OptionLine> lines = ff::ParseOptionLines(input.ExtOptions);
+  for (const ff::OptionLine& line : lines)
+    if (line.BaseName() != "vn" && line.BaseName() != "an") return std::nullopt;
+  const std::optional<ff::KnownSource> source = known->Find(input.FileName);
+  if (!source || (!input.FileFormat.empty() && input.FileFormat != source->formatName)) return std::nullopt;
+  ff::StreamChoice streams = source->streams;
+  if (ff::HasFlag(lines, "vn")) streams.videoIndex = -1;
+  if (ff::HasFlag(lines, "an")) streams.audioIndex = -1;
+  return streams;
 }
 
-bool CheckOutput(const TInputOptions& input, const TOutputOptions& output, std::string& error) {
-  if (!ff::CheckOutputPath(output.FileName, output.Overwrite, error)) return false;
+// The streams of the record's source, known or opened for the purpose; false with error set.
+bool CheckedStreams(const TInputOptions& input, const ff::KnownSources* known, ff::StreamChoice& streams,
+                    std::string& error) {
+  if (const std::optional<ff::StreamChoice> found = KnownStreams(input, known)) {
+    streams = *found;
+    return ff::StreamsUsable(streams, input.FileName,
+                             ff::HasFlag(ff::ParseOptionLines(input.ExtOptions), "vn"), error);
+  }
   ff::ScopedLogSink threadSink(&QuietSink());
   ff::InputSource source;
   if (!OpenSourceQuietly(input, source, error)) return false;
+  streams.videoIndex = source.videoIndex;
+  streams.audioIndex = source.audioIndex;
+  streams.videoFrameRate = source.VideoFrameRate();
+  return true;
+}
+
+}  // namespace
+
+bool CheckInput(const TInputOptions& input, std::string& error, const ff::KnownSources* known) {
+  ff::StreamChoice streams;
+  return CheckedStreams(input, known, streams, error);
+}
+
+bool CheckOutput(const TInputOptions& input, const TOutputOptions& output, std::string& error,
+                 const ff::KnownSources* known) {
+  if (!ff::CheckOutputPath(output.FileName, output.Overwrite, error)) return false;
+  ff::StreamChoice streams;
+  if (!CheckedStreams(input, known, streams, error)) return false;
   ff::StreamPlan plan;
   ff::WatermarkRequest watermark;
   return ff::PlanStreams(
-             output, source, [](const std::string&) {}, plan, error) &&
+             output, streams, [](const std::string&) {}, plan, error) &&
          ff::MakeWatermarkRequest(output, 0, watermark, error);
 }

@@ -5,14 +5,18 @@
 // Threading: RunTranscode runs on the calling thread until the task ends; several may run at once
 // on different threads. Callbacks are invoked on that thread and must not block.
 
-#include "engine/api/Options.h"
-#include "engine/api/Probe.h"
-#include "engine/convert/PauseStop.h"
-
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/api/Options.h"
+#include "engine/api/Probe.h"
+#include "engine/convert/PauseStop.h"
+
+namespace ff {
+class KnownSources;
+}
 
 struct TranscodeSettings {
   int encoderThreads = 0;  // threads per encoder; 0: FFmpeg's choice
@@ -50,6 +54,9 @@ TranscodeResult RunTranscode(const TInputOptions& input, const TOutputOptions& o
                              const TranscodeSettings& settings, PauseStop& control,
                              const TranscodeCallbacks& callbacks);
 
-// What can be checked before a run. False with error set.
-bool CheckInput(const TInputOptions& input, std::string& error);
-bool CheckOutput(const TInputOptions& input, const TOutputOptions& output, std::string& error);
+// What can be checked before a run. False with error set. With `known`, a source that an earlier
+// opening read and that has not changed since is judged from what that opening found instead of
+// being opened again, when the record opens it the same way.
+bool CheckInput(const TInputOptions& input, std::string& error, const ff::KnownSources* known = nullptr);
+bool CheckOutput(const TInputOptions& input, const TOutputOptions& output, std::string& error,
+                 const ff::KnownSources* known = nullptr);

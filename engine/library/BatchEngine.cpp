@@ -1,12 +1,12 @@
 #include "engine/library/BatchEngine.h"
 
-#include "engine/probe/MediaProbe.h"
-#include "engine/convert/Transcoder.h"
-
 #include <algorithm>
 #include <thread>
 
-BatchEngine::BatchEngine() : probe_(CreateMediaProbe()) {}
+#include "engine/convert/Transcoder.h"
+#include "engine/probe/MediaProbe.h"
+
+BatchEngine::BatchEngine() : probe_(CreateMediaProbe(&known_)) {}
 
 BatchEngine::~BatchEngine() { run_.reset(); }
 
@@ -15,7 +15,7 @@ int BatchEngine::AddInputFile(const std::string& fileName, const TInputOptions& 
   task.input = options;
   task.input.FileName = fileName;
   std::string error;
-  if (!CheckInput(task.input, error)) {
+  if (!CheckInput(task.input, error, &known_)) {
     lastError_ = error;
     return -1;
   }
@@ -32,7 +32,7 @@ bool BatchEngine::SetOutputFile(int index, const std::string& fileName, const TO
   TOutputOptions output = options;
   output.FileName = fileName;
   std::string error;
-  if (!CheckOutput(task.input, output, error)) {
+  if (!CheckOutput(task.input, output, error, &known_)) {
     lastError_ = error;
     return false;
   }

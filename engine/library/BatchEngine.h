@@ -4,12 +4,13 @@
 // Ownership: owns the probe and the current run. Threading: as IMediaEngine (one controlling
 // thread); the run's events come from its worker threads.
 
-#include "engine/api/MediaEngine.h"
-#include "engine/library/BatchRun.h"
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/api/MediaEngine.h"
+#include "engine/convert/KnownSources.h"
+#include "engine/library/BatchRun.h"
 
 class BatchEngine final : public IMediaEngine {
  public:
@@ -43,6 +44,8 @@ class BatchEngine final : public IMediaEngine {
   bool validIndex(int index) const { return index >= 0 && index < InputFileCount(); }
 
   TEngineEvents events_;
+  // What the probe read of each source, so that adding a task from it need not open it again.
+  ff::KnownSources known_;
   std::unique_ptr<TAVProbe> probe_;
   LiveSettings live_;
   TThreadPriority priority_ = TThreadPriority::Normal;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/common/FFmpegPtr.h"
+#include "engine/convert/KnownSources.h"
 #include "engine/convert/WatermarkFilter.h"
 #include "engine/probe/OutputPicture.h"
 #include "engine/probe/ProbeFrameReader.h"
@@ -54,11 +55,17 @@ std::optional<int64_t> indexedEnd(const AVFormatContext& context) {
 
 class MediaProbe final : public TAVProbe {
  public:
+  explicit MediaProbe(ff::KnownSources* known) : known_(known) {}
+
   bool LoadFile(const std::string& fileName, const std::string& formatName) override {
     Close();
+    const std::optional<ff::FileStamp> stamp = ff::StampOf(fileName);
     ProbeInput input = OpenProbeInput(fileName, formatName);
     if (!input.context) return fail(input.error);
     const AVFormatContext& context = *input.context;
+    // Before any frame is read, as a conversion's opening sees the streams.
+    const ff::KnownSource learned{
+        context.iformat->name, ff::ChooseStreams(input.context.get(), true, true, [](const std::string&) {})};
 
     if (const auto end = indexedEnd(context); end && input.fileSize > 0 && *end > input.fileSize)
       return fail("The file \"" + fileName + "\" is cut short: " + std::to_string(input.fileSize) +
@@ -80,6 +87,7 @@ class MediaProbe final : public TAVProbe {
       seekPending_ = true;
       reader_ = std::move(reader);
     }
+    if (known_ && stamp && formatName.empty()) known_->Remember(fileName, *stamp, learned);
     context_ = std::move(input.context);
     fileName_ = fileName;
     fileSize_ = input.fileSize;
@@ -193,6 +201,7 @@ class MediaProbe final : public TAVProbe {
     return longest;
   }
 
+  ff::KnownSources* const known_;  // told what each source loaded holds; may be null
   ff::InputContext context_;
   std::unique_ptr<ProbeFrameReader> reader_;  // borrows context_; released first
   std::string fileName_;
@@ -207,4 +216,6 @@ class MediaProbe final : public TAVProbe {
 
 }  // namespace
 
-std::unique_ptr<TAVProbe> CreateMediaProbe() { return std::make_unique<MediaProbe>(); }
+std::unique_ptr<TAVProbe> CreateMediaProbe(ff::KnownSources* known) {
+  return std::make_unique<MediaProbe>(known);
+}

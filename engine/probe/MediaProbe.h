@@ -10,4 +10,9 @@
 
 #include "engine/api/Probe.h"
 
-std::unique_ptr<TAVProbe> CreateMediaProbe();
+namespace ff {
+class KnownSources;
+}
+
+// known: told what every source loaded holds, for the checks of the tasks added from it.
+std::unique_ptr<TAVProbe> CreateMediaProbe(ff::KnownSources* known = nullptr);
