@@ -364,6 +364,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  FPendingAdds.reset();  // the files not yet in the list are not added
   FormCloseQuery();
   event->accept();
 }

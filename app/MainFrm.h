@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <exception>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -65,6 +66,16 @@ struct TTaskRecord {
   QString Failure;  // the engine's message when State is Failed
   qint64 PositionMs = 0;
   qint64 TotalMs = 0;  // from the progress reports; 0 until the first one
+};
+
+// The rest of a batch that takes the first file's settings, added a slice per turn of the event
+// loop; what could not be added is told once at the end.
+struct TPendingAdds {
+  DialogSnapshot Settings;
+  std::vector<TSourceFacts> Sources;
+  size_t Next = 0;
+  QStringList Unreadable;
+  QStringList Refused;
 };
 
 class TfrmMain : public QMainWindow {
@@ -226,6 +237,10 @@ class TfrmMain : public QMainWindow {
   void addOneFile(const QString& fileName);
   void addScanned(const TSourceScan& scan);
   bool addBuiltTask(const DialogSnapshot& settings, const TSourceFacts& source, QStringList* problems);
+  void addPendingSlice();
+  void endAdding(const QStringList& unreadable, const QStringList& refused);
+  // Sources are being read or added: the list is not to be changed or run meanwhile.
+  bool adding() const { return FScanning || FPendingAdds.has_value(); }
   QStringList mediaPatterns() const;
   bool registerTask(const TInputOptions& input, const TOutputOptions& output, QStringList* problems);
   void removeTask(int row);
@@ -252,6 +267,7 @@ class TfrmMain : public QMainWindow {
   bool FPaused = false;
   bool FScanning = false;        // a batch of sources is being probed
   bool FCloseAfterScan = false;  // the window was closed meanwhile
+  std::optional<TPendingAdds> FPendingAdds;
   TRunClock FRunClock;
   TRunFigures FLastRun;
   QString FCaption;  // the window title outside a run

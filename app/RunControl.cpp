@@ -11,7 +11,7 @@
 #include "tasks/ConcurrentFiles.h"
 
 void TfrmMain::btnStartClick() {
-  if (!syncEngineTasks()) return;
+  if (adding() || !syncEngineTasks()) return;
   FFVCL->SetLogLevel(static_cast<TLogLevel>(grpLogLevel->ItemIndex()));
   FFVCL->SetThreadPriority(static_cast<TThreadPriority>(grpPriority->ItemIndex()));
   btnAdd->setEnabled(false);

@@ -2,6 +2,7 @@
 // task before it runs, and the list's mouse and key actions.
 
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -19,6 +20,10 @@
 
 namespace {
 
+// A turn of the event loop adds files for at most this long, so that the window stays responsive
+// while a large folder goes into the list.
+constexpr qint64 kAddSliceMs = 10;
+
 // The settings for the other files of a batch: a clip belongs to the file it was marked on.
 DialogSnapshot WithoutClip(DialogSnapshot settings) {
   settings.cutClipEnabled = false;
@@ -35,7 +40,7 @@ QString FileNameLine(const QString& fileName, const QString& error) {
 }  // namespace
 
 void TfrmMain::AddFiles(const QStringList& paths) {
-  if (paths.isEmpty() || !btnAdd->isEnabled() || FRunGoing || FScanning) return;
+  if (paths.isEmpty() || !btnAdd->isEnabled() || FRunGoing || adding()) return;
   if (!prepareEngine()) return;
   addSources(paths);
 }
@@ -94,12 +99,40 @@ void TfrmMain::addScanned(const TSourceScan& scan) {
     const DialogSnapshot settings = frmOption->Snapshot();
     addBuiltTask(settings, SourceFactsOf(probe), &refused);
     if (!frmOption->SameForRest()) continue;
-    const DialogSnapshot rest = WithoutClip(settings);
-    for (int j = i + 1; j < count; ++j) addBuiltTask(rest, readable[j], &refused);
-    break;
+    frmOption->SetRestCount(0);
+    FPendingAdds.emplace();
+    FPendingAdds->Settings = WithoutClip(settings);
+    FPendingAdds->Sources.assign(readable.begin() + i + 1, readable.end());
+    FPendingAdds->Unreadable = unreadable;
+    FPendingAdds->Refused = refused;
+    btnAdd->setEnabled(false);
+    setTaskButtons(false);
+    addPendingSlice();
+    return;
   }
   frmOption->SetRestCount(0);
+  endAdding(unreadable, refused);
+}
 
+void TfrmMain::addPendingSlice() {
+  if (!FPendingAdds) return;
+  TPendingAdds& pending = *FPendingAdds;
+  QElapsedTimer slice;
+  slice.start();
+  while (pending.Next < pending.Sources.size() && slice.elapsed() < kAddSliceMs)
+    addBuiltTask(pending.Settings, pending.Sources[pending.Next++], &pending.Refused);
+  if (pending.Next < pending.Sources.size()) {
+    QTimer::singleShot(0, this, [this] { Application::Guard(this, [&] { addPendingSlice(); }); });
+    return;
+  }
+  const TPendingAdds done = std::move(pending);
+  FPendingAdds.reset();
+  btnAdd->setEnabled(true);
+  setTaskButtons(lvFiles->rowCount() > 0);
+  endAdding(done.Unreadable, done.Refused);
+}
+
+void TfrmMain::endAdding(const QStringList& unreadable, const QStringList& refused) {
   if (!unreadable.isEmpty())
     showMessage(tr("以下文件无法读取:") + QLatin1Char('\r') + unreadable.join(QLatin1Char('\n')));
   if (!refused.isEmpty())
@@ -108,7 +141,8 @@ void TfrmMain::addScanned(const TSourceScan& scan) {
 
 void TfrmMain::mnuEditClick() {
   const int row = selectedRow();
-  if (FRunGoing || row < 0 || row >= FTasks.size() || FTasks[row].State == TTaskState::Done) return;
+  if (FRunGoing || adding() || row < 0 || row >= FTasks.size() || FTasks[row].State == TTaskState::Done)
+    return;
   if (!prepareEngine()) return;
   TTaskRecord& task = FTasks[row];
   TAVProbe& probe = FFVCL->Probe();
@@ -178,7 +212,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (watched != lvFiles->viewport()) return QMainWindow::eventFilter(watched, event);
-  const bool canAdd = btnAdd->isEnabled() && !FRunGoing && !FScanning;
+  const bool canAdd = btnAdd->isEnabled() && !FRunGoing && !adding();
   switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {

@@ -170,7 +170,7 @@ void TfrmMain::appendTask(const TInputOptions& input, const TOutputOptions& outp
 }
 
 void TfrmMain::btnRemoveClick() {
-  if (FRunGoing) return;
+  if (FRunGoing || adding()) return;
   const QList<int> rows = selectedRows();
   if (rows.isEmpty()) return;
   for (auto row = rows.crbegin(); row != rows.crend(); ++row) removeTask(*row);
@@ -194,6 +194,7 @@ void TfrmMain::removeTask(int row) {
 }
 
 void TfrmMain::btnClearClick() {
+  if (adding()) return;
   if (FSeam.ShowMessage(this, tr("确信要清空列表吗？"), ApplicationTitle(), MsgIcon::Information,
                         MsgButtons::YesNo) != MsgAnswer::Yes)
     return;
@@ -210,6 +211,7 @@ void TfrmMain::btnClearClick() {
 }
 
 void TfrmMain::setTaskButtons(bool enabled) {
+  enabled = enabled && !FPendingAdds;  // they come back once the batch is in the list
   btnRemove->setEnabled(enabled);
   btnClear->setEnabled(enabled);
   btnStart->setEnabled(enabled);

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <deque>
 
 #include "app/BatchProgress.h"
@@ -177,6 +178,59 @@ TEST_F(BatchTest, ADroppedFolderAddsItsMediaFilesInNameOrder) {
   for (int i = 0; i < 200 && w.lvFiles->rowCount() == 0; ++i) QTest::qWait(5);
   EXPECT_EQ(answers.restTexts, QStringList{"对其余 3 个文件使用相同设置"});
   EXPECT_EQ(Inputs(), (QStringList{"clip2.avi", "clip10.AVI", "phone.mp4", "single.mkv"}));
+}
+
+// The files that take the first one's settings go in a slice per turn of the event loop; the list
+// cannot be changed, run or added to until the last is in, and the refusals come in one box then.
+TEST_F(BatchTest, ABigBatchGoesInOverSeveralTurnsWithTheListLocked) {
+  TfrmMain& w = Window();
+  ASSERT_TRUE(w.FFVCL->LoadAVLib(exeDir.path() + QStringLiteral("/avlib/")));
+  engine->onAddInput = [] { QThread::msleep(3); };  // 30 files take several slices
+  QStringList names;
+  for (int i = 1; i <= 30; ++i) names << QStringLiteral("clip%1.avi").arg(i);
+  engine->refusedInputs = {Source(QStringLiteral("clip7.avi")).toStdString(),
+                           Source(QStringLiteral("clip29.avi")).toStdString()};
+  AddThree({[](TfrmOption* d) { d->chkSameForRest->setChecked(true); }}, names);
+
+  const int firstTurn = w.lvFiles->rowCount();
+  ASSERT_LT(firstTurn, 28);
+  EXPECT_FALSE(w.btnAdd->isEnabled());
+  EXPECT_FALSE(w.btnStart->isEnabled());
+  w.btnStartClick();
+  w.AddFiles({Source(QStringLiteral("late.avi"))});
+  w.lvFiles->selectRow(0);
+  w.btnRemoveClick();
+  EXPECT_FALSE(engine->running);
+  EXPECT_EQ(w.lvFiles->rowCount(), firstTurn);
+  EXPECT_TRUE(seam.messages.empty());
+
+  QTRY_COMPARE_WITH_TIMEOUT(w.lvFiles->rowCount(), 28, 10000);
+  ExpectAligned(28);
+  EXPECT_EQ(Inputs().first(), QStringLiteral("clip1.avi"));
+  EXPECT_EQ(Inputs().last(), QStringLiteral("clip30.avi"));
+  EXPECT_FALSE(Inputs().contains(QStringLiteral("late.avi")));
+  EXPECT_TRUE(w.btnAdd->isEnabled());
+  EXPECT_TRUE(w.btnStart->isEnabled());
+  ASSERT_EQ(seam.messages.size(), 1u);
+  EXPECT_TRUE(seam.messages[0].text.startsWith(QStringLiteral("以下文件无法加入转换列表:\r")));
+  EXPECT_TRUE(seam.messages[0].text.contains(QStringLiteral("clip7.avi: No such file or directory")));
+  EXPECT_TRUE(seam.messages[0].text.contains(QStringLiteral("clip29.avi: No such file or directory")));
+}
+
+TEST_F(BatchTest, ClosingWhileABatchGoesInLeavesTheRestOut) {
+  TfrmMain& w = Window();
+  w.show();
+  ASSERT_TRUE(w.FFVCL->LoadAVLib(exeDir.path() + QStringLiteral("/avlib/")));
+  engine->onAddInput = [] { QThread::msleep(3); };
+  QStringList names;
+  for (int i = 1; i <= 30; ++i) names << QStringLiteral("clip%1.avi").arg(i);
+  AddThree({[](TfrmOption* d) { d->chkSameForRest->setChecked(true); }}, names);
+  const int firstTurn = w.lvFiles->rowCount();
+  ASSERT_LT(firstTurn, 30);
+  EXPECT_TRUE(w.close());
+  QTest::qWait(100);
+  EXPECT_EQ(w.lvFiles->rowCount(), firstTurn);
+  EXPECT_EQ(engine->InputFileCount(), firstTurn);
 }
 
 TEST_F(BatchTest, ChangingATaskBeforeItRuns) {

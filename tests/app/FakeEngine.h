@@ -65,7 +65,9 @@ class FakeEngine final : public IMediaEngine {
   bool refuseInput = false;
   bool refuseOutput = false;
   std::string error;
-  std::function<void()> onBreak;  // runs inside BreakConverting
+  std::function<void()> onBreak;     // runs inside BreakConverting
+  std::function<void()> onAddInput;  // runs inside AddInputFile
+  std::set<std::string> refusedInputs;
   // Record.
   std::vector<std::string> calls;  // "StartConvert 2", "SetPreview 0", ...
   std::vector<std::string> inputs;
@@ -83,7 +85,8 @@ class FakeEngine final : public IMediaEngine {
   void SetPreview(bool on) override { record("SetPreview", on); }
 
   int AddInputFile(const std::string& fileName, const TInputOptions& options) override {
-    if (refuseInput) {
+    if (onAddInput) onAddInput();
+    if (refuseInput || refusedInputs.count(fileName)) {
       error = "No such file or directory";
       return -1;
     }

@@ -1,12 +1,12 @@
-// Measures how long the GUI thread goes without handling events while the window runs a list of
-// tasks with the real engine. Not a test: prints the figures for a benchmark script.
+// Measures how long the GUI thread goes without handling events while the window, with the real
+// engine, runs a list of tasks, or adds the files of a dropped folder. Not a test: prints the
+// figures for a benchmark script.
 //   brelvane_window_stall <media file> [tasks=200] [at the same time=5]
+//   brelvane_window_stall --add <folder>   (one dialog, MP4, the same settings for the rest)
 
-#include "app/Application.h"
-#include "app/MainFrm.h"
-#include "tests/support/ScriptedDialogSeam.h"
-#include "builder/OptionBuilder.h"
-
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -14,13 +14,95 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-
 #include <cstdio>
+
+#include "app/Application.h"
+#include "app/MainFrm.h"
+#include "builder/OptionBuilder.h"
+#include "options/OptionFrm.h"
+#include "options/RadioGroup.h"
+#include "tests/support/ScriptedDialogSeam.h"
+
+namespace {
+
+// The longest gap between turns of the GUI thread's event loop (nested ones included), per phase.
+class StallClock {
+ public:
+  StallClock() {
+    tick_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick_, &QTimer::timeout, [this] { Turn(); });
+    clock_.start();
+    tick_.start(2);
+  }
+  void Turn() {
+    const qint64 now = clock_.elapsed();
+    longest_ = std::max(longest_, now - last_);
+    last_ = now;
+  }
+  // The longest stall since the last call; the gap up to now counts.
+  qint64 EndPhase() {
+    Turn();
+    return std::exchange(longest_, 0);
+  }
+  qint64 Elapsed() const { return clock_.elapsed(); }
+
+ private:
+  QElapsedTimer clock_;
+  QTimer tick_;
+  qint64 last_ = 0;
+  qint64 longest_ = 0;
+};
+
+// Drops a folder on the list, answers the one settings dialog (MP4, the same settings for the
+// rest) and prints the longest stalls until every file is in the list.
+int MeasureAdding(const QString& folder) {
+  ScriptedDialogSeam seam;
+  QTemporaryDir work;
+  TfrmMain window(seam, QCoreApplication::applicationDirPath(), {}, work.path());
+  window.show();
+  const int files = static_cast<int>(QDir(folder).entryList(QDir::Files).size());
+  qint64 scanMs = -1, dialogMs = -1, addingMs = -1, addedAtMs = -1;
+  StallClock stalls;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<TfrmOption*>(QApplication::activeModalWidget());
+    if (dialogMs < 0 && dialog && dialog->isVisible()) {
+      if (scanMs < 0) {
+        scanMs = stalls.EndPhase();  // from the drop to the dialog on screen
+        return;
+      }
+      dialog->grpFormats->SetItemIndex(9);
+      dialog->chkSameForRest->setChecked(true);
+      dialogMs = stalls.EndPhase();  // the dialog's own work while it is shown
+      dialog->done(1);
+      return;
+    }
+    if (dialogMs >= 0 && addingMs < 0 && window.lvFiles->rowCount() == files &&
+        !QApplication::activeModalWidget()) {
+      addingMs = stalls.EndPhase();
+      addedAtMs = stalls.Elapsed();
+      QCoreApplication::exit(0);
+    }
+  });
+  watch.start(20);
+  QTimer::singleShot(0, &window, [&] { window.AddFiles({folder}); });
+  const int result = QCoreApplication::exec();
+  std::printf(
+      "files %d, added %d in %lld ms; longest GUI stall: adding %lld ms, reading the folder %lld ms, "
+      "settings dialog %lld ms (timer 2 ms)\n",
+      files, static_cast<int>(window.lvFiles->rowCount()), static_cast<long long>(addedAtMs),
+      static_cast<long long>(addingMs), static_cast<long long>(scanMs), static_cast<long long>(dialogMs));
+  return result != 0 || window.lvFiles->rowCount() != files ? 1 : 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   Application application(argc, argv);
+  if (argc > 2 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--add"))
+    return MeasureAdding(QString::fromLocal8Bit(argv[2]));
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <media file> [tasks] [at the same time]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <media file> [tasks] [at the same time] | --add <folder>\n", argv[0]);
     return 2;
   }
   const QString source = QString::fromLocal8Bit(argv[1]);
@@ -30,7 +112,8 @@ int main(int argc, char** argv) {
   ScriptedDialogSeam seam;
   QTemporaryDir work;
   TfrmMain window(seam, QCoreApplication::applicationDirPath(), {}, work.path());
-  if (!window.FFVCL->LoadAVLib(QCoreApplication::applicationDirPath() + QLatin1Char('/') + window.AVLibFolder)) {
+  if (!window.FFVCL->LoadAVLib(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                               window.AVLibFolder)) {
     std::fprintf(stderr, "%s\n", qPrintable(window.FFVCL->LastErrMsg()));
     return 1;
   }
@@ -73,7 +156,8 @@ int main(int argc, char** argv) {
   const int result = QCoreApplication::exec();
   int done = 0;
   for (const auto& entry : window.slOutputFiles) done += entry.Done ? 1 : 0;
-  std::printf("tasks %d, at the same time %d, done %d, run %lld ms, longest GUI stall %lld ms (timer 10 ms)\n", tasks,
-              window.ConcurrentFiles, done, static_cast<long long>(clock.elapsed()), static_cast<long long>(longest));
+  std::printf(
+      "tasks %d, at the same time %d, done %d, run %lld ms, longest GUI stall %lld ms (timer 10 ms)\n", tasks,
+      window.ConcurrentFiles, done, static_cast<long long>(clock.elapsed()), static_cast<long long>(longest));
   return result;
 }
