@@ -16,6 +16,10 @@ namespace {
 
 QString FromStd(const std::string& s) { return QString::fromStdString(s); }
 
+// Built-in presets whose names read differently in another language; the name itself (the file,
+// --preset) stays as it is, only the drop-down shows it translated.
+[[maybe_unused]] constexpr const char* kTranslatedBuiltIns[] = {QT_TRANSLATE_NOOP("TfrmOption", "手机 MP4 720p")};
+
 }  // namespace
 
 QLayout* TfrmOption::CreatePresetRow() {
@@ -57,21 +61,22 @@ PresetStore& TfrmOption::Presets() {
 void TfrmOption::FillPresetList(const QString& current) {
   const QSignalBlocker quiet(cboPreset);
   cboPreset->clear();
-  for (const std::string& name : Presets().Names()) cboPreset->addItem(FromStd(name));
-  cboPreset->setCurrentIndex(cboPreset->findText(current));
+  for (const std::string& name : Presets().Names())
+    cboPreset->addItem(PresetStore::IsBuiltIn(name) ? tr(name.c_str()) : FromStd(name), FromStd(name));
+  cboPreset->setCurrentIndex(cboPreset->findData(current));
   UpdatePresetButtons();
 }
 
 void TfrmOption::UpdatePresetButtons() {
   const int index = cboPreset->currentIndex();
-  btnDeletePreset->setEnabled(index >= 0 && !PresetStore::IsBuiltIn(cboPreset->currentText().toStdString()));
+  btnDeletePreset->setEnabled(index >= 0 && !PresetStore::IsBuiltIn(cboPreset->currentData().toString().toStdString()));
 }
 
 void TfrmOption::cboPresetSelect(int index) {
   if (index < 0) return;
   std::string error;
   const std::optional<DialogSnapshot> loaded =
-      Presets().Load(cboPreset->itemText(index).toStdString(), Snapshot(), error);
+      Presets().Load(cboPreset->itemData(index).toString().toStdString(), Snapshot(), error);
   if (!loaded) {
     FSeam.ShowMessage(this, tr("预设无法读取:") + QLatin1Char('\r') + FromStd(error),
                       QApplication::applicationDisplayName(), MsgIcon::Information, MsgButtons::Ok);
@@ -98,7 +103,7 @@ void TfrmOption::btnSavePresetClick() {
 }
 
 void TfrmOption::btnDeletePresetClick() {
-  const QString name = cboPreset->currentText();
+  const QString name = cboPreset->currentData().toString();
   if (cboPreset->currentIndex() < 0) return;
   if (PresetStore::IsBuiltIn(name.toStdString())) {
     FSeam.ShowMessage(this, tr("内置预设不能删除"), QApplication::applicationDisplayName(),

@@ -613,6 +613,10 @@
         <source>确信要删除预设吗？</source>
         <translation>Do you really want to delete the preset?</translation>
     </message>
+    <message>
+        <source>手机 MP4 720p</source>
+        <translation>Phone MP4 720p</translation>
+    </message>
 </context>
 <context>
     <name>choices</name>

@@ -1,7 +1,9 @@
 // The interface language: the choice from locale and BRELVANE_LANG, and the window, the dialog and
 // Qt's own message-box buttons under each language.
 
+#include <QComboBox>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "app/Language.h"
@@ -52,6 +54,7 @@ struct LanguageCase {
   const char* autoChoice;
   const char* yes;
   const char* no;
+  const char* phonePreset;  // a built-in preset's name as the drop-down shows it
 };
 
 class LanguageWindowTest : public WindowTest, public ::testing::WithParamInterface<LanguageCase> {};
@@ -67,15 +70,21 @@ TEST_P(LanguageWindowTest, WindowDialogAndQtButtonsSpeakTheLanguage) {
   TfrmOption dialog(&w, seam, exeDir.path());
   EXPECT_EQ(dialog.btnOk->text(), QString::fromUtf8(c.dialogOk));
   EXPECT_EQ(dialog.grpAudioChannels->Button(0)->text(), QString::fromUtf8(c.autoChoice));
+  dialog.UsePresetFolder(workDir.path() + QStringLiteral("/presets"));
+  const int phone = dialog.cboPreset->findText(QString::fromUtf8(c.phonePreset));
+  ASSERT_GE(phone, 0);
+  emit dialog.cboPreset->activated(phone);  // loads under its own name whatever the language
+  EXPECT_EQ(dialog.Snapshot().videoBitRateText, "2000");
+  EXPECT_FALSE(dialog.btnDeletePreset->isEnabled());
 
   EXPECT_EQ(YesNoButtonTexts(&w), (QStringList{QString::fromUtf8(c.yes), QString::fromUtf8(c.no)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageWindowTest,
                          ::testing::Values(LanguageCase{UiLanguage::Chinese, "添加视频", "源视频", "确定",
-                                                        "自动", "是(&Y)", "否(&N)"},
+                                                        "自动", "是(&Y)", "否(&N)", "手机 MP4 720p"},
                                            LanguageCase{UiLanguage::English, "Add video", "Source", "OK",
-                                                        "Auto", "&Yes", "&No"}),
+                                                        "Auto", "&Yes", "&No", "Phone MP4 720p"}),
                          [](const ::testing::TestParamInfo<LanguageCase>& param) {
                            return param.param.language == UiLanguage::Chinese ? "Chinese" : "English";
                          });
