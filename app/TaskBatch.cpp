@@ -182,15 +182,9 @@ void TfrmMain::rebuildOutput(int row) {
   std::set<std::string> taken = takenOutputNames();
   taken.erase(task.Output.FileName);  // its own name is free for it
   const ProbeView view{task.Input.FileName, task.Source.formatName, task.Source.durationUs};
-  TInputOptions input;
-  TOutputOptions output;
-  InitInputOptions(input);
-  InitOutputOptions(output);
-  BuildOutputOptions(task.Settings, view, NamingContext{RegularFileExists, taken}, output);
-  BuildInputOptions(task.Settings, view, input);
-  task.Input = input;
-  task.Output = output;
-  const QString outputName = QString::fromStdString(output.FileName);
+  task.Output = BuildOutputOptions(task.Settings, view, NamingContext{RegularFileExists, taken});
+  task.Input = BuildInputOptions(task.Settings, view);
+  const QString outputName = QString::fromStdString(task.Output.FileName);
   slOutputFiles[row] = TOutputFileEntry{outputName, false, slOutputFiles[row].SourceFile};
   slOutputFolders[row] = ExtractFilePath(outputName);
   setCell(row, colOutput, ExtractFileName(outputName));

@@ -99,13 +99,10 @@ void TfrmMain::showAddOutcome(const AddTaskResult& added) {
 
 bool TfrmMain::addBuiltTask(const DialogSnapshot& settings, const TSourceFacts& source,
                             QStringList* problems) {
-  TInputOptions input;
-  TOutputOptions output;
-  InitInputOptions(input);
-  InitOutputOptions(output);
   const ProbeView view{source.fileName.toStdString(), source.formatName, source.durationUs};
-  BuildOutputOptions(settings, view, NamingContext{RegularFileExists, takenOutputNames()}, output);
-  BuildInputOptions(settings, view, input);
+  const TOutputOptions output =
+      BuildOutputOptions(settings, view, NamingContext{RegularFileExists, takenOutputNames()});
+  const TInputOptions input = BuildInputOptions(settings, view);
   return AddTask(input, output, source, &settings, problems);
 }
 

@@ -25,8 +25,8 @@ bool RegularFileExists(const std::string& path) {
   return std::filesystem::is_regular_file(std::filesystem::u8path(path), ec);
 }
 
-void BuildOutputOptions(const DialogSnapshot& dialog, const ProbeView& probe, const NamingContext& naming,
-                        TOutputOptions& output) {
+TOutputOptions BuildOutputOptions(const DialogSnapshot& dialog, const ProbeView& probe,
+                                  const NamingContext& naming) {
   TOutputOptions out;
   InitOutputOptions(out);
   const formats::OutputFormat& format = ChosenFormat(dialog);
@@ -51,16 +51,15 @@ void BuildOutputOptions(const DialogSnapshot& dialog, const ProbeView& probe, co
                         dialog.overwriteChecked};
   out.FileName = FreeOutputName(OutputBaseName(probe.fileName, dialog.outPath), out.FileExt, query);
   out.Overwrite = true;
-
-  output = out;
+  return out;
 }
 
-void BuildInputOptions(const DialogSnapshot& dialog, const ProbeView& probe, TInputOptions& input) {
+TInputOptions BuildInputOptions(const DialogSnapshot& dialog, const ProbeView& probe) {
   TInputOptions in;
   InitInputOptions(in);
   in.FileName = probe.fileName;
   in.FileFormat = probe.formatName;
   if (ClipSelected(dialog)) in.StartTime = GetClipStart(dialog, probe.durationUs);
   if (ChosenFormat(dialog).audioOnly) in.ExtOptions = "vn=1";
-  input = in;
+  return in;
 }

@@ -3,13 +3,13 @@
 // widgets, no FFmpeg. Pure functions of their arguments, apart from the file-existence query used
 // to pick a free output name.
 
-#include "builder/DialogSnapshot.h"
-#include "engine/api/Options.h"
-
 #include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
+
+#include "builder/DialogSnapshot.h"
+#include "engine/api/Options.h"
 
 // What the builder reads of the probe that holds the source.
 struct ProbeView {
@@ -29,6 +29,7 @@ struct NamingContext {
 // The real file-existence query.
 bool RegularFileExists(const std::string& path);
 
-void BuildOutputOptions(const DialogSnapshot& dialog, const ProbeView& probe, const NamingContext& naming,
-                        TOutputOptions& output);
-void BuildInputOptions(const DialogSnapshot& dialog, const ProbeView& probe, TInputOptions& input);
+// Each record starts from the defaults, so nothing of an earlier build survives.
+TOutputOptions BuildOutputOptions(const DialogSnapshot& dialog, const ProbeView& probe,
+                                  const NamingContext& naming);
+TInputOptions BuildInputOptions(const DialogSnapshot& dialog, const ProbeView& probe);

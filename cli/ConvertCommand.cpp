@@ -85,9 +85,7 @@ bool InShard(size_t place, const ShardRequest& shard) {
 // The output name a file of the list takes, known without reading the file: it depends only on
 // its path and the settings.
 void TakeOutputName(const CliRequest& request, const std::string& file, NamingContext& naming) {
-  TOutputOptions output;
-  BuildOutputOptions(request.dialog, ProbeView{file, {}, 0}, naming, output);
-  naming.takenNames.insert(output.FileName);
+  naming.takenNames.insert(BuildOutputOptions(request.dialog, ProbeView{file, {}, 0}, naming).FileName);
 }
 
 // Every source under the names it may be given by: an output must never be one of them.

@@ -34,10 +34,8 @@ void TfrmOption::btnPreviewEffectClick() {
                          FProbe->GetFileStreamInfo().Duration};
   NamingContext naming;
   naming.fileExists = [](const std::string&) { return false; };  // the preview writes nothing
-  TOutputOptions output;
-  TInputOptions input;
-  BuildOutputOptions(snapshot, source, naming, output);
-  BuildInputOptions(snapshot, source, input);
+  const TOutputOptions output = BuildOutputOptions(snapshot, source, naming);
+  const TInputOptions input = BuildInputOptions(snapshot, source);
   const int64_t timeUs = CurrentTimeUs();
   TFramePicture picture;
   bool made = false;

@@ -35,8 +35,8 @@ AddTaskResult AddTask(IMediaEngine& engine, const std::string& fileName, const T
   task.durationUs = source.durationUs;
   task.sourceBytes = probe.GetFileSize();
   task.keepExistingOutput = !settings->overwriteChecked;
-  BuildOutputOptions(*settings, source, naming, task.output);
-  BuildInputOptions(*settings, source, task.input);
+  task.output = BuildOutputOptions(*settings, source, naming);
+  task.input = BuildInputOptions(*settings, source);
   result.outcome =
       registration == Registration::Register ? RegisterTask(engine, task, result.error) : AddOutcome::Built;
   return result;

@@ -130,11 +130,8 @@ int main(int argc, char** argv) {
     const ProbeView view{probe.GetFileName(), probe.GetFormatName(), probe.GetFileStreamInfo().Duration};
     std::set<std::string> taken;
     for (const auto& entry : window.slOutputFiles) taken.insert(entry.FileName.toStdString());
-    TInputOptions input;
-    TOutputOptions output;
-    BuildOutputOptions(settings, view, NamingContext{RegularFileExists, taken}, output);
-    BuildInputOptions(settings, view, input);
-    window.AddTask(input, output);
+    window.AddTask(BuildInputOptions(settings, view),
+                   BuildOutputOptions(settings, view, NamingContext{RegularFileExists, taken}));
     probe.Close();
   }
   if (window.lvFiles->rowCount() != tasks) return 1;

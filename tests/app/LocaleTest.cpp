@@ -21,16 +21,10 @@ class LocaleTest : public WindowTest {
 
   std::string Records(const DialogSnapshot& d, const ProbeView& probe) {
     std::ostringstream out;
-    TInputOptions input;
-    TOutputOptions output;
-    InitInputOptions(input);
-    InitOutputOptions(output);
-    BuildOutputOptions(
+    const TOutputOptions output = BuildOutputOptions(
         d, probe,
-        NamingContext{[](const std::string& name) { return name.find("_(new_") == std::string::npos; }, {}},
-        output);
-    BuildInputOptions(d, probe, input);
-    PrintRecords(out, input, output);
+        NamingContext{[](const std::string& name) { return name.find("_(new_") == std::string::npos; }, {}});
+    PrintRecords(out, BuildInputOptions(d, probe), output);
     return out.str();
   }
 };

@@ -90,10 +90,9 @@ TEST(Clip, StartTimeAndDurationReachTheRecords) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const ProbeView probe{"/v/clip.avi", "avi", c.durationUs};
-    TInputOptions in;
-    TOutputOptions out;
-    BuildInputOptions(c.dialog, probe, in);
-    BuildOutputOptions(c.dialog, probe, NamingContext{[](const std::string&) { return false; }, {}}, out);
+    const TInputOptions in = BuildInputOptions(c.dialog, probe);
+    const TOutputOptions out =
+        BuildOutputOptions(c.dialog, probe, NamingContext{[](const std::string&) { return false; }, {}});
     EXPECT_EQ(in.StartTime, c.startTime);
     EXPECT_EQ(out.Duration, c.duration);
   }

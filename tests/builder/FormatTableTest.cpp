@@ -16,9 +16,7 @@ NamingContext NothingOnDisk() {
 }
 
 TOutputOptions BuildOutput(const DialogSnapshot& d, const ProbeView& probe = kProbe) {
-  TOutputOptions out;
-  BuildOutputOptions(d, probe, NothingOnDisk(), out);
-  return out;
+  return BuildOutputOptions(d, probe, NothingOnDisk());
 }
 
 DialogSnapshot Format(int index) {
@@ -80,8 +78,7 @@ TEST(FormatTable, EveryFormatForcesOnlyItsOwnFields) {
     expected.Overwrite = true;
     EXPECT_EQ(BuildOutput(Format(i)), expected);
 
-    TInputOptions in;
-    BuildInputOptions(Format(i), kProbe, in);
+    const TInputOptions in = BuildInputOptions(Format(i), kProbe);
     EXPECT_EQ(in.ExtOptions, c.audioOnly ? "vn=1" : "");
     EXPECT_EQ(in.FileName, "/v/clip.rmvb");
     EXPECT_EQ(in.FileFormat, "rm");

@@ -83,8 +83,7 @@ TEST_F(OutputNaming, BesideTheSourceOrInTheChosenFolder) {
     if (c.outDir) d.outPath = Path(c.outDir);
     NamingContext naming{RegularFileExists, {}};
     for (const char* t : c.taken) naming.takenNames.insert(Path(t));
-    TOutputOptions out;
-    BuildOutputOptions(d, ProbeView{Path(c.source), "", 0}, naming, out);
+    const TOutputOptions out = BuildOutputOptions(d, ProbeView{Path(c.source), "", 0}, naming);
     EXPECT_EQ(out.FileName, Path(c.expected));
     EXPECT_TRUE(out.Overwrite);
   }
@@ -100,9 +99,7 @@ TEST(OutputNamingPaths, DesignExamples) {
     d.outPath = outPath;
     d.overwriteChecked = overwrite;
     const NamingContext naming{[&](const std::string& p) { return filesExist && onDisk.count(p) > 0; }, {}};
-    TOutputOptions out;
-    BuildOutputOptions(d, ProbeView{"D:\\v\\clip.rmvb", "rm", 0}, naming, out);
-    return out.FileName;
+    return BuildOutputOptions(d, ProbeView{"D:\\v\\clip.rmvb", "rm", 0}, naming).FileName;
   };
   EXPECT_EQ(build(kMp4, "<same as input>", false, false), "D:\\v\\clip_(new).mp4");
   EXPECT_EQ(build(kPsp, "<same as input>", false, false), "D:\\v\\clip_(new)_psp.mp4");

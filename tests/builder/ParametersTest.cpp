@@ -17,9 +17,7 @@ TOutputOptions Build(const std::function<void(DialogSnapshot&)>& set) {
   DialogSnapshot d;
   d.formatIndex = kAvi;
   set(d);
-  TOutputOptions out;
-  BuildOutputOptions(d, kProbe, NamingContext{[](const std::string&) { return false; }, {}}, out);
-  return out;
+  return BuildOutputOptions(d, kProbe, NamingContext{[](const std::string&) { return false; }, {}});
 }
 
 TEST(TypedNumber, OnlySignedDecimal32BitWholeNumbersCount) {
@@ -158,15 +156,10 @@ TEST(Parameters, BuildingTwiceFromAnUnchangedDialogGivesEqualRecords) {
   d.vertFlipChecked = true, d.rotateChecked = true, d.rotateText = "x";
   d.cutClipEnabled = d.cutClipChecked = true, d.clipStartMs = 100, d.clipEndMs = 900;
   const NamingContext naming{[](const std::string&) { return false; }, {"/v/other_(new).mp4"}};
-  TOutputOptions out1, out2;
-  TInputOptions in1, in2;
-  // Nothing of a record handed in survives: every build starts from the defaults.
-  out2.ExtOptions = in2.ExtOptions = "junk=1";
-  out2.PadColor = 255;
-  BuildOutputOptions(d, kProbe, naming, out1);
-  BuildInputOptions(d, kProbe, in1);
-  BuildOutputOptions(d, kProbe, naming, out2);
-  BuildInputOptions(d, kProbe, in2);
+  const TOutputOptions out1 = BuildOutputOptions(d, kProbe, naming);
+  const TInputOptions in1 = BuildInputOptions(d, kProbe);
+  const TOutputOptions out2 = BuildOutputOptions(d, kProbe, naming);
+  const TInputOptions in2 = BuildInputOptions(d, kProbe);
   EXPECT_EQ(out1, out2);
   EXPECT_EQ(in1, in2);
   EXPECT_EQ(in1.StartTime, 100);

@@ -13,9 +13,7 @@ TOutputOptions Build(const std::function<void(DialogSnapshot&)>& set) {
   set(d);
   NamingContext naming;
   naming.fileExists = [](const std::string&) { return false; };
-  TOutputOptions out;
-  BuildOutputOptions(d, ProbeView{"/v/clip.avi", "avi", 10'000'000}, naming, out);
-  return out;
+  return BuildOutputOptions(d, ProbeView{"/v/clip.avi", "avi", 10'000'000}, naming);
 }
 
 void Image(DialogSnapshot& d) {

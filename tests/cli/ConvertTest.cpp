@@ -104,10 +104,8 @@ TEST(ConvertCommand, DryRunPrintsTheBuildersRecords) {
   std::ostringstream expected;
   NamingContext naming{RegularFileExists, {}};
   for (int task = 0; task < 2; ++task) {
-    TInputOptions in;
-    TOutputOptions output;
-    BuildOutputOptions(d, probe, naming, output);
-    BuildInputOptions(d, probe, in);
+    const TOutputOptions output = BuildOutputOptions(d, probe, naming);
+    const TInputOptions in = BuildInputOptions(d, probe);
     naming.takenNames.insert(output.FileName);
     PrintRecords(expected, in, output);
   }

@@ -12,9 +12,7 @@ TOutputOptions Records(std::vector<std::string> args) {
   EXPECT_EQ(r.error, "");
   NamingContext naming;
   naming.fileExists = [](const std::string&) { return false; };
-  TOutputOptions out;
-  BuildOutputOptions(r.request.dialog, ProbeView{"/v/a.avi", "avi", 10'000'000}, naming, out);
-  return out;
+  return BuildOutputOptions(r.request.dialog, ProbeView{"/v/a.avi", "avi", 10'000'000}, naming);
 }
 
 TEST(WatermarkFlags, SetTheRecordsAsTheDialogWould) {

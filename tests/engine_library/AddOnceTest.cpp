@@ -130,8 +130,8 @@ TEST(AddOnce, ProbedSourcesAreRegisteredWithoutOpeningThem) {
     SCOPED_TRACE(source.fileName);
     OpenCounter opens(source.fileName);
     NewTask task;
-    BuildOutputOptions(settings, source, NamingContext{RegularFileExists, {}}, task.output);
-    BuildInputOptions(settings, source, task.input);
+    task.output = BuildOutputOptions(settings, source, NamingContext{RegularFileExists, {}});
+    task.input = BuildInputOptions(settings, source);
     std::string error;
     EXPECT_EQ(RegisterTask(*engine, task, error), AddOutcome::Added) << error;
     EXPECT_EQ(opens.Take(), 0);
@@ -213,8 +213,8 @@ TEST(AddOnce, RefusalsReadTheSameWithoutOpening) {
       auto engine = CreateEngine();
       NewTask task;
       const ProbeView view{c.source, "", 0};
-      BuildOutputOptions(settings, view, NamingContext{RegularFileExists, {}}, task.output);
-      BuildInputOptions(settings, view, task.input);
+      task.output = BuildOutputOptions(settings, view, NamingContext{RegularFileExists, {}});
+      task.input = BuildInputOptions(settings, view);
       c.records(task);
       TAVProbe& probe = engine->Probe();
       if (probedFirst) {

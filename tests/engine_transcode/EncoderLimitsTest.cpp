@@ -47,8 +47,8 @@ void BuilderRecords(const std::string& format, const std::string& source, int64_
   dialog.formatIndex = static_cast<int>(it - choices::kFormats.begin());
   dialog.outPath = OutPath("");
   const ProbeView probe{source, {}, durationUs};
-  BuildOutputOptions(dialog, probe, NamingContext{[](const std::string&) { return false; }, {}}, out);
-  BuildInputOptions(dialog, probe, in);
+  out = BuildOutputOptions(dialog, probe, NamingContext{[](const std::string&) { return false; }, {}});
+  in = BuildInputOptions(dialog, probe);
 }
 
 TEST(EncoderLimits, HiResFlacConvertsToWindowsMedia) {

@@ -37,8 +37,8 @@ Records RecordsFor(const std::string& source, std::string_view format) {
   dialog.overwriteChecked = true;
   const ProbeView probe{source, "", 0};
   Records records;
-  BuildOutputOptions(dialog, probe, NamingContext{RegularFileExists, {}}, records.output);
-  BuildInputOptions(dialog, probe, records.input);
+  records.output = BuildOutputOptions(dialog, probe, NamingContext{RegularFileExists, {}});
+  records.input = BuildInputOptions(dialog, probe);
   return records;
 }
 

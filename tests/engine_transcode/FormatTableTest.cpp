@@ -92,10 +92,8 @@ TEST_P(FormatTable, ConvertsClipToExpectedStreams) {
   dialog.formatIndex = static_cast<int>(format - formats::kOutputFormats);
   dialog.outPath = OutPath("");
   const ProbeView probe{kClips[clip].make(), "", 0};
-  TInputOptions in;
-  BuildInputOptions(dialog, probe, in);
-  TOutputOptions out;
-  BuildOutputOptions(dialog, probe, NamingContext{}, out);
+  const TInputOptions in = BuildInputOptions(dialog, probe);
+  TOutputOptions out = BuildOutputOptions(dialog, probe, NamingContext{});
   // One name per case, so that cases running at the same time never share a file.
   out.FileName = OutPath(std::string("table_") + f.item + "_" + kClips[clip].name + "_(new)" + out.FileExt);
 
