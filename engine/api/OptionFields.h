@@ -1,10 +1,8 @@
 #pragma once
-// Field lists of the two records, in record order, for code that must treat every field alike
-// (comparison, printing). Add a field here when it is added to the record.
+// Field lists of the two records, in record order, for code that must name every field (printing).
+// Add a field here when it is added to the record; comparison needs no list (operator== is defaulted).
 
 #include "engine/api/Options.h"
-
-#include <tuple>
 
 template <class Record, class Visitor>
 void VisitInputFields(Record& r, Visitor&& v) {
@@ -60,12 +58,4 @@ void VisitOutputFields(Record& r, Visitor&& v) {
   v("WatermarkTimes", r.WatermarkTimes);
   v("HookTimeRange", r.HookTimeRange);
   v("HookBeforeEvent", r.HookBeforeEvent);
-}
-
-inline auto OutputFieldsTie(const TOutputOptions& r) {
-  return std::tie(r.FileName, r.FileExt, r.FileFormat, r.AudioCodec, r.AudioVolume, r.AudioChannels, r.AudioSampleRate, r.AudioBitrate, r.VideoCodec, r.DisableVideo, r.FrameRate, r.FrameSize, r.AspectRatio, r.CropTop, r.CropBottom, r.CropLeft, r.CropRight, r.PadTop, r.PadBottom, r.PadLeft, r.PadRight, r.PadColor, r.VideoBitrate, r.VideoTag, r.VideoFilters, r.Overwrite, r.CopyTimestamp, r.CopyCompatible, r.Duration, r.VideoMaxRate, r.VideoBufSize, r.TargetType, r.NormType, r.TargetMode, r.ExtOptions, r.WatermarkImage, r.WatermarkText, r.WatermarkLeft, r.WatermarkTop, r.WatermarkTextSize, r.WatermarkTextColor, r.WatermarkTimes, r.HookTimeRange, r.HookBeforeEvent);
-}
-
-inline bool operator==(const TOutputOptions& a, const TOutputOptions& b) {
-  return OutputFieldsTie(a) == OutputFieldsTie(b);
 }

@@ -14,6 +14,8 @@ struct TInputOptions {
   std::string FileFormat;  // input format forced by name; empty: detect
   int32_t StartTime = -1;  // ms; accurate start in the source; negative: from the beginning
   std::string ExtOptions;  // option lines "name=value", each ended by CR LF (a lone line may not be)
+
+  bool operator==(const TInputOptions&) const = default;
 };
 
 // Output side of a task. Field order is the record order that tools print.
@@ -63,17 +65,12 @@ struct TOutputOptions {
   std::string WatermarkTimes;             // "0-5000,10000-15000": ms of the output; read when HookTimeRange
   bool HookTimeRange = false;             // the watermark shows only in WatermarkTimes
   bool HookBeforeEvent = false;           // watermark drawn before the encoder hook (not supported)
+
+  bool operator==(const TOutputOptions&) const = default;
 };
 
 inline void InitInputOptions(TInputOptions& o) { o = TInputOptions{}; }
 inline void InitOutputOptions(TOutputOptions& o) { o = TOutputOptions{}; }
-
-inline bool operator==(const TInputOptions& a, const TInputOptions& b) {
-  return a.FileName == b.FileName && a.FileFormat == b.FileFormat && a.StartTime == b.StartTime &&
-         a.ExtOptions == b.ExtOptions;
-}
-
-// operator== for TOutputOptions is in OptionFields.h, derived from the field list.
 
 // The conversion component's exception class: the window shows it with a warning icon instead of
 // an error icon.

@@ -1,16 +1,17 @@
 // Reading the command line into the dialog's state, and the settings each source gets from it.
-#include "cli/CommandLine.h"
-#include "cli/ProgressText.h"
-#include "cli/RecordPrinter.h"
-#include "cli/TaskSettings.h"
-#include "engine/api/OptionFields.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <string>
 #include <tuple>
+#include <vector>
+
+#include "cli/CommandLine.h"
+#include "cli/ProgressText.h"
+#include "cli/RecordPrinter.h"
+#include "cli/TaskSettings.h"
 
 namespace {
 
@@ -238,11 +239,29 @@ TEST(RecordPrinter, EveryFieldInRecordOrderWithEscapedTexts) {
   EXPECT_NE(s.find("\noutput.DisableVideo=false\n"), std::string::npos);
   EXPECT_NE(s.find("\noutput.Overwrite=true\n"), std::string::npos);
   EXPECT_EQ(s.substr(s.size() - 30), "output.HookBeforeEvent=false\n\n");
-  int fields = 0;
-  auto count = [&fields](const char*, const auto&) { ++fields; };
-  VisitInputFields(in, count);
-  VisitOutputFields(out, count);
-  EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), fields + 1);
+  // Every field of the two records, in record order, written out here apart from the printer's list.
+  const std::vector<std::string> expected = {
+      "input.FileName",        "input.FileFormat",         "input.StartTime",
+      "input.ExtOptions",      "output.FileName",          "output.FileExt",
+      "output.FileFormat",     "output.AudioCodec",        "output.AudioVolume",
+      "output.AudioChannels",  "output.AudioSampleRate",   "output.AudioBitrate",
+      "output.VideoCodec",     "output.DisableVideo",      "output.FrameRate",
+      "output.FrameSize",      "output.AspectRatio",       "output.CropTop",
+      "output.CropBottom",     "output.CropLeft",          "output.CropRight",
+      "output.PadTop",         "output.PadBottom",         "output.PadLeft",
+      "output.PadRight",       "output.PadColor",          "output.VideoBitrate",
+      "output.VideoTag",       "output.VideoFilters",      "output.Overwrite",
+      "output.CopyTimestamp",  "output.CopyCompatible",    "output.Duration",
+      "output.VideoMaxRate",   "output.VideoBufSize",      "output.TargetType",
+      "output.NormType",       "output.TargetMode",        "output.ExtOptions",
+      "output.WatermarkImage", "output.WatermarkText",     "output.WatermarkLeft",
+      "output.WatermarkTop",   "output.WatermarkTextSize", "output.WatermarkTextColor",
+      "output.WatermarkTimes", "output.HookTimeRange",     "output.HookBeforeEvent"};
+  std::vector<std::string> printed;
+  std::istringstream lines(s);
+  for (std::string line; std::getline(lines, line) && !line.empty();)
+    printed.push_back(line.substr(0, line.find('=')));
+  EXPECT_EQ(printed, expected);
 }
 
 TEST(ProgressText, PercentFpsTimeSizeAndEta) {
