@@ -30,5 +30,7 @@ target_link_libraries(brelvane_window PUBLIC brelvane_common brelvane_seam_api b
 qt_add_translations(brelvane_window TS_FILES ${CMAKE_SOURCE_DIR}/translations/brelvane_en.ts
                     RESOURCE_PREFIX /i18n)
 
+brelvane_room(brelvane_window PUBLIC app)
+
 add_executable(brelvane main.cpp)
 target_link_libraries(brelvane PRIVATE brelvane_window brelvane_seam_qt)
