@@ -31,6 +31,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+class QVBoxLayout;
 class TImage;
 class TRadioGroup;
 class TTrackBar;
@@ -223,6 +224,18 @@ class TfrmOption : public QDialog {
 
  private:
   void CreateControls();
+  // One per box or row of the dialog, called by CreateControls in the order of the columns.
+  QGroupBox* CreateClipBox();
+  void CreateOutputChoices(QVBoxLayout* left);
+  void CreateSourceInfoBox();
+  QGroupBox* CreateHookBox();
+  QGroupBox* CreateEffectsBox();
+  void CreateDialogButtons(QVBoxLayout* middle);
+  void CreateStreamBoxes(QVBoxLayout* right);
+  QGroupBox* CreateVolumeBox();
+  QGroupBox* CreateFrameSizeBox();
+  QGroupBox* CreateBitRateBox();
+  QGroupBox* CreatePadCropBox();
   QLayout* CreatePresetRow();
   void ConnectPresetHandlers();
   PresetStore& Presets();
