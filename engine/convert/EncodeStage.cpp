@@ -137,22 +137,20 @@ bool AllocEncoder(const AVCodec* codec, const LogSink* sink, EncodeStage& stage,
   return true;
 }
 
-}  // namespace
+// Frames of an unknown pixel format reach the filters as the usual YUV 4:2:0.
+AVPixelFormat SourcePixelFormat(const AVCodecContext& decoder) {
+  return decoder.pix_fmt == AV_PIX_FMT_NONE ? AV_PIX_FMT_YUV420P : decoder.pix_fmt;
+}
 
-bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& error) {
+// What the video's filters must make: the frame size, rate, aspect and pixel format that the
+// record, the disc target and the encoder allow, and the user's crop, pad, effects and watermark.
+bool ChooseVideoOutput(const StageContext& c, VideoChainRequest& request, std::string& error) {
   const AVCodec* codec = c.plan.videoEncoder;
   const AVCodecContext* dec = c.source.videoDecoder.get();
-  const AVStream* in = c.source.VideoStream();
   const DiscTarget* disc = c.plan.disc;
 
-  if (dec->width <= 0 || dec->height <= 0) {
-    error =
-        std::string("The source's video (") + avcodec_get_name(dec->codec_id) + ") has no known frame size";
-    return false;
-  }
-  VideoChainRequest request;
-  request.sourceRotation = DisplayRotation(
-      reinterpret_cast<const int32_t*>(av_stream_get_side_data(in, AV_PKT_DATA_DISPLAYMATRIX, nullptr)));
+  request.sourceRotation = DisplayRotation(reinterpret_cast<const int32_t*>(
+      av_stream_get_side_data(c.source.VideoStream(), AV_PKT_DATA_DISPLAYMATRIX, nullptr)));
   if (request.sourceRotation)
     c.note("The source is shown turned by " + std::to_string(request.sourceRotation) +
            " degrees: the picture is turned");
@@ -182,11 +180,10 @@ bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& err
     rate = {25, 1};
     c.note("The source's frame rate is unknown: using 25");
   }
-  const AVRational codable = ChooseFrameRate(codec, rate);
-  if (av_cmp_q(codable, rate) != 0)
-    c.note("Frame rate " + RateText(rate) + " changed to " + RateText(codable) + " for encoder \"" +
+  request.frameRate = ChooseFrameRate(codec, rate);
+  if (av_cmp_q(request.frameRate, rate) != 0)
+    c.note("Frame rate " + RateText(rate) + " changed to " + RateText(request.frameRate) + " for encoder \"" +
            codec->name + "\"");
-  request.frameRate = codable;
   request.displayAspect = ParseAspect(c.record.AspectRatio);
 
   AVPixelFormat asked = AV_PIX_FMT_NONE;
@@ -195,35 +192,47 @@ bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& err
     asked = av_get_pix_fmt(line.value.c_str());
     line.used = asked != AV_PIX_FMT_NONE;
   }
-  const AVPixelFormat sourceFormat = dec->pix_fmt == AV_PIX_FMT_NONE ? AV_PIX_FMT_YUV420P : dec->pix_fmt;
+  const AVPixelFormat sourceFormat = SourcePixelFormat(*dec);
   request.pixelFormat = ChoosePixelFormat(codec, sourceFormat, asked);
   if (request.pixelFormat != sourceFormat)
     c.note(std::string("Pixel format ") + av_get_pix_fmt_name(sourceFormat) + " changed to " +
            av_get_pix_fmt_name(request.pixelFormat) + " for encoder \"" + codec->name + "\"");
+  return true;
+}
 
+// The filters from the decoded frames to the request; built again at the encoder's nearest frame
+// size when it cannot take the one they make.
+bool BuildVideoFilterPipe(const StageContext& c, VideoChainRequest& request, EncodeStage& stage,
+                          std::string& error) {
+  const AVCodec* codec = c.plan.videoEncoder;
+  const AVCodecContext* dec = c.source.videoDecoder.get();
   stage.kind = AVMEDIA_TYPE_VIDEO;
   stage.sink = c.sink;
   stage.input.width = dec->width;
   stage.input.height = dec->height;
-  stage.input.format = sourceFormat;
+  stage.input.format = SourcePixelFormat(*dec);
   if (dec->sample_aspect_ratio.num > 0 && dec->sample_aspect_ratio.den > 0)
     stage.input.sampleAspect = dec->sample_aspect_ratio;
-  stage.inputTimeBase = in->time_base;
+  stage.inputTimeBase = c.source.VideoStream()->time_base;
   const std::string sourceArgs = SourceArgs(stage.kind, stage.input, stage.inputTimeBase);
   std::string chain;
   if (!BuildVideoChain(request, chain, error)) return false;
   if (!BuildFilterPipe(AVMEDIA_TYPE_VIDEO, sourceArgs, chain, c.sink, stage.filters, error)) return false;
   const FrameSize made{av_buffersink_get_w(stage.filters.sink), av_buffersink_get_h(stage.filters.sink)};
   const FrameSize snapped = SnapFrameSize(codec, request.pixelFormat, made);
-  if (!(snapped == made)) {
-    c.note("Frame size " + SizeText(made.width, made.height) + " changed to " +
-           SizeText(snapped.width, snapped.height) + " for encoder \"" + codec->name + "\"");
-    request.width = snapped.width;
-    request.height = snapped.height;
-    if (!BuildVideoChain(request, chain, error)) return false;
-    if (!BuildFilterPipe(AVMEDIA_TYPE_VIDEO, sourceArgs, chain, c.sink, stage.filters, error)) return false;
-  }
+  if (snapped == made) return true;
+  c.note("Frame size " + SizeText(made.width, made.height) + " changed to " +
+         SizeText(snapped.width, snapped.height) + " for encoder \"" + codec->name + "\"");
+  request.width = snapped.width;
+  request.height = snapped.height;
+  if (!BuildVideoChain(request, chain, error)) return false;
+  return BuildFilterPipe(AVMEDIA_TYPE_VIDEO, sourceArgs, chain, c.sink, stage.filters, error);
+}
 
+// The encoder takes what the filters make, at the record's or the disc target's rates.
+bool OpenVideoEncoder(const StageContext& c, AVRational frameRate, EncodeStage& stage, std::string& error) {
+  const AVCodec* codec = c.plan.videoEncoder;
+  const DiscTarget* disc = c.plan.disc;
   if (!AllocEncoder(codec, c.sink, stage, error)) return false;
   AVCodecContext* enc = stage.encoder.get();
   AVFilterContext* out = stage.filters.sink;
@@ -232,7 +241,7 @@ bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& err
   enc->pix_fmt = static_cast<AVPixelFormat>(av_buffersink_get_format(out));
   enc->sample_aspect_ratio = av_buffersink_get_sample_aspect_ratio(out);
   enc->framerate = av_buffersink_get_frame_rate(out);
-  if (enc->framerate.num <= 0) enc->framerate = codable;
+  if (enc->framerate.num <= 0) enc->framerate = frameRate;
   enc->time_base = av_inv_q(enc->framerate);
   enc->bit_rate = c.record.VideoBitrate > 0 ? c.record.VideoBitrate
                   : disc                    ? disc->videoBitrate
@@ -260,9 +269,25 @@ bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& err
   if (!OpenEncoder(c, stage, 'v', error)) return false;
   stage.stream->avg_frame_rate = enc->framerate;
   stage.stream->sample_aspect_ratio = enc->sample_aspect_ratio;
+  return true;
+}
+
+}  // namespace
+
+bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& error) {
+  const AVCodecContext* dec = c.source.videoDecoder.get();
+  if (dec->width <= 0 || dec->height <= 0) {
+    error =
+        std::string("The source's video (") + avcodec_get_name(dec->codec_id) + ") has no known frame size";
+    return false;
+  }
+  VideoChainRequest request;
+  if (!ChooseVideoOutput(c, request, error)) return false;
+  if (!BuildVideoFilterPipe(c, request, stage, error)) return false;
+  if (!OpenVideoEncoder(c, request.frameRate, stage, error)) return false;
   // Frames of another size later in the source are scaled to this one.
-  request.width = enc->width;
-  request.height = enc->height;
+  request.width = stage.encoder->width;
+  request.height = stage.encoder->height;
   return BuildVideoChain(request, stage.rebuildChain, error);
 }
 
