@@ -49,6 +49,12 @@ struct ClipWindow {
   bool seek = false;
 };
 
+// The source's streams that go into the output as they are; null for one converted or absent.
+struct CopiedStreams {
+  AVStream* video = nullptr;
+  AVStream* audio = nullptr;
+};
+
 // Which stream a decoded frame came from, and everything about it that the loop tracks.
 struct SourceStream {
   AVCodecContext* decoder = nullptr;
@@ -74,6 +80,13 @@ class Conversion {
 
  private:
   bool SetUp(std::string& error);
+  void ReadOptionLines();
+  bool OpenSource(CopiedStreams& copied, std::string& error);
+  void SetClipWindow();
+  bool SetUpOutputStreams(const CopiedStreams& copied, std::string& error);
+  bool WriteHeader(std::string& error);
+  void WarnUnusedLines() const;
+  void SeekToClipStart();
   bool Pump(std::string& error);
   bool HandlePacket(AVPacket* packet, std::string& error);
   bool CopyPacket(ff::StreamCopy& copy, AVPacket* packet, std::string& error);
@@ -164,17 +177,37 @@ void Conversion::Report(bool force) {
 }
 
 bool Conversion::SetUp(std::string& error) {
-  inputLines_ = ff::ParseOptionLines(input_.ExtOptions);
-  outputLines_ = ff::ParseOptionLines(output_.ExtOptions);
-  for (auto* lines : {&inputLines_, &outputLines_})
-    for (auto& line : *lines)
-      if (line.BaseName() == "vn" || line.BaseName() == "an") line.used = true;
-
+  ReadOptionLines();
   // An existing output that may not be replaced is refused before anything is read.
   if (!temp_.Prepare(output_.FileName, output_.Overwrite, error)) return false;
   for (const std::string& leftover : temp_.removedLeftovers)
     Note("Removed \"" + leftover + "\", left by a conversion that did not end");
 
+  CopiedStreams copied;
+  if (!OpenSource(copied, error)) return false;
+  SetClipWindow();
+  if (!SetUpOutputStreams(copied, error)) return false;
+  if (!WriteHeader(error)) return false;
+  WarnUnusedLines();
+
+  // From here on the demuxer's complaints are about damage met while reading.
+  demuxerWarnings_ = 0;
+  ffmpegErrors_ = 0;
+  SeekToClipStart();
+  return true;
+}
+
+void Conversion::ReadOptionLines() {
+  inputLines_ = ff::ParseOptionLines(input_.ExtOptions);
+  outputLines_ = ff::ParseOptionLines(output_.ExtOptions);
+  for (auto* lines : {&inputLines_, &outputLines_})
+    for (auto& line : *lines)
+      if (line.BaseName() == "vn" || line.BaseName() == "an") line.used = true;
+}
+
+// Opens the source, plans the output's streams, chooses those copied as they are and opens the
+// decoders of the others.
+bool Conversion::OpenSource(CopiedStreams& copied, std::string& error) {
   ff::InputRequest request;
   request.dropVideo = ff::HasFlag(inputLines_, "vn");
   request.control = &control_;
@@ -185,23 +218,29 @@ bool Conversion::SetUp(std::string& error) {
   const ff::CopyChoice copy = ff::ChooseStreamCopy(
       output_, plan_, source_,
       input_.StartTime > 0 ? source_.StartUs() + input_.StartTime * int64_t{1000} : 0, note_);
-  AVStream* const copiedVideo = copy.video ? source_.VideoStream() : nullptr;
-  AVStream* const copiedAudio = copy.audio ? source_.AudioStream() : nullptr;
+  // Taken before the decoders open: the source forgets the streams it does not decode.
+  copied.video = copy.video ? source_.VideoStream() : nullptr;
+  copied.audio = copy.audio ? source_.AudioStream() : nullptr;
   if (!ff::OpenDecoders(source_, plan_.video && !copy.video, plan_.audio && !copy.audio, inputLines_, &sink_,
                         error))
     return false;
-
   jumps_.Start(*source_.format, output_.CopyTimestamp);
+  return true;
+}
 
-  // The clip.
+void Conversion::SetClipWindow() {
   const int64_t formatStartUs = source_.StartUs();
   window_.seek = input_.StartTime > 0;
   window_.startUs = formatStartUs + std::max(0, input_.StartTime) * int64_t{1000};
   if (output_.Duration > 0) window_.endUs = window_.startUs + output_.Duration * int64_t{1000};
   window_.shiftUs = output_.CopyTimestamp ? 0 : window_.startUs;
+}
 
+// The output container under its temporary name, with a stream copied or a stage converting for
+// each planned stream.
+bool Conversion::SetUpOutputStreams(const CopiedStreams& copied, std::string& error) {
   AVFormatContext* rawOut = nullptr;
-  int err = avformat_alloc_output_context2(&rawOut, plan_.muxer, nullptr, temp_.Path().c_str());
+  const int err = avformat_alloc_output_context2(&rawOut, plan_.muxer, nullptr, temp_.Path().c_str());
   if (err < 0 || !rawOut) {
     error = "Cannot set up the container \"" + plan_.muxerName + "\": " + ff::errorText(err);
     return false;
@@ -214,17 +253,22 @@ bool Conversion::SetUp(std::string& error) {
   const ff::StageContext stageContext{
       output_, plan_,  source_,   out_.get(), outputLines_, settings_.encoderThreads,
       note_,   &sink_, trimStart, trimEnd};
-  if (copiedVideo && !videoCopy_.SetUp(copiedVideo, out_.get(), error)) return false;
-  if (plan_.video && !copiedVideo) {
+  if (copied.video && !videoCopy_.SetUp(copied.video, out_.get(), error)) return false;
+  if (plan_.video && !copied.video) {
     if (!ff::SetUpVideoStage(stageContext, videoStage_, error)) return false;
     video_ = {source_.videoDecoder.get(), source_.VideoStream(), &videoStage_, false};
   }
-  if (copiedAudio && !audioCopy_.SetUp(copiedAudio, out_.get(), error)) return false;
-  if (plan_.audio && !copiedAudio) {
+  if (copied.audio && !audioCopy_.SetUp(copied.audio, out_.get(), error)) return false;
+  if (plan_.audio && !copied.audio) {
     if (!ff::SetUpAudioStage(stageContext, audioStage_, error)) return false;
     audio_ = {source_.audioDecoder.get(), source_.AudioStream(), &audioStage_, false};
   }
+  return true;
+}
 
+// Opens the temporary file and writes the container's header, with the disc target's and the
+// option lines' muxer settings.
+bool Conversion::WriteHeader(std::string& error) {
   ff::Dictionary muxOptions, offered;
   if (plan_.disc) {
     out_->packet_size = plan_.disc->packetSize;
@@ -234,32 +278,34 @@ bool Conversion::SetUp(std::string& error) {
                      &muxOptions);
   av_dict_copy(&offered, muxOptions.get(), 0);
   if (!(plan_.muxer->flags & AVFMT_NOFILE)) {
-    err = avio_open(&out_->pb, ff::FileUrl(temp_.Path()).c_str(), AVIO_FLAG_WRITE);
+    const int err = avio_open(&out_->pb, ff::FileUrl(temp_.Path()).c_str(), AVIO_FLAG_WRITE);
     if (err < 0) {
       error = "Cannot create \"" + temp_.Path() + "\": " + ff::errorText(err);
       return false;
     }
   }
-  err = avformat_write_header(out_.get(), &muxOptions);
+  const int err = avformat_write_header(out_.get(), &muxOptions);
   if (err < 0) {
     error = "Cannot write the header of \"" + output_.FileName + "\": " + ff::errorText(err);
     return false;
   }
   ff::MarkConsumed(outputLines_, offered.get(), muxOptions.get());
+  return true;
+}
+
+void Conversion::WarnUnusedLines() const {
   for (const auto* lines : {&inputLines_, &outputLines_})
     for (const auto& line : *lines)
       if (!line.used)
         Warn("Option line \"" + line.Text() + "\" applies to nothing in this conversion: ignored");
+}
 
-  // From here on the demuxer's complaints are about damage met while reading.
-  demuxerWarnings_ = 0;
-  ffmpegErrors_ = 0;
-  if (window_.seek) {
-    err = avformat_seek_file(source_.format.get(), -1, INT64_MIN, window_.startUs, window_.startUs, 0);
-    if (err < 0)
-      Note("Cannot seek to the clip's start (" + ff::errorText(err) + "): reading from the beginning");
-  }
-  return true;
+void Conversion::SeekToClipStart() {
+  if (!window_.seek) return;
+  const int err =
+      avformat_seek_file(source_.format.get(), -1, INT64_MIN, window_.startUs, window_.startUs, 0);
+  if (err < 0)
+    Note("Cannot seek to the clip's start (" + ff::errorText(err) + "): reading from the beginning");
 }
 
 bool Conversion::FilterFrame(SourceStream& s, AVFrame* frame, std::string& error) {
