@@ -80,6 +80,13 @@ class BatchTest : public WindowTest {
     for (int row = 0; row < Window().lvFiles->rowCount(); ++row) states << Cell(row, TfrmMain::colState);
     return states;
   }
+  // Names of n files for an engine slow enough (3 ms a file) that they take several slices to add.
+  QStringList SlowBatch(int n) {
+    engine->onAddInput = [] { QThread::msleep(3); };
+    QStringList names;
+    for (int i = 1; i <= n; ++i) names << QStringLiteral("clip%1.avi").arg(i);
+    return names;
+  }
   // Adds three files through the dialogs, each step answering one showing.
   void AddThree(std::deque<std::optional<DialogStep>> steps,
                 const QStringList& names = {"a.avi", "b.avi", "c.avi"}) {
@@ -185,9 +192,7 @@ TEST_F(BatchTest, ADroppedFolderAddsItsMediaFilesInNameOrder) {
 TEST_F(BatchTest, ABigBatchGoesInOverSeveralTurnsWithTheListLocked) {
   TfrmMain& w = Window();
   ASSERT_TRUE(w.FFVCL->LoadAVLib(exeDir.path() + QStringLiteral("/avlib/")));
-  engine->onAddInput = [] { QThread::msleep(3); };  // 30 files take several slices
-  QStringList names;
-  for (int i = 1; i <= 30; ++i) names << QStringLiteral("clip%1.avi").arg(i);
+  const QStringList names = SlowBatch(30);
   engine->refusedInputs = {Source(QStringLiteral("clip7.avi")).toStdString(),
                            Source(QStringLiteral("clip29.avi")).toStdString()};
   AddThree({[](TfrmOption* d) { d->chkSameForRest->setChecked(true); }}, names);
@@ -221,10 +226,7 @@ TEST_F(BatchTest, ClosingWhileABatchGoesInLeavesTheRestOut) {
   TfrmMain& w = Window();
   w.show();
   ASSERT_TRUE(w.FFVCL->LoadAVLib(exeDir.path() + QStringLiteral("/avlib/")));
-  engine->onAddInput = [] { QThread::msleep(3); };
-  QStringList names;
-  for (int i = 1; i <= 30; ++i) names << QStringLiteral("clip%1.avi").arg(i);
-  AddThree({[](TfrmOption* d) { d->chkSameForRest->setChecked(true); }}, names);
+  AddThree({[](TfrmOption* d) { d->chkSameForRest->setChecked(true); }}, SlowBatch(30));
   const int firstTurn = w.lvFiles->rowCount();
   ASSERT_LT(firstTurn, 30);
   EXPECT_TRUE(w.close());
