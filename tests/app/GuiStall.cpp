@@ -85,13 +85,21 @@ int MeasureAdding(const QString& folder) {
     }
   });
   watch.start(20);
-  QTimer::singleShot(0, &window, [&] { window.AddFiles({folder}); });
+  // The first drop loads the engine library; that stall is told apart from the adding's.
+  qint64 engineMs = -1;
+  QTimer::singleShot(0, &window, [&] {
+    stalls.EndPhase();
+    window.FFVCL->LoadAVLib(QCoreApplication::applicationDirPath() + QLatin1Char('/') + window.AVLibFolder);
+    engineMs = stalls.EndPhase();
+    window.AddFiles({folder});
+  });
   const int result = QCoreApplication::exec();
   std::printf(
       "files %d, added %d in %lld ms; longest GUI stall: adding %lld ms, reading the folder %lld ms, "
-      "settings dialog %lld ms (timer 2 ms)\n",
+      "settings dialog %lld ms, loading the engine on first use %lld ms (timer 2 ms)\n",
       files, static_cast<int>(window.lvFiles->rowCount()), static_cast<long long>(addedAtMs),
-      static_cast<long long>(addingMs), static_cast<long long>(scanMs), static_cast<long long>(dialogMs));
+      static_cast<long long>(addingMs), static_cast<long long>(scanMs), static_cast<long long>(dialogMs),
+      static_cast<long long>(engineMs));
   return result != 0 || window.lvFiles->rowCount() != files ? 1 : 0;
 }
 
