@@ -57,6 +57,7 @@ TfrmMain::TfrmMain(IDialogSeam& seam, const QString& exeFolder, TFFmpegVCL::Engi
     : QMainWindow(parent), FSeam(seam), FExeFolder(exeFolder), FWorkFolder(workFolder) {
   setObjectName(QStringLiteral("frmMain"));
   FFVCL = new TFFmpegVCL(this, std::move(engineFactory));
+  FPreview = std::make_unique<TPreviewWindow>(*FFVCL);
   createControls();
   bindHandlers();
   FormCreate();
@@ -341,6 +342,7 @@ void TfrmMain::FormDestroy() {
   // The dialog borrows the component's probe: it goes first.
   delete frmOption;
   frmOption = nullptr;
+  FPreview.reset();
   delete FFVCL;
   FFVCL = nullptr;
   slOutputFolders.clear();

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/BatchProgress.h"
+#include "app/PreviewWindow.h"
 #include "app/SourceScan.h"
 #include "app/WorkFolder.h"
 #include "app/vcl/FFmpegVCL.h"
@@ -142,6 +143,7 @@ class TfrmMain : public QMainWindow {
 
   // Components without a window.
   TFFmpegVCL* FFVCL = nullptr;
+  std::unique_ptr<TPreviewWindow> FPreview;  // the live preview of FFVCL's run
   OpenFileRequest OpenDialog1;
   TfrmOption* frmOption = nullptr;
 

@@ -12,6 +12,7 @@ add_library(brelvane_window STATIC
   ListMenu.cpp
   MainFrm.cpp MainFrm.h
   PathText.cpp PathText.h
+  PreviewWindow.cpp PreviewWindow.h
   ProgramEntry.cpp ProgramEntry.h
   ProgressDelegate.cpp ProgressDelegate.h
   Reporting.cpp

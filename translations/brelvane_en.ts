@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
-    <name>TFFmpegVCL</name>
+    <name>TPreviewWindow</name>
     <message>
         <source>预览</source>
         <translation>Preview</translation>

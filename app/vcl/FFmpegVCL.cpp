@@ -1,13 +1,11 @@
 #include "app/vcl/FFmpegVCL.h"
 
-#include "app/vcl/ThreadHandOff.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QLabel>
 #include <QLibrary>
-#include <QPixmap>
+
+#include "app/vcl/ThreadHandOff.h"
 
 namespace {
 
@@ -42,10 +40,6 @@ constexpr const char* kEngineLibraryFileName = "libbrelvane_engine.dylib";
 constexpr const char* kEngineLibraryFileName = "libbrelvane_engine.so";
 #endif
 
-// The preview window: small and a few frames a second, so that showing it costs the conversion
-// nothing measurable.
-constexpr int kPreviewWidth = 320;
-constexpr int kPreviewHeight = 240;
 constexpr qint64 kPreviewIntervalMs = 250;
 
 QImage previewImage(const TFramePicture& frame) {
@@ -53,8 +47,9 @@ QImage previewImage(const TFramePicture& frame) {
   for (int y = 0; y < frame.Height; ++y)
     std::copy_n(frame.Pixels.data() + static_cast<size_t>(y) * frame.Width, frame.Width,
                 reinterpret_cast<uint32_t*>(image.scanLine(y)));
-  if (image.width() > kPreviewWidth || image.height() > kPreviewHeight)
-    image = image.scaled(kPreviewWidth, kPreviewHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  if (image.width() > TFFmpegVCL::kPreviewWidth || image.height() > TFFmpegVCL::kPreviewHeight)
+    image = image.scaled(TFFmpegVCL::kPreviewWidth, TFFmpegVCL::kPreviewHeight, Qt::KeepAspectRatio,
+                         Qt::SmoothTransformation);
   return image;
 }
 
@@ -153,7 +148,7 @@ void TFFmpegVCL::attachEngineEvents() {
         this,
         [this, index, finished, failed, text = fromStd(message), file = fromStd(outputFile)] {
           HandOffReceived(this);
-          if (index < 0 && previewWindow_) previewWindow_->hide();
+          if (index < 0 && OnPreviewEnd) OnPreviewEnd();
           if (OnTerminate) OnTerminate(index, finished, failed, text, file);
         },
         Qt::QueuedConnection);
@@ -172,26 +167,12 @@ void TFFmpegVCL::attachEngineEvents() {
         this, [this, image = std::move(image)] {
           HandOffReceived(this);
           previewPending_ = false;
-          showPreview(image);
+          if (preview_ && OnPreviewFrame) OnPreviewFrame(image);
         },
         Qt::QueuedConnection);
   };
   engine_->SetEvents(std::move(events));
 }
-
-void TFFmpegVCL::showPreview(const QImage& image) {
-  if (!preview_) return;
-  if (!previewWindow_) {
-    previewWindow_ = std::make_unique<QLabel>();
-    previewWindow_->setWindowTitle(tr("预览"));
-    previewWindow_->setAlignment(Qt::AlignCenter);
-    previewWindow_->setFixedSize(kPreviewWidth, kPreviewHeight);
-  }
-  previewWindow_->setPixmap(QPixmap::fromImage(image));
-  previewWindow_->show();
-}
-
-bool TFFmpegVCL::PreviewVisible() const { return previewWindow_ && previewWindow_->isVisible(); }
 
 TAVProbe& TFFmpegVCL::Probe() { return engine_ ? engine_->Probe() : *unloadedProbe_; }
 
@@ -203,7 +184,7 @@ void TFFmpegVCL::SetLogLevel(TLogLevel level) {
 void TFFmpegVCL::SetPreview(bool on) {
   preview_ = on;
   if (engine_) engine_->SetPreview(on);
-  if (!on && previewWindow_) previewWindow_->hide();
+  if (!on && OnPreviewEnd) OnPreviewEnd();
 }
 
 void TFFmpegVCL::SetThreadPriority(TThreadPriority priority) {

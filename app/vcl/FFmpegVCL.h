@@ -1,7 +1,8 @@
 #pragma once
 // The conversion component as the windows see it. It loads the engine library at run time
 // (LoadAVLib), forwards the task and run operations to it and hands the engine's events over to
-// the GUI thread, where the OnProgress / OnLog / OnTerminate handlers run.
+// the GUI thread, where the OnProgress / OnLog / OnTerminate / OnPreview* handlers run. It owns no
+// window: the window code shows the preview frames it hands over.
 //
 // Ownership: owns the engine (and through it the probe, which it lends to the settings dialog).
 // Threading: GUI thread only. Handlers set to nullptr receive nothing more, also for events already
@@ -18,7 +19,6 @@
 #include <memory>
 
 class QImage;
-class QLabel;
 
 class TFFmpegVCL : public QObject {
   Q_OBJECT
@@ -58,8 +58,6 @@ class TFFmpegVCL : public QObject {
   bool IsConverting() const;
 
   QString LastErrMsg() const { return lastError_; }
-  // Whether the live preview window is on screen.
-  bool PreviewVisible() const;
 
   // Event handlers, called on the GUI thread.
   std::function<void(int index, qint64 positionMs, qint64 totalMs, int frameRate, qint64 outputBytes)> OnProgress;
@@ -68,13 +66,21 @@ class TFFmpegVCL : public QObject {
   std::function<void(int index, bool finished, bool failed, const QString& message,
                      const QString& outputFile)>
       OnTerminate;
+  // While the preview is on, a few frames a second of the running task, scaled to fit the preview's
+  // size; OnPreviewEnd when the preview is switched off or the run ends.
+  std::function<void(const QImage& frame)> OnPreviewFrame;
+  std::function<void()> OnPreviewEnd;
+
+  // The size the preview frames are scaled to fit: small, so that showing them costs the conversion
+  // nothing measurable.
+  static constexpr int kPreviewWidth = 320;
+  static constexpr int kPreviewHeight = 240;
 
  private:
   static constexpr qint64 kNoPreviewYetMs = 1000000;
   static std::unique_ptr<IMediaEngine> LoadEngineLibrary(const QString& folder, QString& error);
   void attachEngineEvents();
   void requireEngine(const char* operation);
-  void showPreview(const QImage& image);
 
   EngineFactory factory_;
   std::unique_ptr<IMediaEngine> engine_;
@@ -83,7 +89,6 @@ class TFFmpegVCL : public QObject {
   TThreadPriority priority_ = TThreadPriority::Lower;
   bool preview_ = false;
   QString lastError_;
-  std::unique_ptr<QLabel> previewWindow_;
   // Written on the engine's worker threads: throttle the preview frames.
   QElapsedTimer previewClock_;
   std::atomic<qint64> lastPreviewMs_{-kNoPreviewYetMs};

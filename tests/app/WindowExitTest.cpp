@@ -76,7 +76,7 @@ TEST_P(WindowExit, TheProgramEndsWhenTheWindowIsClosed) {
   closer.setInterval(50);
   QObject::connect(&closer, &QTimer::timeout, &window, [&] {
     const bool boxUp = QApplication::activeModalWidget() != nullptr;
-    if (c.preview && !window.FFVCL->PreviewVisible()) return;
+    if (c.preview && !window.FPreview->IsVisible()) return;
     if (c.failureBox && !boxUp) return;
     closer.stop();
     window.close();

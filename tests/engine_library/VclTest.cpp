@@ -1,10 +1,6 @@
 // The conversion component on the GUI side, with the real engine library: loading it, events on
 // the GUI thread, detaching the handlers, the live preview and the component's end.
 
-#include "app/vcl/FFmpegVCL.h"
-#include "tests/engine_library/LoadedEngine.h"
-#include "tests/support/MediaClips.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,9 +9,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-
 #include <functional>
 #include <vector>
+
+#include "app/PreviewWindow.h"
+#include "app/vcl/FFmpegVCL.h"
+#include "tests/engine_library/LoadedEngine.h"
+#include "tests/support/MediaClips.h"
 
 using namespace enginetest;
 
@@ -207,24 +207,25 @@ TEST(VclRun, DestroyingTheComponentDuringARunStopsIt) {
 TEST(VclPreview, ShowsFramesWhileOnAndHidesWhenSwitchedOff) {
   TFFmpegVCL vcl;
   ASSERT_TRUE(vcl.LoadAVLib(kEngineFolder));
+  TPreviewWindow preview(vcl);
   Received received;
   received.Attach(vcl);
   vcl.SetPreview(true);  // before the run
   AddTasks(vcl, {LongClip(), LongClip(), LongClip()}, "preview");  // long enough to switch twice
   vcl.StartConvert(1);
-  ASSERT_TRUE(SpinUntil([&] { return vcl.PreviewVisible() || received.Ended(); }));
-  EXPECT_TRUE(vcl.PreviewVisible());
+  ASSERT_TRUE(SpinUntil([&] { return preview.IsVisible() || received.Ended(); }));
+  EXPECT_TRUE(preview.IsVisible());
 
   vcl.SetPreview(false);  // during the run
-  EXPECT_FALSE(vcl.PreviewVisible());
+  EXPECT_FALSE(preview.IsVisible());
   SpinFor(600);
-  EXPECT_FALSE(vcl.PreviewVisible()) << "frames still reach the window";
+  EXPECT_FALSE(preview.IsVisible()) << "frames still reach the window";
   vcl.SetPreview(true);
-  ASSERT_TRUE(SpinUntil([&] { return vcl.PreviewVisible() || received.Ended(); }));
-  EXPECT_TRUE(vcl.PreviewVisible());
+  ASSERT_TRUE(SpinUntil([&] { return preview.IsVisible() || received.Ended(); }));
+  EXPECT_TRUE(preview.IsVisible());
   vcl.BreakConverting();
   ASSERT_TRUE(SpinUntil([&] { return received.Ended(); }));
-  EXPECT_FALSE(vcl.PreviewVisible()) << "the end of the run leaves the preview open";
+  EXPECT_FALSE(preview.IsVisible()) << "the end of the run leaves the preview open";
 }
 
 int main(int argc, char** argv) {
