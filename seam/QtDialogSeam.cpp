@@ -10,7 +10,7 @@
 
 namespace {
 
-QMessageBox::Icon toQt(MsgIcon icon) {
+QMessageBox::Icon ToQt(MsgIcon icon) {
   switch (icon) {
     case MsgIcon::Information:
       return QMessageBox::Information;
@@ -30,7 +30,7 @@ QMessageBox::Icon toQt(MsgIcon icon) {
 
 MsgAnswer QtDialogSeam::ShowMessage(QWidget* parent, const QString& text, const QString& caption,
                                     MsgIcon icon, MsgButtons buttons) {
-  QMessageBox box(toQt(icon), caption, text,
+  QMessageBox box(ToQt(icon), caption, text,
                   buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
                   parent);
   switch (box.exec()) {
@@ -46,13 +46,13 @@ MsgAnswer QtDialogSeam::ShowMessage(QWidget* parent, const QString& text, const 
 }
 
 std::optional<QString> QtDialogSeam::ChooseOpenFile(QWidget* parent, const OpenFileRequest& request) {
-  const QStringList files = chooseFiles(parent, request, QFileDialog::ExistingFile);
+  const QStringList files = ChooseFiles(parent, request, QFileDialog::ExistingFile);
   if (files.isEmpty()) return std::nullopt;
   return files.constFirst();
 }
 
 QStringList QtDialogSeam::ChooseOpenFiles(QWidget* parent, const OpenFileRequest& request) {
-  return chooseFiles(parent, request, QFileDialog::ExistingFiles);
+  return ChooseFiles(parent, request, QFileDialog::ExistingFiles);
 }
 
 void QtDialogSeam::Notify(const QString& title, const QString& text) {
@@ -67,7 +67,7 @@ void QtDialogSeam::Notify(const QString& title, const QString& text) {
   if (bus.isConnected()) bus.send(call);
 }
 
-QStringList QtDialogSeam::chooseFiles(QWidget* parent, const OpenFileRequest& request, int mode) {
+QStringList QtDialogSeam::ChooseFiles(QWidget* parent, const OpenFileRequest& request, int mode) {
   QFileDialog dialog(parent, request.title, request.initialFolder);
   dialog.setFileMode(static_cast<QFileDialog::FileMode>(mode));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);

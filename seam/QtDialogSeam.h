@@ -18,5 +18,5 @@ class QtDialogSeam : public IDialogSeam {
   void Notify(const QString& title, const QString& text) override;
 
  private:
-  static QStringList chooseFiles(QWidget* parent, const OpenFileRequest& request, int mode);
+  static QStringList ChooseFiles(QWidget* parent, const OpenFileRequest& request, int mode);
 };

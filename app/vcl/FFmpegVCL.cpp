@@ -30,7 +30,7 @@ class UnloadedProbe final : public TAVProbe {
   TFramePicture empty_;
 };
 
-QString fromStd(const std::string& s) { return QString::fromStdString(s); }
+QString FromStd(const std::string& s) { return QString::fromStdString(s); }
 
 #if defined(Q_OS_WIN)
 constexpr const char* kEngineLibraryFileName = "brelvane_engine.dll";
@@ -42,7 +42,7 @@ constexpr const char* kEngineLibraryFileName = "libbrelvane_engine.so";
 
 constexpr qint64 kPreviewIntervalMs = 250;
 
-QImage previewImage(const TFramePicture& frame) {
+QImage PreviewImage(const TFramePicture& frame) {
   QImage image(frame.Width, frame.Height, QImage::Format_RGB32);
   for (int y = 0; y < frame.Height; ++y)
     std::copy_n(frame.Pixels.data() + static_cast<size_t>(y) * frame.Width, frame.Width,
@@ -111,14 +111,14 @@ bool TFFmpegVCL::LoadAVLib(const QString& folder) {
     return false;
   }
   engine_ = std::move(engine);
-  attachEngineEvents();
+  AttachEngineEvents();
   engine_->SetLogLevel(logLevel_);
   engine_->SetThreadPriority(priority_);
   engine_->SetPreview(preview_);
   return true;
 }
 
-void TFFmpegVCL::attachEngineEvents() {
+void TFFmpegVCL::AttachEngineEvents() {
   // Called on worker threads: copy the values and post them to this object's (GUI) thread.
   TEngineEvents events;
   events.OnProgress = [this](int index, int64_t pos, int64_t total, int fps, int64_t bytes) {
@@ -135,7 +135,7 @@ void TFFmpegVCL::attachEngineEvents() {
     HandOffPosted(this);
     QMetaObject::invokeMethod(
         this,
-        [this, index, level, text = fromStd(message)] {
+        [this, index, level, text = FromStd(message)] {
           HandOffReceived(this);
           if (OnLog) OnLog(index, level, text);
         },
@@ -146,7 +146,7 @@ void TFFmpegVCL::attachEngineEvents() {
     HandOffPosted(this);
     QMetaObject::invokeMethod(
         this,
-        [this, index, finished, failed, text = fromStd(message), file = fromStd(outputFile)] {
+        [this, index, finished, failed, text = FromStd(message), file = FromStd(outputFile)] {
           HandOffReceived(this);
           if (index < 0 && OnPreviewEnd) OnPreviewEnd();
           if (OnTerminate) OnTerminate(index, finished, failed, text, file);
@@ -161,7 +161,7 @@ void TFFmpegVCL::attachEngineEvents() {
     if (now - lastPreviewMs_.load() < kPreviewIntervalMs) return;
     lastPreviewMs_ = now;
     previewPending_ = true;
-    QImage image = previewImage(frame);
+    QImage image = PreviewImage(frame);
     HandOffPosted(this);
     QMetaObject::invokeMethod(
         this, [this, image = std::move(image)] {
@@ -192,26 +192,26 @@ void TFFmpegVCL::SetThreadPriority(TThreadPriority priority) {
   if (engine_) engine_->SetThreadPriority(priority);
 }
 
-void TFFmpegVCL::requireEngine(const char* operation) {
+void TFFmpegVCL::RequireEngine(const char* operation) {
   if (!engine_) throw FFmpegException(std::string(operation) + ": the media libraries are not loaded");
 }
 
 IMediaEngine& TFFmpegVCL::Engine() {
-  requireEngine("Engine");
+  RequireEngine("Engine");
   return *engine_;
 }
 
 int TFFmpegVCL::AddInputFile(const QString& fileName, const TInputOptions& options) {
-  requireEngine("AddInputFile");
+  RequireEngine("AddInputFile");
   const int index = engine_->AddInputFile(fileName.toStdString(), options);
-  if (index < 0) lastError_ = fromStd(engine_->LastError());
+  if (index < 0) lastError_ = FromStd(engine_->LastError());
   return index;
 }
 
 bool TFFmpegVCL::SetOutputFile(int index, const QString& fileName, const TOutputOptions& options) {
-  requireEngine("SetOutputFile");
+  RequireEngine("SetOutputFile");
   const bool ok = engine_->SetOutputFile(index, fileName.toStdString(), options);
-  if (!ok) lastError_ = fromStd(engine_->LastError());
+  if (!ok) lastError_ = FromStd(engine_->LastError());
   return ok;
 }
 
@@ -228,7 +228,7 @@ void TFFmpegVCL::ClearInputFiles() {
 }
 
 void TFFmpegVCL::StartConvert(int concurrent) {
-  requireEngine("StartConvert");
+  RequireEngine("StartConvert");
   engine_->StartConvert(concurrent);
 }
 

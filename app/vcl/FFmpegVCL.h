@@ -79,8 +79,8 @@ class TFFmpegVCL : public QObject {
  private:
   static constexpr qint64 kNoPreviewYetMs = 1000000;
   static std::unique_ptr<IMediaEngine> LoadEngineLibrary(const QString& folder, QString& error);
-  void attachEngineEvents();
-  void requireEngine(const char* operation);
+  void AttachEngineEvents();
+  void RequireEngine(const char* operation);
 
   EngineFactory factory_;
   std::unique_ptr<IMediaEngine> engine_;

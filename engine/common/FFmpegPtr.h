@@ -26,16 +26,16 @@ struct PtrDeleter {
   void operator()(T* p) const { Release(p); }
 };
 
-inline void closeInput(AVFormatContext** ctx) { avformat_close_input(ctx); }
+inline void CloseInput(AVFormatContext** ctx) { avformat_close_input(ctx); }
 // An output context owns its AVIOContext only when the caller opened one; close it here.
-inline void freeOutput(AVFormatContext* ctx) {
+inline void FreeOutput(AVFormatContext* ctx) {
   if (!ctx) return;
   if (ctx->oformat && !(ctx->oformat->flags & AVFMT_NOFILE) && ctx->pb) avio_closep(&ctx->pb);
   avformat_free_context(ctx);
 }
 
-using InputContext = std::unique_ptr<AVFormatContext, PtrPtrDeleter<AVFormatContext, closeInput>>;
-using OutputContext = std::unique_ptr<AVFormatContext, PtrDeleter<AVFormatContext, freeOutput>>;
+using InputContext = std::unique_ptr<AVFormatContext, PtrPtrDeleter<AVFormatContext, CloseInput>>;
+using OutputContext = std::unique_ptr<AVFormatContext, PtrDeleter<AVFormatContext, FreeOutput>>;
 using CodecContext = std::unique_ptr<AVCodecContext, PtrPtrDeleter<AVCodecContext, avcodec_free_context>>;
 using Frame = std::unique_ptr<AVFrame, PtrPtrDeleter<AVFrame, av_frame_free>>;
 using Packet = std::unique_ptr<AVPacket, PtrPtrDeleter<AVPacket, av_packet_free>>;
@@ -58,11 +58,11 @@ class Dictionary {
   AVDictionary* dict_ = nullptr;
 };
 
-inline Frame makeFrame() { return Frame(av_frame_alloc()); }
-inline Packet makePacket() { return Packet(av_packet_alloc()); }
+inline Frame MakeFrame() { return Frame(av_frame_alloc()); }
+inline Packet MakePacket() { return Packet(av_packet_alloc()); }
 
 // FFmpeg's text for an error code.
-inline std::string errorText(int err) {
+inline std::string ErrorText(int err) {
   char buf[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(err, buf, sizeof buf);
   return buf;

@@ -40,7 +40,7 @@ bool OpenEncoder(const StageContext& c, EncodeStage& stage, char kind, std::stri
   const AVCodec* codec = enc->codec;  // a failed open clears enc->codec
   const int err = avcodec_open2(enc, codec, &options);
   if (err < 0) {
-    error = std::string("Cannot open the encoder \"") + codec->name + "\": " + errorText(err);
+    error = std::string("Cannot open the encoder \"") + codec->name + "\": " + ErrorText(err);
     return false;
   }
   MarkConsumed(c.lines, offered.get(), options.get());
@@ -51,7 +51,7 @@ bool OpenEncoder(const StageContext& c, EncodeStage& stage, char kind, std::stri
   }
   const int perr = avcodec_parameters_from_context(stage.stream->codecpar, enc);
   if (perr < 0) {
-    error = "Cannot set up the output stream: " + errorText(perr);
+    error = "Cannot set up the output stream: " + ErrorText(perr);
     return false;
   }
   stage.stream->time_base = enc->time_base;
@@ -105,7 +105,7 @@ bool SendAndWrite(EncodeStage& stage, AVFrame* frame, AVFormatContext* output, A
   AVCodecContext* enc = stage.encoder.get();
   int err = avcodec_send_frame(enc, frame);
   if (err < 0 && err != AVERROR_EOF) {
-    error = std::string("Encoding with \"") + enc->codec->name + "\" failed: " + errorText(err);
+    error = std::string("Encoding with \"") + enc->codec->name + "\" failed: " + ErrorText(err);
     return false;
   }
   if (frame) ++stage.framesEncoded;
@@ -113,7 +113,7 @@ bool SendAndWrite(EncodeStage& stage, AVFrame* frame, AVFormatContext* output, A
     err = avcodec_receive_packet(enc, packet);
     if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return true;
     if (err < 0) {
-      error = std::string("Encoding with \"") + enc->codec->name + "\" failed: " + errorText(err);
+      error = std::string("Encoding with \"") + enc->codec->name + "\" failed: " + ErrorText(err);
       return false;
     }
     packet->stream_index = stage.stream->index;
@@ -121,7 +121,7 @@ bool SendAndWrite(EncodeStage& stage, AVFrame* frame, AVFormatContext* output, A
     KeepIncreasing(stage, *packet, output->oformat->flags);
     err = av_interleaved_write_frame(output, packet);
     if (err < 0) {
-      error = "Writing the output failed: " + errorText(err);
+      error = "Writing the output failed: " + ErrorText(err);
       return false;
     }
   }
@@ -398,7 +398,7 @@ bool EncodeAndWrite(EncodeStage& stage, AVFrame* frame, AVFormatContext* output,
     error = "Out of memory";
     return false;
   }
-  Frame cut = makeFrame();
+  Frame cut = MakeFrame();
   bool failed = !cut;
   while (!failed && stage.audioFrames.Pop(frame == nullptr, *cut, failed)) {
     const bool sent = SendAndWrite(stage, cut.get(), output, packet, error);

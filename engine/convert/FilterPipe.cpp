@@ -24,7 +24,7 @@ bool BuildFilterPipe(AVMediaType kind, const std::string& sourceArgs, const std:
     err = avfilter_graph_create_filter(&pipe.sink, avfilter_get_by_name(video ? "buffersink" : "abuffersink"),
                                        "out", nullptr, nullptr, graph);
   if (err < 0) {
-    error = "Cannot set up the filters: " + errorText(err);
+    error = "Cannot set up the filters: " + ErrorText(err);
     return false;
   }
   FilterInOut outputs(avfilter_inout_alloc());
@@ -46,7 +46,7 @@ bool BuildFilterPipe(AVMediaType kind, const std::string& sourceArgs, const std:
   outputs.reset(out);
   if (err >= 0) err = avfilter_graph_config(graph, nullptr);
   if (err < 0) {
-    error = "Cannot set up the filters \"" + text + "\": " + errorText(err);
+    error = "Cannot set up the filters \"" + text + "\": " + ErrorText(err);
     return false;
   }
   return true;

@@ -63,7 +63,7 @@ bool OpenDecoder(AVStream* stream, std::vector<OptionLine>& lines, char kind, co
   }
   int err = avcodec_parameters_to_context(ctx.get(), stream->codecpar);
   if (err < 0) {
-    error = "Cannot set up the decoder: " + errorText(err);
+    error = "Cannot set up the decoder: " + ErrorText(err);
     return false;
   }
   ctx->pkt_timebase = stream->time_base;
@@ -74,7 +74,7 @@ bool OpenDecoder(AVStream* stream, std::vector<OptionLine>& lines, char kind, co
   av_dict_copy(&offered, options.get(), 0);
   err = avcodec_open2(ctx.get(), decoder, &options);
   if (err < 0) {
-    error = std::string("Cannot open the ") + decoder->name + " decoder: " + errorText(err);
+    error = std::string("Cannot open the ") + decoder->name + " decoder: " + ErrorText(err);
     return false;
   }
   MarkConsumed(lines, offered.get(), options.get());
@@ -180,7 +180,7 @@ bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines
   // avformat_open_input frees the context itself when it fails.
   int err = avformat_open_input(&raw, FileUrl(record.FileName).c_str(), forced, &options);
   if (err < 0) {
-    error = "Cannot open \"" + record.FileName + "\": " + errorText(err);
+    error = "Cannot open \"" + record.FileName + "\": " + ErrorText(err);
     return false;
   }
   source.format.reset(raw);
@@ -188,7 +188,7 @@ bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines
   MarkConsumed(lines, offered.get(), options.get());
   err = avformat_find_stream_info(raw, nullptr);
   if (err < 0) {
-    error = "Cannot read the streams of \"" + record.FileName + "\": " + errorText(err);
+    error = "Cannot read the streams of \"" + record.FileName + "\": " + ErrorText(err);
     return false;
   }
   const StreamChoice streams = ChooseStreams(raw, !request.dropVideo, !HasFlag(lines, "an"), note);

@@ -23,7 +23,7 @@ bool PreviewPicture::Make(const AVFrame& frame, int64_t ptsUs, TFramePicture& pi
                                               AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
   scaler_.reset(cached);
   if (!cached) return false;
-  if (!rgb_ && !(rgb_ = makeFrame())) return false;
+  if (!rgb_ && !(rgb_ = MakeFrame())) return false;
   if (!ScaleToRgbFrame(cached, frame, width, height, *rgb_)) return false;
   picture.Width = width;
   picture.Height = height;

@@ -86,7 +86,7 @@ std::string AudioBlocker(const TOutputOptions& o, const AVStream& stream) {
 bool KeyFrameAtInPoint(AVFormatContext* format, const AVStream& stream, int64_t startUs) {
   const int64_t start = av_rescale_q(startUs, kMicroseconds, stream.time_base);
   if (avformat_seek_file(format, -1, INT64_MIN, startUs, startUs, 0) < 0) return false;
-  Packet packet = makePacket();
+  Packet packet = MakePacket();
   int64_t keyPts = AV_NOPTS_VALUE;
   int64_t firstShown = INT64_MAX;  // earliest time stamp at or after the in point, other frames
   for (int read = 0; read < kKeyFrameSearchPackets; ++read) {
@@ -147,7 +147,7 @@ bool StreamCopy::SetUp(AVStream* source, AVFormatContext* output, std::string& e
   }
   const int err = avcodec_parameters_copy(stream_->codecpar, source->codecpar);
   if (err < 0) {
-    error = "Cannot set up the copied stream: " + errorText(err);
+    error = "Cannot set up the copied stream: " + ErrorText(err);
     return false;
   }
   // Keep the source's tag only where the muxer knows it for this codec, or knows no other.
@@ -218,7 +218,7 @@ bool StreamCopy::Write(AVPacket* packet, const CopyWindow& window, AVFormatConte
   packet->pos = -1;
   const int err = av_interleaved_write_frame(output, packet);
   if (err < 0) {
-    error = "Writing \"" + std::string(output->url ? output->url : "") + "\" failed: " + errorText(err);
+    error = "Writing \"" + std::string(output->url ? output->url : "") + "\" failed: " + ErrorText(err);
     return false;
   }
   return true;

@@ -136,9 +136,9 @@ class Conversion {
   SourceStream video_;
   SourceStream audio_;
   ClipWindow window_;
-  ff::Frame frame_ = ff::makeFrame();
-  ff::Frame filtered_ = ff::makeFrame();
-  ff::Packet outPacket_ = ff::makePacket();
+  ff::Frame frame_ = ff::MakeFrame();
+  ff::Frame filtered_ = ff::MakeFrame();
+  ff::Packet outPacket_ = ff::MakePacket();
   ff::PreviewPicture preview_;
   TFramePicture previewPicture_;
 
@@ -242,7 +242,7 @@ bool Conversion::SetUpOutputStreams(const CopiedStreams& copied, std::string& er
   AVFormatContext* rawOut = nullptr;
   const int err = avformat_alloc_output_context2(&rawOut, plan_.muxer, nullptr, temp_.Path().c_str());
   if (err < 0 || !rawOut) {
-    error = "Cannot set up the container \"" + plan_.muxerName + "\": " + ff::errorText(err);
+    error = "Cannot set up the container \"" + plan_.muxerName + "\": " + ff::ErrorText(err);
     return false;
   }
   out_.reset(rawOut);
@@ -280,13 +280,13 @@ bool Conversion::WriteHeader(std::string& error) {
   if (!(plan_.muxer->flags & AVFMT_NOFILE)) {
     const int err = avio_open(&out_->pb, ff::FileUrl(temp_.Path()).c_str(), AVIO_FLAG_WRITE);
     if (err < 0) {
-      error = "Cannot create \"" + temp_.Path() + "\": " + ff::errorText(err);
+      error = "Cannot create \"" + temp_.Path() + "\": " + ff::ErrorText(err);
       return false;
     }
   }
   const int err = avformat_write_header(out_.get(), &muxOptions);
   if (err < 0) {
-    error = "Cannot write the header of \"" + output_.FileName + "\": " + ff::errorText(err);
+    error = "Cannot write the header of \"" + output_.FileName + "\": " + ff::ErrorText(err);
     return false;
   }
   ff::MarkConsumed(outputLines_, offered.get(), muxOptions.get());
@@ -305,7 +305,7 @@ void Conversion::SeekToClipStart() {
   const int err =
       avformat_seek_file(source_.format.get(), -1, INT64_MIN, window_.startUs, window_.startUs, 0);
   if (err < 0)
-    Note("Cannot seek to the clip's start (" + ff::errorText(err) + "): reading from the beginning");
+    Note("Cannot seek to the clip's start (" + ff::ErrorText(err) + "): reading from the beginning");
 }
 
 bool Conversion::FilterFrame(SourceStream& s, AVFrame* frame, std::string& error) {
@@ -313,7 +313,7 @@ bool Conversion::FilterFrame(SourceStream& s, AVFrame* frame, std::string& error
   if (frame) {
     int err = av_buffersrc_add_frame(stage.filters.source, frame);
     if (err < 0) {
-      error = "Filtering failed: " + ff::errorText(err);
+      error = "Filtering failed: " + ff::ErrorText(err);
       return false;
     }
   } else {
@@ -323,7 +323,7 @@ bool Conversion::FilterFrame(SourceStream& s, AVFrame* frame, std::string& error
                   ? av_buffersrc_close(stage.filters.source, s.endPts, AV_BUFFERSRC_FLAG_PUSH)
                   : av_buffersrc_add_frame(stage.filters.source, nullptr);
     if (err < 0 && err != AVERROR_EOF) {
-      error = "Filtering failed: " + ff::errorText(err);
+      error = "Filtering failed: " + ff::ErrorText(err);
       return false;
     }
   }
@@ -331,7 +331,7 @@ bool Conversion::FilterFrame(SourceStream& s, AVFrame* frame, std::string& error
     int err = av_buffersink_get_frame(stage.filters.sink, filtered_.get());
     if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return true;
     if (err < 0) {
-      error = "Filtering failed: " + ff::errorText(err);
+      error = "Filtering failed: " + ff::ErrorText(err);
       return false;
     }
     AVFrame* f = filtered_.get();
@@ -473,7 +473,7 @@ bool Conversion::HandlePacket(AVPacket* packet, std::string& error) {
 }
 
 bool Conversion::Pump(std::string& error) {
-  ff::Packet packet = ff::makePacket();
+  ff::Packet packet = ff::MakePacket();
   for (;;) {
     const auto pauseStart = Clock::now();
     if (!control_.WaitWhilePaused()) return true;  // stopped
@@ -551,7 +551,7 @@ std::string Conversion::Damage() const {
   const int64_t reachedUs = lastSourceUs_ == INT64_MIN ? 0 : lastSourceUs_ - source_.StartUs();
   return "The source ended with errors at " + TimeText(reachedUs) +
          (endKnown ? " of " + TimeText(expectedEndUs - source_.StartUs()) : "") +
-         (readError_ < 0 ? ": " + ff::errorText(readError_) : "");
+         (readError_ < 0 ? ": " + ff::ErrorText(readError_) : "");
 }
 
 bool Conversion::Finish(std::string& error) {
@@ -560,13 +560,13 @@ bool Conversion::Finish(std::string& error) {
       return false;
   const int err = av_write_trailer(out_.get());
   if (err < 0) {
-    error = "Cannot finish \"" + output_.FileName + "\": " + ff::errorText(err);
+    error = "Cannot finish \"" + output_.FileName + "\": " + ff::ErrorText(err);
     return false;
   }
   if (out_->pb && !(plan_.muxer->flags & AVFMT_NOFILE)) {
     avio_flush(out_->pb);
     if (out_->pb->error < 0) {
-      error = "Writing \"" + output_.FileName + "\" failed: " + ff::errorText(out_->pb->error);
+      error = "Writing \"" + output_.FileName + "\" failed: " + ff::ErrorText(out_->pb->error);
       return false;
     }
   }

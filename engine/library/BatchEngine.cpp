@@ -24,7 +24,7 @@ int BatchEngine::AddInputFile(const std::string& fileName, const TInputOptions& 
 }
 
 bool BatchEngine::SetOutputFile(int index, const std::string& fileName, const TOutputOptions& options) {
-  if (!validIndex(index)) {
+  if (!ValidIndex(index)) {
     lastError_ = "There is no input file with index " + std::to_string(index);
     return false;
   }
@@ -42,7 +42,7 @@ bool BatchEngine::SetOutputFile(int index, const std::string& fileName, const TO
 }
 
 bool BatchEngine::SetKeepExistingOutput(int index, bool keep) {
-  if (!validIndex(index)) {
+  if (!ValidIndex(index)) {
     lastError_ = "There is no input file with index " + std::to_string(index);
     return false;
   }
@@ -51,7 +51,7 @@ bool BatchEngine::SetKeepExistingOutput(int index, bool keep) {
 }
 
 void BatchEngine::RemoveInputFile(int index) {
-  if (validIndex(index)) tasks_.erase(tasks_.begin() + index);
+  if (ValidIndex(index)) tasks_.erase(tasks_.begin() + index);
 }
 
 void BatchEngine::StartConvert(int concurrent) {

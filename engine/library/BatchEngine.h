@@ -41,7 +41,7 @@ class BatchEngine final : public IMediaEngine {
   std::string LastError() const override { return lastError_; }
 
  private:
-  bool validIndex(int index) const { return index >= 0 && index < InputFileCount(); }
+  bool ValidIndex(int index) const { return index >= 0 && index < InputFileCount(); }
 
   TEngineEvents events_;
   // What the probe read of each source, so that adding a task from it need not open it again.

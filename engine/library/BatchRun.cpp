@@ -24,7 +24,7 @@ BatchRun::BatchRun(std::vector<BatchTask> tasks, const BatchSettings& settings, 
   const int workerCount = std::max(1, std::min(settings_.concurrent, taskCount));
   activeWorkers_ = workerCount;
   workers_.reserve(static_cast<size_t>(workerCount));
-  for (int i = 0; i < workerCount; ++i) workers_.emplace_back([this] { workerLoop(); });
+  for (int i = 0; i < workerCount; ++i) workers_.emplace_back([this] { WorkerLoop(); });
 }
 
 BatchRun::~BatchRun() {
@@ -40,7 +40,7 @@ void BatchRun::Stop() {
   control_.RequestStop();
 }
 
-bool BatchRun::takeNext(int& index, int& encoderThreads) {
+bool BatchRun::TakeNext(int& index, int& encoderThreads) {
   // A worker held by a pause starts nothing new; a stop releases it without a task.
   if (!control_.WaitWhilePaused()) return false;
   std::lock_guard lock(queueMutex_);
@@ -57,18 +57,18 @@ bool BatchRun::takeNext(int& index, int& encoderThreads) {
   return true;
 }
 
-void BatchRun::setProgress(int index, int permille) {
+void BatchRun::SetProgress(int index, int permille) {
   std::lock_guard lock(queueMutex_);
   runningPermille_[static_cast<size_t>(index)] = permille;
 }
 
-void BatchRun::workerLoop() {
+void BatchRun::WorkerLoop() {
   ApplyWorkerPriority(settings_.priority);
   int index = -1;
   int encoderThreads = 0;
-  while (takeNext(index, encoderThreads)) {
-    runTask(index, encoderThreads);
-    setProgress(index, -1);
+  while (TakeNext(index, encoderThreads)) {
+    RunTask(index, encoderThreads);
+    SetProgress(index, -1);
   }
 
   if (activeWorkers_.fetch_sub(1) == 1) {
@@ -83,7 +83,7 @@ void BatchRun::log(int index, TLogLevel level, const std::string& line) const {
   if (events_.OnLog && LogLevelPasses(level, live_.logLevel.load())) events_.OnLog(index, static_cast<int>(level), line);
 }
 
-void BatchRun::runTask(int index, int encoderThreads) {
+void BatchRun::RunTask(int index, int encoderThreads) {
   const BatchTask& task = tasks_[static_cast<size_t>(index)];
   log(index, TLogLevel::Info, "Converting \"" + task.input.FileName + "\" to \"" + task.output.FileName + "\"");
   log(index, TLogLevel::Debug,
@@ -99,7 +99,7 @@ void BatchRun::runTask(int index, int encoderThreads) {
     callbacks.progress = [this, index](int64_t positionMs, int64_t totalMs, int frameRate,
                                        int64_t outputBytes) {
       if (totalMs > 0)
-        setProgress(index, static_cast<int>(std::clamp<int64_t>(positionMs * 1000 / totalMs, 0, 999)));
+        SetProgress(index, static_cast<int>(std::clamp<int64_t>(positionMs * 1000 / totalMs, 0, 999)));
       if (events_.OnProgress) events_.OnProgress(index, positionMs, totalMs, frameRate, outputBytes);
     };
     callbacks.log = [this, index](TLogLevel level, const std::string& line) { log(index, level, line); };

@@ -54,10 +54,10 @@ class BatchRun {
   bool Ended() const { return ended_.load(); }
 
  private:
-  void workerLoop();
-  bool takeNext(int& index, int& encoderThreads);
-  void runTask(int index, int encoderThreads);
-  void setProgress(int index, int permille);
+  void WorkerLoop();
+  bool TakeNext(int& index, int& encoderThreads);
+  void RunTask(int index, int encoderThreads);
+  void SetProgress(int index, int permille);
   void log(int index, TLogLevel level, const std::string& line) const;
 
   const std::vector<BatchTask> tasks_;

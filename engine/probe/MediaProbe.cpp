@@ -17,7 +17,7 @@ namespace {
 constexpr AVRational kMicroseconds = {1, 1000000};
 
 // The main video: the largest moving picture, so that a thumbnail track does not win.
-int chooseVideoStream(const AVFormatContext& context) {
+int ChooseVideoStream(const AVFormatContext& context) {
   int best = -1;
   int64_t bestArea = -1;
   for (unsigned i = 0; i < context.nb_streams; ++i) {
@@ -32,7 +32,7 @@ int chooseVideoStream(const AVFormatContext& context) {
   return best;
 }
 
-bool hasDecodableAudio(const AVFormatContext& context) {
+bool HasDecodableAudio(const AVFormatContext& context) {
   for (const AVStream* stream : std::span(context.streams, context.nb_streams))
     if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
         avcodec_find_decoder(stream->codecpar->codec_id))
@@ -71,8 +71,8 @@ class MediaProbe final : public TAVProbe {
       return fail("The file \"" + fileName + "\" is cut short: " + std::to_string(input.fileSize) +
                   " bytes of the " + std::to_string(*end) + " its index refers to");
 
-    const int videoIndex = chooseVideoStream(context);
-    if (videoIndex < 0 && !hasDecodableAudio(context))
+    const int videoIndex = ChooseVideoStream(context);
+    if (videoIndex < 0 && !HasDecodableAudio(context))
       return fail("\"" + fileName + "\" contains no audio or video that can be decoded");
 
     originUs_ = context.start_time != AV_NOPTS_VALUE ? context.start_time : 0;
@@ -132,7 +132,7 @@ class MediaProbe final : public TAVProbe {
   int VideoStreamIndex() const override { return videoIndex_; }
 
   bool SeekFrame(int64_t timeUs, int streamIndex) override {
-    if (!checkVideoStream(streamIndex)) return false;
+    if (!CheckVideoStream(streamIndex)) return false;
     seekUs_ = timeUs;
     seekPending_ = true;
     std::string error;
@@ -141,13 +141,13 @@ class MediaProbe final : public TAVProbe {
   }
 
   const TFramePicture& ReadFramePicture(int streamIndex) override {
-    if (!checkVideoStream(streamIndex)) {
+    if (!CheckVideoStream(streamIndex)) {
       picture_ = TFramePicture{};
       return picture_;
     }
     const bool sought = std::exchange(seekPending_, false);
     std::string error;
-    if (!reader_->Read(picture_, error) && !(sought && readAfterReopening(error))) fail(error);
+    if (!reader_->Read(picture_, error) && !(sought && ReadAfterReopening(error))) fail(error);
     return picture_;
   }
 
@@ -170,7 +170,7 @@ class MediaProbe final : public TAVProbe {
 
   // Some demuxers cannot go back once they have reached the end (image2 with a lone JPEG or BMP
   // file): a fresh open of the same source reads from the start again.
-  bool readAfterReopening(std::string& error) {
+  bool ReadAfterReopening(std::string& error) {
     ProbeInput input = OpenProbeInput(fileName_, context_->iformat->name);
     if (!input.context) return false;
     auto reader = std::make_unique<ProbeFrameReader>();
@@ -183,7 +183,7 @@ class MediaProbe final : public TAVProbe {
   }
 
   // A negative index means the video stream, as VideoStreamIndex reports it.
-  bool checkVideoStream(int streamIndex) {
+  bool CheckVideoStream(int streamIndex) {
     if (!context_) return fail("No file is loaded");
     if (!reader_) return fail("\"" + fileName_ + "\" has no video stream");
     if (streamIndex >= 0 && streamIndex != videoIndex_)

@@ -59,13 +59,13 @@ class FrameFilter {
       err = av_buffersrc_add_frame(stage_.filters.source, nullptr);
     }
     if (err < 0 && err != AVERROR_EOF) {
-      error = "Filtering failed: " + ff::errorText(err);
+      error = "Filtering failed: " + ff::ErrorText(err);
       return false;
     }
     err = av_buffersink_get_frame(stage_.filters.sink, filtered);
     got = err >= 0;
     if (err < 0 && err != AVERROR(EAGAIN) && err != AVERROR_EOF) {
-      error = "Filtering failed: " + ff::errorText(err);
+      error = "Filtering failed: " + ff::ErrorText(err);
       return false;
     }
     return true;
@@ -104,7 +104,7 @@ bool ReadOutputPicture(const TInputOptions& input, const TOutputOptions& output,
   AVFormatContext* rawOut = nullptr;
   const int allocErr = avformat_alloc_output_context2(&rawOut, plan.muxer, nullptr, nullptr);
   if (allocErr < 0 || !rawOut) {
-    error = "Cannot set up the container \"" + plan.muxerName + "\": " + ff::errorText(allocErr);
+    error = "Cannot set up the container \"" + plan.muxerName + "\": " + ff::ErrorText(allocErr);
     return false;
   }
   ff::OutputContext out(rawOut);
@@ -121,10 +121,10 @@ bool ReadOutputPicture(const TInputOptions& input, const TOutputOptions& output,
     avformat_seek_file(source.format.get(), -1, INT64_MIN, source.StartUs(), source.StartUs(), 0);
 
   FrameFilter filter(stage, stream, clip.shiftUs);
-  ff::Packet packet = ff::makePacket();
-  ff::Frame decoded = ff::makeFrame();
-  ff::Frame last = ff::makeFrame();  // the latest frame before the target: the answer at the end
-  ff::Frame filtered = ff::makeFrame();
+  ff::Packet packet = ff::MakePacket();
+  ff::Frame decoded = ff::MakeFrame();
+  ff::Frame last = ff::MakeFrame();  // the latest frame before the target: the answer at the end
+  ff::Frame filtered = ff::MakeFrame();
   bool fed = false, got = false, draining = false;
   while (!got) {
     int err = draining ? AVERROR_EOF : av_read_frame(source.format.get(), packet.get());
@@ -136,7 +136,7 @@ bool ReadOutputPicture(const TInputOptions& input, const TOutputOptions& output,
     err = avcodec_send_packet(decoder, draining ? nullptr : packet.get());
     av_packet_unref(packet.get());
     if (err < 0 && err != AVERROR_EOF && err != AVERROR_INVALIDDATA) {
-      error = "Cannot decode the source: " + ff::errorText(err);
+      error = "Cannot decode the source: " + ff::ErrorText(err);
       return false;
     }
     for (;;) {

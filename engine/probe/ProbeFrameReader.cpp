@@ -43,7 +43,7 @@ bool ProbeFrameReader::Open(AVFormatContext* context, int streamIndex, int64_t o
     err = avcodec_open2(decoder_.get(), codec, nullptr);
   }
   if (err < 0) {
-    error = std::string("Cannot open the ") + codec->name + " decoder: " + ff::errorText(err);
+    error = std::string("Cannot open the ") + codec->name + " decoder: " + ff::ErrorText(err);
     decoder_.reset();
     return false;
   }
@@ -56,7 +56,7 @@ bool ProbeFrameReader::Open(AVFormatContext* context, int streamIndex, int64_t o
   return true;
 }
 
-void ProbeFrameReader::resetDecoding() {
+void ProbeFrameReader::ResetDecoding() {
   avcodec_flush_buffers(decoder_.get());
   av_frame_unref(latest_.get());
   latestUs_ = AV_NOPTS_VALUE;
@@ -80,26 +80,26 @@ bool ProbeFrameReader::rewind(std::string& error) {
   if (err < 0) err = av_seek_frame(context_, stream_->index, startTs, AVSEEK_FLAG_BACKWARD);
   if (err < 0 && canSeekBytes) err = avformat_seek_file(context_, -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE);
   if (err < 0) {
-    error = "Cannot go back to the start of the source: " + ff::errorText(err);
+    error = "Cannot go back to the start of the source: " + ff::ErrorText(err);
     return false;
   }
-  resetDecoding();
+  ResetDecoding();
   seekedToStart_ = true;
   return true;
 }
 
-bool ProbeFrameReader::demuxerSeek(int64_t timeUs, std::string& error) {
+bool ProbeFrameReader::DemuxerSeek(int64_t timeUs, std::string& error) {
   if (timeUs <= 0) return rewind(error);
   const int64_t ts = av_rescale_q(originUs_ + timeUs, kMicroseconds, stream_->time_base);
   int err = avformat_seek_file(context_, stream_->index, INT64_MIN, ts, ts, 0);
   if (err < 0) err = av_seek_frame(context_, stream_->index, ts, AVSEEK_FLAG_BACKWARD);
   if (err < 0) return rewind(error);
-  resetDecoding();
+  ResetDecoding();
   seekedToStart_ = false;
   return true;
 }
 
-bool ProbeFrameReader::nearEnoughToDecodeOn(int64_t timeUs) const {
+bool ProbeFrameReader::NearEnoughToDecodeOn(int64_t timeUs) const {
   if (decodedUs_ == AV_NOPTS_VALUE || timeUs <= decodedUs_) return false;
   if (inputEnded_) return true;  // everything left is already in the decoder
   if (lastPacketDts_ == AV_NOPTS_VALUE) return false;
@@ -112,11 +112,11 @@ bool ProbeFrameReader::nearEnoughToDecodeOn(int64_t timeUs) const {
 bool ProbeFrameReader::Seek(int64_t timeUs, std::string& error) {
   seekTargetUs_ = std::max<int64_t>(timeUs, 0);
   seekPending_ = true;
-  if (nearEnoughToDecodeOn(seekTargetUs_)) return true;
-  return demuxerSeek(seekTargetUs_, error);
+  if (NearEnoughToDecodeOn(seekTargetUs_)) return true;
+  return DemuxerSeek(seekTargetUs_, error);
 }
 
-ProbeFrameReader::Received ProbeFrameReader::receiveFrame(std::string& error) {
+ProbeFrameReader::Received ProbeFrameReader::ReceiveFrame(std::string& error) {
   while (true) {
     int err = avcodec_receive_frame(decoder_.get(), frame_.get());
     if (err == 0) {
@@ -130,7 +130,7 @@ ProbeFrameReader::Received ProbeFrameReader::receiveFrame(std::string& error) {
     }
     if (err == AVERROR_EOF) return Received::End;
     if (err != AVERROR(EAGAIN)) {
-      error = "Cannot decode the video: " + ff::errorText(err);
+      error = "Cannot decode the video: " + ff::ErrorText(err);
       return Received::Failed;
     }
     if (inputEnded_) return Received::End;
@@ -156,7 +156,7 @@ ProbeFrameReader::Received ProbeFrameReader::receiveFrame(std::string& error) {
     av_packet_unref(packet_.get());
     // A damaged packet is skipped, as players do; the next key frame repairs the picture.
     if (err < 0 && err != AVERROR_INVALIDDATA) {
-      error = "Cannot decode the video: " + ff::errorText(err);
+      error = "Cannot decode the video: " + ff::ErrorText(err);
       return Received::Failed;
     }
   }
@@ -171,10 +171,10 @@ bool ProbeFrameReader::deliver(AVFrame& frame, int64_t frameUs, TFramePicture& p
   return true;
 }
 
-ProbeFrameReader::Outcome ProbeFrameReader::decodeTowards(int64_t targetUs, bool acceptLate,
+ProbeFrameReader::Outcome ProbeFrameReader::DecodeTowards(int64_t targetUs, bool acceptLate,
                                                           TFramePicture& picture, std::string& error) {
   while (true) {
-    const Received received = receiveFrame(error);
+    const Received received = ReceiveFrame(error);
     if (received == Received::Failed) return Outcome::Failed;
     if (received == Received::End) {
       if (!latest_->buf[0]) {
@@ -217,7 +217,7 @@ bool ProbeFrameReader::Read(TFramePicture& picture, std::string& error) {
   size_t retries = 0;
   while (true) {
     const bool acceptLate = seekedToStart_ || !justPositioned_ || targetUs == INT64_MIN;
-    const Outcome outcome = decodeTowards(targetUs, acceptLate, picture, error);
+    const Outcome outcome = DecodeTowards(targetUs, acceptLate, picture, error);
     if (outcome == Outcome::Found) return true;
     if (outcome == Outcome::Failed) {
       picture.Pixels.clear();
@@ -227,7 +227,7 @@ bool ProbeFrameReader::Read(TFramePicture& picture, std::string& error) {
     // The demuxer put us after the wanted frame: start further back.
     const int64_t backUs = retries < std::size(kRetryStepsUs) ? targetUs - kRetryStepsUs[retries] : 0;
     ++retries;
-    if (!demuxerSeek(backUs, error)) {
+    if (!DemuxerSeek(backUs, error)) {
       picture.Pixels.clear();
       return false;
     }

@@ -31,12 +31,12 @@ class ProbeFrameReader {
   enum class Received { Frame, End, Failed };
   enum class Outcome { Found, LandedLate, Failed };
 
-  Outcome decodeTowards(int64_t targetUs, bool acceptLate, TFramePicture& picture, std::string& error);
-  Received receiveFrame(std::string& error);
-  bool demuxerSeek(int64_t timeUs, std::string& error);
+  Outcome DecodeTowards(int64_t targetUs, bool acceptLate, TFramePicture& picture, std::string& error);
+  Received ReceiveFrame(std::string& error);
+  bool DemuxerSeek(int64_t timeUs, std::string& error);
   bool rewind(std::string& error);
-  void resetDecoding();
-  bool nearEnoughToDecodeOn(int64_t timeUs) const;
+  void ResetDecoding();
+  bool NearEnoughToDecodeOn(int64_t timeUs) const;
   bool deliver(AVFrame& frame, int64_t frameUs, TFramePicture& picture, std::string& error);
 
   AVFormatContext* context_ = nullptr;
@@ -45,9 +45,9 @@ class ProbeFrameReader {
   int64_t frameIntervalUs_ = 40000;
   int rotationDegrees_ = 0;
   ff::CodecContext decoder_;
-  ff::Packet packet_ = ff::makePacket();
-  ff::Frame frame_ = ff::makeFrame();
-  ff::Frame latest_ = ff::makeFrame();  // the newest decoded frame: the answer at the end
+  ff::Packet packet_ = ff::MakePacket();
+  ff::Frame frame_ = ff::MakeFrame();
+  ff::Frame latest_ = ff::MakeFrame();  // the newest decoded frame: the answer at the end
   int64_t latestUs_ = AV_NOPTS_VALUE;
   int64_t decodedUs_ = AV_NOPTS_VALUE;  // time of the newest frame out of the decoder
   int64_t lastPacketDts_ = AV_NOPTS_VALUE;

@@ -9,27 +9,27 @@
 
 namespace {
 
-std::filesystem::path pathFromUtf8(const std::string& fileName) {
+std::filesystem::path PathFromUtf8(const std::string& fileName) {
   return std::filesystem::path(std::u8string(fileName.begin(), fileName.end()));
 }
 
 // Detection picks an image pipe demuxer ("png_pipe", "mjpeg_pipe"...) for a lone picture file; the
 // image2 demuxer reads the same file, gives it a frame rate and a duration, and its name is what
 // the rest of the program knows a still picture by.
-bool isImagePipe(const AVInputFormat* format) {
+bool IsImagePipe(const AVInputFormat* format) {
   const std::string_view name = format->name;
   constexpr std::string_view suffix = "_pipe";
   return name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
 }
 
-ff::InputContext openContext(const std::string& fileName, const AVInputFormat* format, std::string& error) {
+ff::InputContext OpenContext(const std::string& fileName, const AVInputFormat* format, std::string& error) {
   ff::Dictionary options;
   // The probe reads the one file it is given: a "%d" in its name is not a sequence pattern.
   if (format && std::string_view(format->name) == "image2") av_dict_set(&options, "pattern_type", "none", 0);
   AVFormatContext* raw = nullptr;
   const int err = avformat_open_input(&raw, ff::FileUrl(fileName).c_str(), format, &options);
   if (err < 0) {
-    error = "Cannot read \"" + fileName + "\" as media: " + ff::errorText(err);
+    error = "Cannot read \"" + fileName + "\" as media: " + ff::ErrorText(err);
     return nullptr;
   }
   return ff::InputContext(raw);
@@ -49,7 +49,7 @@ ProbeInput OpenProbeInput(const std::string& fileName, const std::string& format
     return input;
   }
   std::error_code ec;
-  const std::filesystem::path path = pathFromUtf8(fileName);
+  const std::filesystem::path path = PathFromUtf8(fileName);
   const auto status = std::filesystem::status(path, ec);
   if (ec || !std::filesystem::exists(status)) {
     input.error = "File not found: \"" + fileName + "\"";
@@ -78,17 +78,17 @@ ProbeInput OpenProbeInput(const std::string& fileName, const std::string& format
     }
   }
 
-  input.context = openContext(fileName, forced, input.error);
+  input.context = OpenContext(fileName, forced, input.error);
   if (!input.context) return input;
-  if (!forced && isImagePipe(input.context->iformat)) {
+  if (!forced && IsImagePipe(input.context->iformat)) {
     input.context.reset();
-    input.context = openContext(fileName, av_find_input_format("image2"), input.error);
+    input.context = OpenContext(fileName, av_find_input_format("image2"), input.error);
     if (!input.context) return input;
   }
 
   const int err = avformat_find_stream_info(input.context.get(), nullptr);
   if (err < 0) {
-    input.error = "Cannot read the streams of \"" + fileName + "\": " + ff::errorText(err);
+    input.error = "Cannot read the streams of \"" + fileName + "\": " + ff::ErrorText(err);
     input.context.reset();
     return input;
   }

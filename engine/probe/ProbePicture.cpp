@@ -12,7 +12,7 @@ extern "C" {
 namespace {
 
 // swscale's table of YUV coefficients is indexed by the SWS_CS_* numbers, which follow AVColorSpace.
-int swsColorspace(AVColorSpace space) {
+int SwsColorspace(AVColorSpace space) {
   switch (space) {
     case AVCOL_SPC_BT709:
     case AVCOL_SPC_FCC:
@@ -48,7 +48,7 @@ void rotate(const AVFrame& src, int degrees, uint32_t* dst) {
 }
 
 // The JPEG pixel formats are the plain ones at full range; swscale wants them said that way.
-AVPixelFormat withoutJpegRange(AVPixelFormat format, bool& fullRange) {
+AVPixelFormat WithoutJpegRange(AVPixelFormat format, bool& fullRange) {
   switch (format) {
     case AV_PIX_FMT_YUVJ420P:
       fullRange = true;
@@ -86,15 +86,15 @@ int DisplayRotationDegrees(const AVStream* stream) {
 
 bool FramePictureConverter::scale(const AVFrame& frame) {
   bool fullRange = frame.color_range == AVCOL_RANGE_JPEG;
-  const auto format = withoutJpegRange(static_cast<AVPixelFormat>(frame.format), fullRange);
+  const auto format = WithoutJpegRange(static_cast<AVPixelFormat>(frame.format), fullRange);
   sws_.reset(sws_getCachedContext(sws_.release(), frame.width, frame.height, format, frame.width,
                                   frame.height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
   if (!sws_) return false;
-  const int* coefficients = sws_getCoefficients(swsColorspace(frame.colorspace));
+  const int* coefficients = sws_getCoefficients(SwsColorspace(frame.colorspace));
   // Fails harmlessly for RGB sources, where there are no YUV coefficients to set.
   sws_setColorspaceDetails(sws_.get(), coefficients, fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
                            1, 0, 1 << 16, 1 << 16);
-  if (!rgb_ && !(rgb_ = ff::makeFrame())) return false;
+  if (!rgb_ && !(rgb_ = ff::MakeFrame())) return false;
   return ff::ScaleToRgbFrame(sws_.get(), frame, frame.width, frame.height, *rgb_);
 }
 

@@ -26,7 +26,7 @@ const char* const kNumberedSource =
     "-vf \"geq=lum='16+4*N':cb=128:cr=128\" -g 30 -sc_threshold 0 ";
 
 void check(int err, const char* what) {
-  if (err < 0) throw std::runtime_error(std::string(what) + ": " + ff::errorText(err));
+  if (err < 0) throw std::runtime_error(std::string(what) + ": " + ff::ErrorText(err));
 }
 
 // Stream copy of source into target with a display matrix on the video stream.
@@ -48,7 +48,7 @@ void remuxWithRotation(const std::string& source, const std::string& target, int
   av_display_rotation_set(matrix, -displayMatrixDegrees);
   check(avio_open(&out->pb, target.c_str(), AVIO_FLAG_WRITE), "open output file");
   check(avformat_write_header(out.get(), nullptr), "write header");
-  ff::Packet packet = ff::makePacket();
+  ff::Packet packet = ff::MakePacket();
   while (av_read_frame(in.get(), packet.get()) >= 0) {
     av_packet_rescale_ts(packet.get(), in->streams[0]->time_base, video->time_base);
     packet->stream_index = 0;

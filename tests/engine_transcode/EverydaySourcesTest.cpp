@@ -55,7 +55,7 @@ std::vector<int64_t> AudioPacketTimes(const std::string& path) {
   if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return times;
   ff::InputContext input(raw);
   const int audio = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-  ff::Packet packet = ff::makePacket();
+  ff::Packet packet = ff::MakePacket();
   while (audio >= 0 && av_read_frame(raw, packet.get()) >= 0) {
     if (packet->stream_index == audio) times.push_back(packet->dts);
     av_packet_unref(packet.get());
@@ -74,7 +74,7 @@ std::string WithOneBadAudioFrame(const std::string& source, const std::string& n
   const int audio = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   const AVRational timeBase = raw->streams[audio]->time_base;
   int64_t blockPos = -1;
-  ff::Packet packet = ff::makePacket();
+  ff::Packet packet = ff::MakePacket();
   while (blockPos < 0 && av_read_frame(raw, packet.get()) >= 0) {
     if (packet->stream_index == audio && packet->pts * av_q2d(timeBase) >= atSec) blockPos = packet->pos;
     av_packet_unref(packet.get());

@@ -25,12 +25,12 @@ FileFacts ProbeOutput(const std::string& path) {
   AVFormatContext* raw = nullptr;
   int err = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
   if (err < 0) {
-    facts.error = ff::errorText(err);
+    facts.error = ff::ErrorText(err);
     return facts;
   }
   ff::InputContext format(raw);
   if ((err = avformat_find_stream_info(raw, nullptr)) < 0) {
-    facts.error = ff::errorText(err);
+    facts.error = ff::ErrorText(err);
     return facts;
   }
   facts.opened = true;
@@ -60,7 +60,7 @@ FileFacts ProbeOutput(const std::string& path) {
   fill(v, facts.video);
   fill(a, facts.audio);
   int64_t first[2] = {INT64_MAX, INT64_MAX}, last[2] = {INT64_MIN, INT64_MIN};
-  ff::Packet packet = ff::makePacket();
+  ff::Packet packet = ff::MakePacket();
   while (av_read_frame(raw, packet.get()) >= 0) {
     const int which = packet->stream_index == v ? 0 : packet->stream_index == a ? 1 : -1;
     const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
@@ -107,8 +107,8 @@ void DecodeFrames(const std::string& path, AVMediaType type, Take take) {
   ff::CodecContext ctx(avcodec_alloc_context3(decoder));
   avcodec_parameters_to_context(ctx.get(), raw->streams[index]->codecpar);
   if (avcodec_open2(ctx.get(), decoder, nullptr) < 0) return;
-  ff::Packet packet = ff::makePacket();
-  ff::Frame frame = ff::makeFrame();
+  ff::Packet packet = ff::MakePacket();
+  ff::Frame frame = ff::MakeFrame();
   bool more = true;
   auto drain = [&] {
     while (more && avcodec_receive_frame(ctx.get(), frame.get()) >= 0) {

@@ -63,7 +63,7 @@ StreamHashes PacketHashes(const std::string& path) {
   std::unique_ptr<AVMD5, Md5Free> videoMd5(av_md5_alloc()), audioMd5(av_md5_alloc());
   av_md5_init(videoMd5.get());
   av_md5_init(audioMd5.get());
-  ff::Packet packet = ff::makePacket();
+  ff::Packet packet = ff::MakePacket();
   while (av_read_frame(format.get(), packet.get()) >= 0) {
     const bool isVideo = packet->stream_index == video;
     if (isVideo || packet->stream_index == audio) {
