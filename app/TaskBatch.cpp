@@ -154,7 +154,7 @@ void TfrmMain::mnuEditClick() {
   }
   ProbeCloser closer(probe);
   ensureOptionForm();
-  if (task.HasSettings) frmOption->ApplySnapshot(task.Settings);
+  if (task.HasSettings) frmOption->ApplySettings(task.Settings);
   frmOption->SetRestCount(0);
   frmOption->LoadProbe(&probe);
   if (task.HasSettings) frmOption->RestoreClip(task.Settings);

@@ -54,15 +54,15 @@ class TfrmOption : public QDialog {
 
   void LoadProbe(TAVProbe* probe);
   DialogSnapshot Snapshot() const;
-  // Puts a task's own settings back into the controls (not the clip: LoadProbe resets it).
-  void ApplySnapshot(const DialogSnapshot& settings);
   // After LoadProbe: marks the task's clip again when it was marked on the same track-bar scale.
   void RestoreClip(const DialogSnapshot& settings);
   // Offers "use the same settings for the other N files" when n > 0; hides the box otherwise.
   void SetRestCount(int n);
   bool SameForRest() const;
 
-  // Puts every setting of `settings` but the clip into the controls (the inverse of Snapshot).
+  // Puts every setting of `settings` but the clip into the controls (the inverse of Snapshot): a
+  // task's own settings, a preset, the remembered ones. The clip goes back with RestoreClip, since
+  // LoadProbe resets it.
   void ApplySettings(const DialogSnapshot& settings);
   // The settings that carry over from file to file, remembered between sessions.
   void SaveSettings(QSettings& settings) const;

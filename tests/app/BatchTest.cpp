@@ -237,19 +237,29 @@ TEST_F(BatchTest, ClosingWhileABatchGoesInLeavesTheRestOut) {
 
 TEST_F(BatchTest, ChangingATaskBeforeItRuns) {
   TfrmMain& w = Window();
-  // a: MP4 with a clip; b: MKV. The dialog then holds b's settings.
+  // a: MP4 with a clip and a text watermark; b: MKV without. The dialog then holds b's settings.
   AddThree({[](TfrmOption* d) {
               d->grpFormats->SetItemIndex(9);
               MarkClip(d, 10, 50);
+              d->chkDelphiHookTxt->setChecked(true);
+              d->edtDelphiHookTxt->setText(QStringLiteral("A"));
             },
-            [](TfrmOption* d) { d->grpFormats->SetItemIndex(7); }, std::nullopt});
+            [](TfrmOption* d) {
+              d->grpFormats->SetItemIndex(7);
+              d->chkDelphiHookTxt->setChecked(false);
+            },
+            std::nullopt});
   ASSERT_EQ(w.lvFiles->rowCount(), 2);
 
-  // Double-click on a's row: its own format and clip come back; AVI replaces its output.
+  // Double-click on a's row: its own format, clip and watermark come back; AVI replaces its output.
   int shownFormat = -1, selStart = -1, selEnd = -1;
+  bool shownWatermark = false;
+  QString shownText;
   {
     DialogAnswers answers({[&](TfrmOption* d) {
       shownFormat = d->grpFormats->ItemIndex();
+      shownWatermark = d->chkDelphiHookTxt->isChecked();
+      shownText = d->edtDelphiHookTxt->text();
       selStart = d->trcPreview->SelStart();
       selEnd = d->trcPreview->SelEnd();
       d->grpFormats->SetItemIndex(4);
@@ -259,6 +269,8 @@ TEST_F(BatchTest, ChangingATaskBeforeItRuns) {
   EXPECT_EQ(shownFormat, 9);
   EXPECT_EQ(selStart, 10);
   EXPECT_EQ(selEnd, 50);
+  EXPECT_TRUE(shownWatermark);
+  EXPECT_EQ(shownText, QStringLiteral("A"));
   EXPECT_EQ(Cell(0, TfrmMain::colOutput), QStringLiteral("a_(new).avi"));
   EXPECT_TRUE(w.slOutputFiles[0].FileName.endsWith(QStringLiteral("/a_(new).avi")));
   EXPECT_EQ(engine->InputFileCount(), 2);
