@@ -96,7 +96,7 @@ int RunEngine(int concurrent, const Job& job) {
 int RunCore(int encoderThreads, int concurrent, const Job& job) {
   PauseStop control;
   TranscodeSettings settings;
-  settings.encoderThreads = encoderThreads;
+  settings.encoderThreads = settings.decoderThreads = encoderThreads;
   std::mutex mutex;
   size_t next = 0;
   int failures = 0;

@@ -4,13 +4,15 @@
 #
 #   bash bench/engine_bench.sh     (BUILD_DIR overrides the build folder; REPEAT, default 2, is how
 #                                   often each case runs, ours and ffmpeg in turns; ONLY=single,
-#                                   batch or copy runs one group of cases)
+#                                   batch, threads or copy runs one group of cases; SINGLE=MP4, AVI,
+#                                   WMV or MP3 runs one of the single-file cases)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD_DIR:-$ROOT/build-bench}
 REPEAT=${REPEAT:-2}
 ONLY=${ONLY:-all}
+SINGLE=${SINGLE:-all}
 wanted() { [[ $ONLY == all || $ONLY == "$1" ]]; }
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C "$BUILD" -j2 brelvane_engine brelvane_engine_bench >/dev/null
@@ -78,6 +80,7 @@ mem_rows=()
 for c in "${CASES[@]}"; do
   wanted single || break
   read -r label ext video audio <<<"$c"
+  [[ $SINGLE == all || $SINGLE == "$label" ]] || continue
   run_ff() { measure ffmpeg $(ffmpeg_args "$video" "$audio" "$WORK/ff.$ext"); }
   run_us() { measure "$BENCH" 1 "$(format_of "$video" "$audio")" "$SRC" "$WORK/us.$ext"; }
   compare run_ff run_us
@@ -119,7 +122,7 @@ done
 # The engine's thread choice against fixed ones, four MP4 files two at a time: the media core with
 # one thread per encoder, and with FFmpeg's choice.
 for threads in 1 0; do
-  wanted batch || break
+  wanted threads || break
   run_core() { measure "$BENCH" --core-threads "$threads" 2 x:libx264:aac "$SRC" $(outputs 4); }
   run_us() { measure "$BENCH" 2 x:libx264:aac "$SRC" $(outputs 4); }
   compare run_us run_core

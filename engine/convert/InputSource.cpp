@@ -49,7 +49,7 @@ int PickStream(AVFormatContext* format, AVMediaType type, const Note& note) {
   return index;
 }
 
-bool OpenDecoder(AVStream* stream, std::vector<OptionLine>& lines, char kind, const LogSink* sink,
+bool OpenDecoder(AVStream* stream, std::vector<OptionLine>& lines, char kind, int threads, const LogSink* sink,
                  InputSource& source, CodecContext& out, std::string& error) {
   const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
   if (!decoder) {
@@ -67,7 +67,7 @@ bool OpenDecoder(AVStream* stream, std::vector<OptionLine>& lines, char kind, co
     return false;
   }
   ctx->pkt_timebase = stream->time_base;
-  ctx->thread_count = 0;
+  ctx->thread_count = threads;
   source.logOwners.emplace_back(ctx.get(), sink);
   Dictionary options, offered;
   CollectOptions(lines, avcodec_get_class(), decoder->priv_class, kind, {"vn", "an"}, &options);
@@ -197,15 +197,15 @@ bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines
   return StreamsUsable(streams, record.FileName, request.dropVideo, error);
 }
 
-bool OpenDecoders(InputSource& source, bool video, bool audio, std::vector<OptionLine>& lines,
+bool OpenDecoders(InputSource& source, bool video, bool audio, int videoThreads, std::vector<OptionLine>& lines,
                   const LogSink* sink, std::string& error) {
   if (!video) source.videoIndex = -1;
   if (!audio) source.audioIndex = -1;
   if (source.videoIndex >= 0 &&
-      !OpenDecoder(source.VideoStream(), lines, 'v', sink, source, source.videoDecoder, error))
+      !OpenDecoder(source.VideoStream(), lines, 'v', videoThreads, sink, source, source.videoDecoder, error))
     return false;
   if (source.audioIndex >= 0 &&
-      !OpenDecoder(source.AudioStream(), lines, 'a', sink, source, source.audioDecoder, error))
+      !OpenDecoder(source.AudioStream(), lines, 'a', 0, sink, source, source.audioDecoder, error))
     return false;
   return true;
 }

@@ -73,7 +73,8 @@ int64_t VideoMemoryNeed(int width, int height, AVPixelFormat format);
 int64_t MachineMemory();
 
 // Opens the decoders of the picked streams that the output uses; a stream left out is dropped.
-bool OpenDecoders(InputSource& source, bool video, bool audio, std::vector<OptionLine>& lines,
+// videoThreads: the video decoder's threads, 0 for FFmpeg's choice.
+bool OpenDecoders(InputSource& source, bool video, bool audio, int videoThreads, std::vector<OptionLine>& lines,
                   const LogSink* sink, std::string& error);
 
 }  // namespace ff

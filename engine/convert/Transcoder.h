@@ -20,6 +20,7 @@ class KnownSources;
 
 struct TranscodeSettings {
   int encoderThreads = 0;  // threads per encoder; 0: FFmpeg's choice
+  int decoderThreads = 0;  // threads of the video decoder; 0: FFmpeg's choice
   // The user asked never to replace an existing file (the record's Overwrite only says that the
   // name it holds may be written): a file found under it at the end keeps its name and the output
   // takes the next free "_(new_N)" name.

@@ -87,7 +87,7 @@ void BatchRun::RunTask(int index, int encoderThreads) {
   const BatchTask& task = tasks_[static_cast<size_t>(index)];
   log(index, TLogLevel::Info, "Converting \"" + task.input.FileName + "\" to \"" + task.output.FileName + "\"");
   log(index, TLogLevel::Debug,
-      "Threads per encoder: " +
+      "Threads per encoder and video decoder: " +
           (encoderThreads > 0 ? std::to_string(encoderThreads) : std::string("FFmpeg's choice")));
 
   TranscodeResult result;
@@ -108,7 +108,8 @@ void BatchRun::RunTask(int index, int encoderThreads) {
       if (events_.OnPreviewFrame && live_.preview.load(std::memory_order_relaxed)) events_.OnPreviewFrame(index, frame);
     };
     TranscodeSettings transcode;
-    transcode.encoderThreads = encoderThreads;
+    // The decoder shares the encoder's part of the machine.
+    transcode.encoderThreads = transcode.decoderThreads = encoderThreads;
     transcode.keepExistingOutput = task.keepExistingOutput;
     transcode.untouchable = &sources_;
     try {

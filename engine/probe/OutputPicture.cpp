@@ -98,7 +98,7 @@ bool ReadOutputPicture(const TInputOptions& input, const TOutputOptions& output,
     error = "The output has no video";
     return false;
   }
-  if (!ff::OpenDecoders(source, true, false, inputLines, &QuietSink(), error)) return false;
+  if (!ff::OpenDecoders(source, true, false, 0, inputLines, &QuietSink(), error)) return false;
 
   // The video stage wants a container to add its stream to; nothing is ever written to it.
   AVFormatContext* rawOut = nullptr;

@@ -136,7 +136,7 @@ TEST_P(EngineQueue, RunsEveryTaskAtMostNAtATimeWithEventsInOrder) {
   EXPECT_TRUE(std::any_of(first.begin(), first.end(),
                           [&](const Event& e) {
                             return e.kind == Event::Log &&
-                                   e.text == "Threads per encoder: " + (firstThreads > 0
+                                   e.text == "Threads per encoder and video decoder: " + (firstThreads > 0
                                                                             ? std::to_string(firstThreads)
                                                                             : "FFmpeg's choice");
                           }))
