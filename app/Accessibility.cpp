@@ -9,7 +9,7 @@
 
 #include "app/MainFrm.h"
 
-void TfrmMain::setAccessibility() {
+void TfrmMain::SetAccessibility() {
   lvFiles->setAccessibleName(tr("任务列表"));
   tongshi->setAccessibleName(lblTongshi->text().trimmed());
   chkPreview->setAccessibleName(chkPreview->text().remove(QChar(0x3000)).trimmed());

@@ -18,7 +18,7 @@ void TfrmMain::PopupMenu1Popup() {
   mnuAdd->setEnabled(btnAdd->isEnabled());
   mnuRemove->setEnabled(btnRemove->isEnabled());
   mnuClear->setEnabled(btnClear->isEnabled());
-  const int selected = selectedRow();
+  const int selected = SelectedRow();
   mnuEdit->setEnabled(!FRunGoing && selected >= 0 && TaskState(selected) != TTaskState::Done);
   mnuOpenFolder->setEnabled(lvFiles->rowCount() > 0);
   const int task = CurrentTask();
@@ -26,7 +26,7 @@ void TfrmMain::PopupMenu1Popup() {
 }
 
 int TfrmMain::CurrentTask() const {
-  const int row = selectedRow();
+  const int row = SelectedRow();
   if (row >= 0 && row < slOutputFolders.size()) return row;
   return static_cast<int>(slOutputFolders.size()) - 1;
 }
@@ -46,14 +46,14 @@ void TfrmMain::mnuOpenFolderClick() {
   FSeam.OpenWithDesktop(QUrl::fromLocalFile(folder));
 }
 
-void TfrmMain::openPage(const QString& path) {
+void TfrmMain::OpenPage(const QString& path) {
   FSeam.OpenWithDesktop(QUrl(QString::fromUtf8(buildconfig::kWebSite) + path));
 }
 
-void TfrmMain::N2Click() { openPage(QStringLiteral("/doc/videoconvert.asp")); }
-void TfrmMain::N4Click() { openPage(QStringLiteral("/doc/jc.asp")); }
-void TfrmMain::N3Click() { openPage(QStringLiteral("/doc/selectproduct.asp")); }
-void TfrmMain::N5Click() { openPage(QString()); }
+void TfrmMain::N2Click() { OpenPage(QStringLiteral("/doc/videoconvert.asp")); }
+void TfrmMain::N4Click() { OpenPage(QStringLiteral("/doc/jc.asp")); }
+void TfrmMain::N3Click() { OpenPage(QStringLiteral("/doc/selectproduct.asp")); }
+void TfrmMain::N5Click() { OpenPage(QString()); }
 
 QString TfrmMain::LogFileName() const { return QDir(FWorkFolder).filePath(QStringLiteral("clog.txt")); }
 

@@ -58,14 +58,14 @@ TfrmMain::TfrmMain(IDialogSeam& seam, const QString& exeFolder, TFFmpegVCL::Engi
   setObjectName(QStringLiteral("frmMain"));
   FFVCL = new TFFmpegVCL(this, std::move(engineFactory));
   FPreview = std::make_unique<TPreviewWindow>(*FFVCL);
-  createControls();
-  bindHandlers();
+  CreateControls();
+  BindHandlers();
   FormCreate();
 }
 
 TfrmMain::~TfrmMain() { FormDestroy(); }
 
-void TfrmMain::createControls() {
+void TfrmMain::CreateControls() {
   setWindowTitle(tr("Tarvello视频转换工具V2009.4 - [最快的视频转换工具] - [免费] - ") +
                  QString::fromUtf8(buildconfig::kWebSite));
   setFont(designFont("Tahoma"));
@@ -129,11 +129,11 @@ void TfrmMain::createControls() {
   pnlStatus->setContentsMargins(6, 0, 6, 0);
   column->addWidget(pnlStatus);
 
-  createButtonPanel();
+  CreateButtonPanel();
   column->addWidget(Panel1);
-  createHiddenControls();
-  createMenus();
-  setAccessibility();
+  CreateHiddenControls();
+  CreateMenus();
+  SetAccessibility();
 
   // The designed size at first; the list takes whatever the window grows by. Narrower than the
   // design, the right-anchored buttons would cover "添加视频".
@@ -144,7 +144,7 @@ void TfrmMain::createControls() {
   FCaption = windowTitle();
 }
 
-void TfrmMain::createButtonPanel() {
+void TfrmMain::CreateButtonPanel() {
   Panel1 = new TButtonPanel(centralWidget());
   Panel1->setObjectName(QStringLiteral("Panel1"));
   Panel1->setFixedHeight(80);
@@ -179,7 +179,7 @@ void TfrmMain::createButtonPanel() {
     Panel1->AnchorRight(control);
 }
 
-void TfrmMain::createHiddenControls() {
+void TfrmMain::CreateHiddenControls() {
   QWidget* client = centralWidget();
   mmoLog = new QPlainTextEdit(client);
   mmoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -211,7 +211,7 @@ void TfrmMain::createHiddenControls() {
   stowAway(btnRemove, 350);
 }
 
-void TfrmMain::createMenus() {
+void TfrmMain::CreateMenus() {
   // Four top-level items without sub-items.
   N2 = menuBar()->addAction(tr("软件介绍"));
   N4 = menuBar()->addAction(tr("使用教程"));
@@ -231,33 +231,33 @@ void TfrmMain::createMenus() {
 }
 
 template <class Sender, class Signal>
-void TfrmMain::bind(Sender* sender, Signal signal, void (TfrmMain::*handler)()) {
+void TfrmMain::Bind(Sender* sender, Signal signal, void (TfrmMain::*handler)()) {
   connect(sender, signal, this,
           [this, sender, handler] { Application::Guard(sender, [&] { (this->*handler)(); }); });
 }
 
-void TfrmMain::bindHandlers() {
-  bind(btnAdd, &QPushButton::clicked, &TfrmMain::btnAddClick);
-  bind(mnuAdd, &QAction::triggered, &TfrmMain::btnAddClick);
-  bind(btnRemove, &QPushButton::clicked, &TfrmMain::btnRemoveClick);
-  bind(mnuRemove, &QAction::triggered, &TfrmMain::btnRemoveClick);
-  bind(btnClear, &QPushButton::clicked, &TfrmMain::btnClearClick);
-  bind(mnuClear, &QAction::triggered, &TfrmMain::btnClearClick);
-  bind(btnStart, &QPushButton::clicked, &TfrmMain::btnStartClick);
-  bind(btnPause, &QPushButton::clicked, &TfrmMain::btnPauseClick);
-  bind(btnResume, &QPushButton::clicked, &TfrmMain::btnResumeClick);
-  bind(btnStop, &QPushButton::clicked, &TfrmMain::btnStopClick);
+void TfrmMain::BindHandlers() {
+  Bind(btnAdd, &QPushButton::clicked, &TfrmMain::btnAddClick);
+  Bind(mnuAdd, &QAction::triggered, &TfrmMain::btnAddClick);
+  Bind(btnRemove, &QPushButton::clicked, &TfrmMain::btnRemoveClick);
+  Bind(mnuRemove, &QAction::triggered, &TfrmMain::btnRemoveClick);
+  Bind(btnClear, &QPushButton::clicked, &TfrmMain::btnClearClick);
+  Bind(mnuClear, &QAction::triggered, &TfrmMain::btnClearClick);
+  Bind(btnStart, &QPushButton::clicked, &TfrmMain::btnStartClick);
+  Bind(btnPause, &QPushButton::clicked, &TfrmMain::btnPauseClick);
+  Bind(btnResume, &QPushButton::clicked, &TfrmMain::btnResumeClick);
+  Bind(btnStop, &QPushButton::clicked, &TfrmMain::btnStopClick);
   // Checking or unchecking the box from code runs the same handler, as a click does.
-  bind(chkPreview, &QCheckBox::toggled, &TfrmMain::chkPreviewClick);
-  bind(PopupMenu1, &QMenu::aboutToShow, &TfrmMain::PopupMenu1Popup);
-  bind(mnuPlay, &QAction::triggered, &TfrmMain::mnuPlayClick);
-  bind(mnuOpenFolder, &QAction::triggered, &TfrmMain::mnuOpenFolderClick);
-  bind(N2, &QAction::triggered, &TfrmMain::N2Click);
-  bind(N3, &QAction::triggered, &TfrmMain::N3Click);
-  bind(N4, &QAction::triggered, &TfrmMain::N4Click);
-  bind(N5, &QAction::triggered, &TfrmMain::N5Click);
-  bind(Panel1, &TButtonPanel::Click, &TfrmMain::Panel1Click);
-  bind(mnuEdit, &QAction::triggered, &TfrmMain::mnuEditClick);
+  Bind(chkPreview, &QCheckBox::toggled, &TfrmMain::chkPreviewClick);
+  Bind(PopupMenu1, &QMenu::aboutToShow, &TfrmMain::PopupMenu1Popup);
+  Bind(mnuPlay, &QAction::triggered, &TfrmMain::mnuPlayClick);
+  Bind(mnuOpenFolder, &QAction::triggered, &TfrmMain::mnuOpenFolderClick);
+  Bind(N2, &QAction::triggered, &TfrmMain::N2Click);
+  Bind(N3, &QAction::triggered, &TfrmMain::N3Click);
+  Bind(N4, &QAction::triggered, &TfrmMain::N4Click);
+  Bind(N5, &QAction::triggered, &TfrmMain::N5Click);
+  Bind(Panel1, &TButtonPanel::Click, &TfrmMain::Panel1Click);
+  Bind(mnuEdit, &QAction::triggered, &TfrmMain::mnuEditClick);
   connect(lvFiles, &QTableWidget::cellDoubleClicked, this,
           [this](int row, int) { Application::Guard(lvFiles, [&] { lvFilesDblClick(row); }); });
   lvFiles->installEventFilter(this);  // the Delete key
@@ -280,15 +280,15 @@ void TfrmMain::bindHandlers() {
 void TfrmMain::FormCreate() {
   slOutputFolders.clear();
   slOutputFiles.clear();
-  setUpOpenDialog();
+  SetUpOpenDialog();
   if (auto* app = qobject_cast<Application*>(QCoreApplication::instance()))
     app->SetOnException([this](QObject* sender, const std::exception& E) { AppException(sender, E); });
   EnsureWorkFolder(FWorkFolder);
-  readConfiguration();
+  ReadConfiguration();
   ConcurrentFiles = 1;
 }
 
-void TfrmMain::setUpOpenDialog() {
+void TfrmMain::SetUpOpenDialog() {
   const QString video = QStringLiteral(
       "*.AVI;*.AVM;*.ASF;*.WMV;*.AVS;*.FLV;*.MKV;*.MOV;*.3GP;*.MP4;*.MPG;*.MPEG;*.DAT;*.OGM;*.VOB;*.RM;*."
       "RMVB;*.TS;*.TP;"
@@ -310,26 +310,26 @@ void TfrmMain::setUpOpenDialog() {
   OpenDialog1.selectedFilter = 0;
 }
 
-void TfrmMain::readConfiguration() {
+void TfrmMain::ReadConfiguration() {
   QStringList fields;
   try {
     const QByteArray line = ReadConfigLine(ConfigFilePath(FExeFolder));
     fields = SplitFields(QString::fromUtf8(DecodeConfig(line)), QChar(0x60));
   } catch (const std::exception&) {  // no file, a read error or a pair that is not hexadecimal
-    showMessage(tr("配置信息无法读取"));
-    requestTerminate();
+    ShowMessage(tr("配置信息无法读取"));
+    RequestTerminate();
     fields.clear();
   }
   if (fields.size() == 2) {
     AVLibFolder = fields[0];
     HookFolder = fields[1];
   } else {
-    showMessage(tr("配置文件无法读取"));
-    requestTerminate();
+    ShowMessage(tr("配置文件无法读取"));
+    RequestTerminate();
   }
 }
 
-void TfrmMain::requestTerminate() {
+void TfrmMain::RequestTerminate() {
   // Start-up goes on; RunMessageLoop ends the application before the user can do anything.
   FTerminateRequested = true;
 }
@@ -376,11 +376,11 @@ void TfrmMain::AppException(QObject*, const std::exception& E) {
                     AppExceptionIcon(E), MsgButtons::Ok);
 }
 
-void TfrmMain::showMessage(const QString& text) {
+void TfrmMain::ShowMessage(const QString& text) {
   FSeam.ShowMessage(this, text, ApplicationTitle(), MsgIcon::None, MsgButtons::Ok);
 }
 
-void TfrmMain::log(const QString& line) {
+void TfrmMain::Log(const QString& line) {
   // appendPlainText cannot tell an empty first line from an empty memo, so lines are counted.
   QTextCursor cursor(mmoLog->document());
   cursor.movePosition(QTextCursor::End);
@@ -389,8 +389,8 @@ void TfrmMain::log(const QString& line) {
   ++FLogLineCount;
 }
 
-void TfrmMain::logBlock(const QString& line) {
-  log(QString());
-  log(line);
-  log(QString());
+void TfrmMain::LogBlock(const QString& line) {
+  Log(QString());
+  Log(line);
+  Log(QString());
 }

@@ -212,50 +212,50 @@ class TfrmMain : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void createControls();
-  void createButtonPanel();
-  void createHiddenControls();
-  void createMenus();
-  void setAccessibility();
-  void setUpOpenDialog();
-  void bindHandlers();
+  void CreateControls();
+  void CreateButtonPanel();
+  void CreateHiddenControls();
+  void CreateMenus();
+  void SetAccessibility();
+  void SetUpOpenDialog();
+  void BindHandlers();
   template <class Sender, class Signal>
-  void bind(Sender* sender, Signal signal, void (TfrmMain::*handler)());
+  void Bind(Sender* sender, Signal signal, void (TfrmMain::*handler)());
 
-  void readConfiguration();
-  void requestTerminate();
-  void showMessage(const QString& text);
-  void log(const QString& line);
-  void logBlock(const QString& line);  // an empty line, the line, an empty line
-  void showAddOutcome(const AddTaskResult& added);
-  void appendTask(const TInputOptions& input, const TOutputOptions& output, const TSourceFacts& source,
+  void ReadConfiguration();
+  void RequestTerminate();
+  void ShowMessage(const QString& text);
+  void Log(const QString& line);
+  void LogBlock(const QString& line);  // an empty line, the line, an empty line
+  void ShowAddOutcome(const AddTaskResult& added);
+  void AppendTask(const TInputOptions& input, const TOutputOptions& output, const TSourceFacts& source,
                   const DialogSnapshot* settings);
-  void setTaskButtons(bool enabled);
-  int selectedRow() const;
-  QList<int> selectedRows() const;  // ascending
-  bool prepareEngine();
-  void ensureOptionForm();
-  void addSources(const QStringList& paths);
-  void addOneFile(const QString& fileName);
-  void addScanned(const TSourceScan& scan);
-  bool addBuiltTask(const DialogSnapshot& settings, const TSourceFacts& source, QStringList* problems);
-  void addPendingSlice();
-  void endAdding(const QStringList& unreadable, const QStringList& refused);
+  void SetTaskButtons(bool enabled);
+  int SelectedRow() const;
+  QList<int> SelectedRows() const;  // ascending
+  bool PrepareEngine();
+  void EnsureOptionForm();
+  void AddSources(const QStringList& paths);
+  void AddOneFile(const QString& fileName);
+  void AddScanned(const TSourceScan& scan);
+  bool AddBuiltTask(const DialogSnapshot& settings, const TSourceFacts& source, QStringList* problems);
+  void AddPendingSlice();
+  void EndAdding(const QStringList& unreadable, const QStringList& refused);
   // Sources are being read or added: the list is not to be changed or run meanwhile.
-  bool adding() const { return FScanning || FPendingAdds.has_value(); }
-  QStringList mediaPatterns() const;
-  bool registerTask(const TInputOptions& input, const TOutputOptions& output, QStringList* problems);
-  void removeTask(int row);
-  bool syncEngineTasks();
-  void rebuildOutput(int row);
-  void setTaskState(int row, TTaskState state, const QString& failure = QString());
-  TRunFigures runFigures() const;
-  void showRunFigures();
-  void endRunFigures();
-  void notifyRunEnd();
-  std::set<std::string> takenOutputNames() const;
-  void setCell(int row, int column, const QString& text);
-  void openPage(const QString& path);
+  bool Adding() const { return FScanning || FPendingAdds.has_value(); }
+  QStringList MediaPatterns() const;
+  bool RegisterWithEngine(const TInputOptions& input, const TOutputOptions& output, QStringList* problems);
+  void RemoveTask(int row);
+  bool SyncEngineTasks();
+  void RebuildOutput(int row);
+  void SetTaskState(int row, TTaskState state, const QString& failure = QString());
+  TRunFigures RunFigures() const;
+  void ShowRunFigures();
+  void EndRunFigures();
+  void NotifyRunEnd();
+  std::set<std::string> TakenOutputNames() const;
+  void SetCell(int row, int column, const QString& text);
+  void OpenPage(const QString& path);
 
   IDialogSeam& FSeam;
   QString FExeFolder;

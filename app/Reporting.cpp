@@ -14,21 +14,21 @@ void TfrmMain::FFVCLProgress(int index, qint64 positionMs, qint64 totalMs, int f
   const int row = FRunRows.value(index, -1);
   if (row < 0 || row >= lvFiles->rowCount()) return;  // names no task
   // 64-bit product: positions of many hours still give the right percentage; not clamped.
-  setCell(
+  SetCell(
       row, colProgress,
       totalMs <= 0 ? QStringLiteral("N/A") : QString::number(positionMs * 100 / totalMs) + QLatin1Char('%'));
-  if (frameRate > 0) setCell(row, colFrameRate, QString::number(frameRate));
-  setCell(row, colTime, QString::number(positionMs / 1000));
-  setCell(row, colOutputSize, QString::number(outputBytes));
+  if (frameRate > 0) SetCell(row, colFrameRate, QString::number(frameRate));
+  SetCell(row, colTime, QString::number(positionMs / 1000));
+  SetCell(row, colOutputSize, QString::number(outputBytes));
   FTasks[row].PositionMs = positionMs;
   FTasks[row].TotalMs = totalMs;
   if (FTasks[row].State == TTaskState::Waiting)
-    setTaskState(row, FPaused ? TTaskState::Paused : TTaskState::Converting);
-  showRunFigures();
+    SetTaskState(row, FPaused ? TTaskState::Paused : TTaskState::Converting);
+  ShowRunFigures();
 }
 
 void TfrmMain::FFVCLLog(int index, int level, const QString& message) {
-  log(QLatin1Char('#') + QString::number(index) + QLatin1Char('.') + QString::number(level) +
+  Log(QLatin1Char('#') + QString::number(index) + QLatin1Char('.') + QString::number(level) +
       QStringLiteral(": ") + message);
 }
 
@@ -40,12 +40,12 @@ void TfrmMain::FFVCLTerminate(int index, bool finished, bool failed, const QStri
     // The list can be changed and the tasks that did not convert can run again.
     for (int r : FRunRows)
       if (FTasks[r].State == TTaskState::Converting || FTasks[r].State == TTaskState::Paused)
-        setTaskState(r, TTaskState::Stopped);
-    endRunFigures();
+        SetTaskState(r, TTaskState::Stopped);
+    EndRunFigures();
     FRunGoing = false;
     FPaused = false;
     btnAdd->setEnabled(true);
-    setTaskButtons(lvFiles->rowCount() > 0);
+    SetTaskButtons(lvFiles->rowCount() > 0);
     btnStart->setEnabled(std::any_of(FTasks.cbegin(), FTasks.cend(),
                                      [](const TTaskRecord& t) { return t.State != TTaskState::Done; }));
     btnStop->setEnabled(false);
@@ -53,22 +53,22 @@ void TfrmMain::FFVCLTerminate(int index, bool finished, bool failed, const QStri
     btnResume->setEnabled(false);
     FFVCL->ClearInputFiles();
     FRunRows.clear();
-    notifyRunEnd();
+    NotifyRunEnd();
   } else if (row >= 0 && row < lvFiles->rowCount()) {
-    if (finished) setCell(row, colProgress, QStringLiteral("100%"));
+    if (finished) SetCell(row, colProgress, QStringLiteral("100%"));
     // A stopped task's part, or a name the output moved on to: the row and "播放输出文件" follow it.
     if (isTask && !outputFile.isEmpty() && outputFile != slOutputFiles[row].FileName) {
       slOutputFiles[row].FileName = outputFile;
-      setCell(row, colOutput, ExtractFileName(outputFile));
+      SetCell(row, colOutput, ExtractFileName(outputFile));
     }
     // A stop before anything was written leaves nothing to play.
     if (isTask && !failed && (finished || !outputFile.isEmpty())) slOutputFiles[row].Done = true;
-    setTaskState(row,
+    SetTaskState(row,
                  failed     ? TTaskState::Failed
                  : finished ? TTaskState::Done
                             : TTaskState::Stopped,
                  failed ? message : QString());
-    showRunFigures();
+    ShowRunFigures();
   }
   if (failed) {
     // Several tasks may fail at once: each box says which file it is about.

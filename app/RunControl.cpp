@@ -11,7 +11,7 @@
 #include "tasks/ConcurrentFiles.h"
 
 void TfrmMain::btnStartClick() {
-  if (adding() || !syncEngineTasks()) return;
+  if (Adding() || !SyncEngineTasks()) return;
   FFVCL->SetLogLevel(static_cast<TLogLevel>(grpLogLevel->ItemIndex()));
   FFVCL->SetThreadPriority(static_cast<TThreadPriority>(grpPriority->ItemIndex()));
   btnAdd->setEnabled(false);
@@ -30,19 +30,19 @@ void TfrmMain::btnStartClick() {
   }
   for (int row : FRunRows) {
     if (FTasks[row].State != TTaskState::Waiting)
-      for (int column = colProgress; column <= colOutputSize; ++column) setCell(row, column, QString());
+      for (int column = colProgress; column <= colOutputSize; ++column) SetCell(row, column, QString());
     FTasks[row].PositionMs = 0;
     FTasks[row].TotalMs = 0;
-    setTaskState(row, TTaskState::Waiting);
+    SetTaskState(row, TTaskState::Waiting);
   }
   FRunGoing = true;
   FPaused = false;
   FRunClock.Start();
-  showRunFigures();
+  ShowRunFigures();
   FFVCL->StartConvert(ConcurrentFiles);
 }
 
-bool TfrmMain::syncEngineTasks() {
+bool TfrmMain::SyncEngineTasks() {
   // The engine holds the tasks to convert in row order: after adding, they all are; after a run,
   // an edit or a removal the list is made again from the tasks not yet converted.
   QList<int> wanted;
@@ -53,14 +53,14 @@ bool TfrmMain::syncEngineTasks() {
   FRunRows.clear();
   QStringList refused;
   for (int row : wanted) {
-    rebuildOutput(row);  // the name is checked again: a file may have appeared under it
-    if (registerTask(FTasks[row].Input, FTasks[row].Output, &refused))
+    RebuildOutput(row);  // the name is checked again: a file may have appeared under it
+    if (RegisterWithEngine(FTasks[row].Input, FTasks[row].Output, &refused))
       FRunRows << row;
     else
-      setTaskState(row, TTaskState::Failed, refused.constLast());
+      SetTaskState(row, TTaskState::Failed, refused.constLast());
   }
   if (!refused.isEmpty())
-    showMessage(tr("以下文件无法加入转换列表:") + QLatin1Char('\r') + refused.join(QLatin1Char('\n')));
+    ShowMessage(tr("以下文件无法加入转换列表:") + QLatin1Char('\r') + refused.join(QLatin1Char('\n')));
   return !FRunRows.isEmpty();
 }
 
@@ -71,7 +71,7 @@ void TfrmMain::btnPauseClick() {
   FPaused = true;
   FRunClock.Pause();
   for (int row : FRunRows)
-    if (FTasks[row].State == TTaskState::Converting) setTaskState(row, TTaskState::Paused);
+    if (FTasks[row].State == TTaskState::Converting) SetTaskState(row, TTaskState::Paused);
 }
 
 void TfrmMain::btnResumeClick() {
@@ -81,7 +81,7 @@ void TfrmMain::btnResumeClick() {
   FPaused = false;
   FRunClock.Resume();
   for (int row : FRunRows)
-    if (FTasks[row].State == TTaskState::Paused) setTaskState(row, TTaskState::Converting);
+    if (FTasks[row].State == TTaskState::Paused) SetTaskState(row, TTaskState::Converting);
 }
 
 void TfrmMain::btnStopClick() {

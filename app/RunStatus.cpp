@@ -30,11 +30,11 @@ QString TfrmMain::TaskStateText(int row) const {
   return QString();
 }
 
-void TfrmMain::setTaskState(int row, TTaskState state, const QString& failure) {
+void TfrmMain::SetTaskState(int row, TTaskState state, const QString& failure) {
   if (row < 0 || row >= FTasks.size()) return;
   FTasks[row].State = state;
   FTasks[row].Failure = state == TTaskState::Failed ? failure : QString();
-  setCell(row, colState, TaskStateText(row));
+  SetCell(row, colState, TaskStateText(row));
   // A failed row stands out, and tells why when the pointer rests on it.
   const bool failed = state == TTaskState::Failed;
   for (int column = 0; column < lvFiles->columnCount(); ++column) {
@@ -45,7 +45,7 @@ void TfrmMain::setTaskState(int row, TTaskState state, const QString& failure) {
   }
 }
 
-TRunFigures TfrmMain::runFigures() const {
+TRunFigures TfrmMain::RunFigures() const {
   std::vector<TTaskProgress> tasks;
   for (int row : FRunRows) {
     const TTaskRecord& t = FTasks[row];
@@ -63,21 +63,21 @@ TRunFigures TfrmMain::runFigures() const {
   return ComputeRunFigures(tasks, FRunClock.ElapsedMs());
 }
 
-void TfrmMain::showRunFigures() {
+void TfrmMain::ShowRunFigures() {
   if (!FRunGoing) return;
-  const TRunFigures figures = runFigures();
+  const TRunFigures figures = RunFigures();
   pnlStatus->setText(RunFiguresText(figures, true));
   setWindowTitle(QStringLiteral("%1% - ").arg(figures.percent) + FCaption);
 }
 
-void TfrmMain::endRunFigures() {
+void TfrmMain::EndRunFigures() {
   FRunClock.Pause();
-  FLastRun = runFigures();
+  FLastRun = RunFigures();
   pnlStatus->setText(RunFiguresText(FLastRun, false));
   setWindowTitle(FCaption);
 }
 
-void TfrmMain::notifyRunEnd() {
+void TfrmMain::NotifyRunEnd() {
   if (isActiveWindow()) return;
   FSeam.Notify(FCaption, tr("转换结束：%1 个成功，%2 个失败").arg(FLastRun.converted).arg(FLastRun.failed));
 }

@@ -40,12 +40,12 @@ QString FileNameLine(const QString& fileName, const QString& error) {
 }  // namespace
 
 void TfrmMain::AddFiles(const QStringList& paths) {
-  if (paths.isEmpty() || !btnAdd->isEnabled() || FRunGoing || adding()) return;
-  if (!prepareEngine()) return;
-  addSources(paths);
+  if (paths.isEmpty() || !btnAdd->isEnabled() || FRunGoing || Adding()) return;
+  if (!PrepareEngine()) return;
+  AddSources(paths);
 }
 
-QStringList TfrmMain::mediaPatterns() const {
+QStringList TfrmMain::MediaPatterns() const {
   // The open dialog's first entry: "视频/音频/图像文件 (*.AVI *.AVM ...)".
   const QString entry = OpenDialog1.filters.value(0);
   const auto open = entry.lastIndexOf(QLatin1Char('(')), close = entry.lastIndexOf(QLatin1Char(')'));
@@ -53,24 +53,24 @@ QStringList TfrmMain::mediaPatterns() const {
   return entry.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-void TfrmMain::addSources(const QStringList& paths) {
+void TfrmMain::AddSources(const QStringList& paths) {
   if (paths.size() == 1 && !QFileInfo(paths[0]).isDir()) {
-    addOneFile(paths[0]);
+    AddOneFile(paths[0]);
     return;
   }
   FScanning = true;
   btnAdd->setEnabled(false);
-  const TSourceScan scan = ScanSources(this, FFVCL->Probe(), paths, mediaPatterns());
+  const TSourceScan scan = ScanSources(this, FFVCL->Probe(), paths, MediaPatterns());
   btnAdd->setEnabled(true);
   FScanning = false;
   if (FCloseAfterScan) {
     QTimer::singleShot(0, this, &QWidget::close);
     return;
   }
-  if (!scan.cancelled) addScanned(scan);
+  if (!scan.cancelled) AddScanned(scan);
 }
 
-void TfrmMain::addScanned(const TSourceScan& scan) {
+void TfrmMain::AddScanned(const TSourceScan& scan) {
   QStringList unreadable, refused;
   std::vector<TSourceFacts> readable;
   for (const TSourceFacts& source : scan.sources) {
@@ -78,17 +78,17 @@ void TfrmMain::addScanned(const TSourceScan& scan) {
       readable.push_back(source);
       continue;
     }
-    logBlock(QStringLiteral("***File load error: ") + source.fileName + QStringLiteral(": ") + source.error);
+    LogBlock(QStringLiteral("***File load error: ") + source.fileName + QStringLiteral(": ") + source.error);
     unreadable << FileNameLine(source.fileName, source.error);
   }
 
-  ensureOptionForm();
+  EnsureOptionForm();
   const int count = static_cast<int>(readable.size());
   for (int i = 0; i < count; ++i) {
     TAVProbe& probe = FFVCL->Probe();
     if (!probe.LoadFile(readable[i].fileName.toStdString(), std::string())) {
       const QString error = QString::fromStdString(probe.LastError());
-      logBlock(QStringLiteral("***File load error: ") + readable[i].fileName + QStringLiteral(": ") + error);
+      LogBlock(QStringLiteral("***File load error: ") + readable[i].fileName + QStringLiteral(": ") + error);
       unreadable << FileNameLine(readable[i].fileName, error);
       continue;
     }
@@ -97,7 +97,7 @@ void TfrmMain::addScanned(const TSourceScan& scan) {
     frmOption->LoadProbe(&probe);
     if (frmOption->exec() != 1) continue;  // Cancel skips this file only
     const DialogSnapshot settings = frmOption->Snapshot();
-    addBuiltTask(settings, SourceFactsOf(probe), &refused);
+    AddBuiltTask(settings, SourceFactsOf(probe), &refused);
     if (!frmOption->SameForRest()) continue;
     frmOption->SetRestCount(0);
     FPendingAdds.emplace();
@@ -106,54 +106,54 @@ void TfrmMain::addScanned(const TSourceScan& scan) {
     FPendingAdds->Unreadable = unreadable;
     FPendingAdds->Refused = refused;
     btnAdd->setEnabled(false);
-    setTaskButtons(false);
-    addPendingSlice();
+    SetTaskButtons(false);
+    AddPendingSlice();
     return;
   }
   frmOption->SetRestCount(0);
-  endAdding(unreadable, refused);
+  EndAdding(unreadable, refused);
 }
 
-void TfrmMain::addPendingSlice() {
+void TfrmMain::AddPendingSlice() {
   if (!FPendingAdds) return;
   TPendingAdds& pending = *FPendingAdds;
   QElapsedTimer slice;
   slice.start();
   while (pending.Next < pending.Sources.size() && slice.elapsed() < kAddSliceMs)
-    addBuiltTask(pending.Settings, pending.Sources[pending.Next++], &pending.Refused);
+    AddBuiltTask(pending.Settings, pending.Sources[pending.Next++], &pending.Refused);
   if (pending.Next < pending.Sources.size()) {
-    QTimer::singleShot(0, this, [this] { Application::Guard(this, [&] { addPendingSlice(); }); });
+    QTimer::singleShot(0, this, [this] { Application::Guard(this, [&] { AddPendingSlice(); }); });
     return;
   }
   const TPendingAdds done = std::move(pending);
   FPendingAdds.reset();
   btnAdd->setEnabled(true);
-  setTaskButtons(lvFiles->rowCount() > 0);
-  endAdding(done.Unreadable, done.Refused);
+  SetTaskButtons(lvFiles->rowCount() > 0);
+  EndAdding(done.Unreadable, done.Refused);
 }
 
-void TfrmMain::endAdding(const QStringList& unreadable, const QStringList& refused) {
+void TfrmMain::EndAdding(const QStringList& unreadable, const QStringList& refused) {
   if (!unreadable.isEmpty())
-    showMessage(tr("以下文件无法读取:") + QLatin1Char('\r') + unreadable.join(QLatin1Char('\n')));
+    ShowMessage(tr("以下文件无法读取:") + QLatin1Char('\r') + unreadable.join(QLatin1Char('\n')));
   if (!refused.isEmpty())
-    showMessage(tr("以下文件无法加入转换列表:") + QLatin1Char('\r') + refused.join(QLatin1Char('\n')));
+    ShowMessage(tr("以下文件无法加入转换列表:") + QLatin1Char('\r') + refused.join(QLatin1Char('\n')));
 }
 
 void TfrmMain::mnuEditClick() {
-  const int row = selectedRow();
-  if (FRunGoing || adding() || row < 0 || row >= FTasks.size() || FTasks[row].State == TTaskState::Done)
+  const int row = SelectedRow();
+  if (FRunGoing || Adding() || row < 0 || row >= FTasks.size() || FTasks[row].State == TTaskState::Done)
     return;
-  if (!prepareEngine()) return;
+  if (!PrepareEngine()) return;
   TTaskRecord& task = FTasks[row];
   TAVProbe& probe = FFVCL->Probe();
   if (!probe.LoadFile(task.Input.FileName, std::string())) {
     const QString error = QString::fromStdString(probe.LastError());
-    logBlock(QStringLiteral("***File load error: ") + error);
-    showMessage(QStringLiteral("文件装入失败:") + QLatin1Char('\r') + error);
+    LogBlock(QStringLiteral("***File load error: ") + error);
+    ShowMessage(QStringLiteral("文件装入失败:") + QLatin1Char('\r') + error);
     return;
   }
   ProbeCloser closer(probe);
-  ensureOptionForm();
+  EnsureOptionForm();
   if (task.HasSettings) frmOption->ApplySettings(task.Settings);
   frmOption->SetRestCount(0);
   frmOption->LoadProbe(&probe);
@@ -169,17 +169,17 @@ void TfrmMain::mnuEditClick() {
     FFVCL->RemoveInputFile(static_cast<int>(at));
     FRunRows.removeAt(at);
   }
-  rebuildOutput(row);
-  if (registerTask(task.Input, task.Output, nullptr)) FRunRows.append(row);
-  for (int column = colProgress; column <= colOutputSize; ++column) setCell(row, column, QString());
-  setTaskState(row, TTaskState::Waiting);
-  logBlock(QStringLiteral("***Task settings have been changed."));
+  RebuildOutput(row);
+  if (RegisterWithEngine(task.Input, task.Output, nullptr)) FRunRows.append(row);
+  for (int column = colProgress; column <= colOutputSize; ++column) SetCell(row, column, QString());
+  SetTaskState(row, TTaskState::Waiting);
+  LogBlock(QStringLiteral("***Task settings have been changed."));
 }
 
-void TfrmMain::rebuildOutput(int row) {
+void TfrmMain::RebuildOutput(int row) {
   TTaskRecord& task = FTasks[row];
   if (!task.HasSettings) return;
-  std::set<std::string> taken = takenOutputNames();
+  std::set<std::string> taken = TakenOutputNames();
   taken.erase(task.Output.FileName);  // its own name is free for it
   const ProbeView view{task.Input.FileName, task.Source.formatName, task.Source.durationUs};
   task.Output = BuildOutputOptions(task.Settings, view, NamingContext{RegularFileExists, taken});
@@ -187,7 +187,7 @@ void TfrmMain::rebuildOutput(int row) {
   const QString outputName = QString::fromStdString(task.Output.FileName);
   slOutputFiles[row] = TOutputFileEntry{outputName, false, slOutputFiles[row].SourceFile};
   slOutputFolders[row] = ExtractFilePath(outputName);
-  setCell(row, colOutput, ExtractFileName(outputName));
+  SetCell(row, colOutput, ExtractFileName(outputName));
 }
 
 void TfrmMain::lvFilesDblClick(int row) {
@@ -206,7 +206,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (watched != lvFiles->viewport()) return QMainWindow::eventFilter(watched, event);
-  const bool canAdd = btnAdd->isEnabled() && !FRunGoing && !adding();
+  const bool canAdd = btnAdd->isEnabled() && !FRunGoing && !Adding();
   switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {

@@ -22,24 +22,24 @@ QString fromStd(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 void TfrmMain::btnAddClick() {
-  if (!prepareEngine()) return;
+  if (!PrepareEngine()) return;
   const QStringList fileNames = FSeam.ChooseOpenFiles(this, OpenDialog1);
   if (fileNames.isEmpty()) return;
   OpenDialog1.initialFolder = QFileInfo(fileNames.first()).absolutePath();
-  addSources(fileNames);
+  AddSources(fileNames);
 }
 
 // The dialog is made on first use and starts from the settings remembered from the last session.
-void TfrmMain::ensureOptionForm() {
+void TfrmMain::EnsureOptionForm() {
   if (frmOption) return;
   frmOption = new TfrmOption(this, FSeam, WithTrailingSeparator(FExeFolder));
   if (FSettings) frmOption->RestoreSettings(*FSettings);
 }
 
-bool TfrmMain::prepareEngine() {
+bool TfrmMain::PrepareEngine() {
   if (!FFVCL->AVLibLoaded() && !FFVCL->LoadAVLib(WithTrailingSeparator(FExeFolder) + AVLibFolder)) {
-    log(FFVCL->LastErrMsg());
-    showMessage(tr("解码包未找到，软件可能损坏或相关组件丢失，请重新安装本软件:") + QLatin1Char('\r') +
+    Log(FFVCL->LastErrMsg());
+    ShowMessage(tr("解码包未找到，软件可能损坏或相关组件丢失，请重新安装本软件:") + QLatin1Char('\r') +
                 FFVCL->LastErrMsg());
     return false;
   }
@@ -47,11 +47,11 @@ bool TfrmMain::prepareEngine() {
   return true;
 }
 
-void TfrmMain::addOneFile(const QString& fileName) {
+void TfrmMain::AddOneFile(const QString& fileName) {
   std::optional<DialogSnapshot> settings;
   std::string formatName;
   const auto askTheDialog = [&](const ProbeView& source) -> std::optional<DialogSnapshot> {
-    ensureOptionForm();
+    EnsureOptionForm();
     frmOption->SetRestCount(0);
     frmOption->LoadProbe(&FFVCL->Probe());
     if (frmOption->exec() != 1) return std::nullopt;
@@ -60,9 +60,9 @@ void TfrmMain::addOneFile(const QString& fileName) {
     return settings;
   };
   const AddTaskResult added = ::AddTask(FFVCL->Engine(), fileName.toStdString(), askTheDialog,
-                                        NamingContext{RegularFileExists, takenOutputNames()});
+                                        NamingContext{RegularFileExists, TakenOutputNames()});
   if (added.outcome != AddOutcome::Added || !settings) {
-    showAddOutcome(added);
+    ShowAddOutcome(added);
     return;
   }
   TSourceFacts source;
@@ -72,23 +72,23 @@ void TfrmMain::addOneFile(const QString& fileName) {
   source.durationUs = added.task.durationUs;
   source.fileSize = added.task.sourceBytes;
   FRunRows.append(lvFiles->rowCount());
-  appendTask(added.task.input, added.task.output, source, &*settings);
+  AppendTask(added.task.input, added.task.output, source, &*settings);
 }
 
-void TfrmMain::showAddOutcome(const AddTaskResult& added) {
+void TfrmMain::ShowAddOutcome(const AddTaskResult& added) {
   const QString error = fromStd(added.error);
   switch (added.outcome) {
     case AddOutcome::NotLoaded:
-      logBlock(QStringLiteral("***File load error: ") + error);
-      showMessage(tr("文件装入失败:") + QLatin1Char('\r') + error);
+      LogBlock(QStringLiteral("***File load error: ") + error);
+      ShowMessage(tr("文件装入失败:") + QLatin1Char('\r') + error);
       return;
     case AddOutcome::InputRefused:
-      logBlock(QStringLiteral("***File open error: ") + error);
-      showMessage(tr("文件打开失败:") + QLatin1Char('\r') + error);
+      LogBlock(QStringLiteral("***File open error: ") + error);
+      ShowMessage(tr("文件打开失败:") + QLatin1Char('\r') + error);
       return;
     case AddOutcome::OutputRefused:
-      logBlock(QStringLiteral("***Cannot do convert, error: ") + error);
-      showMessage(tr("无法输出转换后的文件，错误:") + QLatin1Char('\r') + error);
+      LogBlock(QStringLiteral("***Cannot do convert, error: ") + error);
+      ShowMessage(tr("无法输出转换后的文件，错误:") + QLatin1Char('\r') + error);
       return;
     case AddOutcome::Added:
     case AddOutcome::Built:
@@ -97,11 +97,11 @@ void TfrmMain::showAddOutcome(const AddTaskResult& added) {
   }
 }
 
-bool TfrmMain::addBuiltTask(const DialogSnapshot& settings, const TSourceFacts& source,
+bool TfrmMain::AddBuiltTask(const DialogSnapshot& settings, const TSourceFacts& source,
                             QStringList* problems) {
   const ProbeView view{source.fileName.toStdString(), source.formatName, source.durationUs};
   const TOutputOptions output =
-      BuildOutputOptions(settings, view, NamingContext{RegularFileExists, takenOutputNames()});
+      BuildOutputOptions(settings, view, NamingContext{RegularFileExists, TakenOutputNames()});
   const TInputOptions input = BuildInputOptions(settings, view);
   return AddTask(input, output, source, &settings, problems);
 }
@@ -110,19 +110,19 @@ bool TfrmMain::AddTask(const TInputOptions& input, const TOutputOptions& output)
   return AddTask(input, output, SourceFactsOf(FFVCL->Probe()), nullptr);
 }
 
-bool TfrmMain::registerTask(const TInputOptions& input, const TOutputOptions& output, QStringList* problems) {
+bool TfrmMain::RegisterWithEngine(const TInputOptions& input, const TOutputOptions& output, QStringList* problems) {
   AddTaskResult added;
   added.task.input = input;
   added.task.output = output;
   added.outcome = RegisterTask(FFVCL->Engine(), added.task, added.error);
   if (added.outcome == AddOutcome::Added) return true;
   if (!problems) {
-    showAddOutcome(added);
+    ShowAddOutcome(added);
     return false;
   }
   // In a batch the refusals are listed together at the end instead of one box each.
   const QString error = fromStd(added.error);
-  logBlock((added.outcome == AddOutcome::InputRefused ? QStringLiteral("***File open error: ")
+  LogBlock((added.outcome == AddOutcome::InputRefused ? QStringLiteral("***File open error: ")
                                                       : QStringLiteral("***Cannot do convert, error: ")) +
            error);
   *problems << ExtractFileName(fromStd(input.FileName)) + QStringLiteral(": ") + error;
@@ -131,24 +131,24 @@ bool TfrmMain::registerTask(const TInputOptions& input, const TOutputOptions& ou
 
 bool TfrmMain::AddTask(const TInputOptions& input, const TOutputOptions& output, const TSourceFacts& source,
                        const DialogSnapshot* settings, QStringList* problems) {
-  if (!registerTask(input, output, problems)) return false;
+  if (!RegisterWithEngine(input, output, problems)) return false;
   FRunRows.append(lvFiles->rowCount());
-  appendTask(input, output, source, settings);
+  AppendTask(input, output, source, settings);
   return true;
 }
 
-void TfrmMain::appendTask(const TInputOptions& input, const TOutputOptions& output,
+void TfrmMain::AppendTask(const TInputOptions& input, const TOutputOptions& output,
                           const TSourceFacts& source, const DialogSnapshot* settings) {
   const QString inputName = fromStd(input.FileName);
   const QString outputName = fromStd(output.FileName);
   const int row = lvFiles->rowCount();
   lvFiles->insertRow(row);
-  setCell(row, colSource, ExtractFileName(inputName));
-  setCell(row, colDuration,
+  SetCell(row, colSource, ExtractFileName(inputName));
+  SetCell(row, colDuration,
           source.durationUs > 0 ? QString::number(source.durationUs / 1000000) : QStringLiteral("N/A"));
-  setCell(row, colSize, QString::number(source.fileSize));
-  setCell(row, colOutput, ExtractFileName(outputName));
-  for (int column = colProgress; column <= colOutputSize; ++column) setCell(row, column, QString());
+  SetCell(row, colSize, QString::number(source.fileSize));
+  SetCell(row, colOutput, ExtractFileName(outputName));
+  for (int column = colProgress; column <= colOutputSize; ++column) SetCell(row, column, QString());
 
   slOutputFolders.append(ExtractFilePath(outputName));
   slOutputFiles.append(TOutputFileEntry{outputName, false, inputName});
@@ -161,22 +161,22 @@ void TfrmMain::appendTask(const TInputOptions& input, const TOutputOptions& outp
     task.Settings = *settings;
   }
   FTasks.append(task);
-  setTaskState(row, TTaskState::Waiting);
-  logBlock(QStringLiteral("***File has been added to convert list."));
-  setTaskButtons(true);
+  SetTaskState(row, TTaskState::Waiting);
+  LogBlock(QStringLiteral("***File has been added to convert list."));
+  SetTaskButtons(true);
 }
 
 void TfrmMain::btnRemoveClick() {
-  if (FRunGoing || adding()) return;
-  const QList<int> rows = selectedRows();
+  if (FRunGoing || Adding()) return;
+  const QList<int> rows = SelectedRows();
   if (rows.isEmpty()) return;
-  for (auto row = rows.crbegin(); row != rows.crend(); ++row) removeTask(*row);
-  setTaskButtons(lvFiles->rowCount() > 0);
+  for (auto row = rows.crbegin(); row != rows.crend(); ++row) RemoveTask(*row);
+  SetTaskButtons(lvFiles->rowCount() > 0);
   btnStart->setEnabled(std::any_of(FTasks.cbegin(), FTasks.cend(),
                                    [](const TTaskRecord& t) { return t.State != TTaskState::Done; }));
 }
 
-void TfrmMain::removeTask(int row) {
+void TfrmMain::RemoveTask(int row) {
   // Its engine input goes, and every later row moves one up, in the engine's list too.
   if (const auto at = FRunRows.indexOf(row); at >= 0) {
     FFVCL->RemoveInputFile(static_cast<int>(at));
@@ -191,7 +191,7 @@ void TfrmMain::removeTask(int row) {
 }
 
 void TfrmMain::btnClearClick() {
-  if (adding()) return;
+  if (Adding()) return;
   if (FSeam.ShowMessage(this, tr("确信要清空列表吗？"), ApplicationTitle(), MsgIcon::Information,
                         MsgButtons::YesNo) != MsgAnswer::Yes)
     return;
@@ -202,31 +202,31 @@ void TfrmMain::btnClearClick() {
   FRunRows.clear();
   lvFiles->setRowCount(0);
   btnAdd->setEnabled(true);
-  setTaskButtons(false);
+  SetTaskButtons(false);
   ConcurrentFiles = 1;
   pnlStatus->clear();
 }
 
-void TfrmMain::setTaskButtons(bool enabled) {
+void TfrmMain::SetTaskButtons(bool enabled) {
   enabled = enabled && !FPendingAdds;  // they come back once the batch is in the list
   btnRemove->setEnabled(enabled);
   btnClear->setEnabled(enabled);
   btnStart->setEnabled(enabled);
 }
 
-int TfrmMain::selectedRow() const {
-  const QList<int> rows = selectedRows();
+int TfrmMain::SelectedRow() const {
+  const QList<int> rows = SelectedRows();
   return rows.isEmpty() ? -1 : rows.constFirst();
 }
 
-QList<int> TfrmMain::selectedRows() const {
+QList<int> TfrmMain::SelectedRows() const {
   QList<int> rows;
   for (const QModelIndex& index : lvFiles->selectionModel()->selectedRows()) rows << index.row();
   std::sort(rows.begin(), rows.end());
   return rows;
 }
 
-std::set<std::string> TfrmMain::takenOutputNames() const {
+std::set<std::string> TfrmMain::TakenOutputNames() const {
   std::set<std::string> names;
   for (const TOutputFileEntry& entry : slOutputFiles) {
     names.insert(entry.FileName.toStdString());
@@ -235,7 +235,7 @@ std::set<std::string> TfrmMain::takenOutputNames() const {
   return names;
 }
 
-void TfrmMain::setCell(int row, int column, const QString& text) {
+void TfrmMain::SetCell(int row, int column, const QString& text) {
   // Number and state columns widen to show their texts whole; the user may narrow them again.
   if (column != colSource && column != colOutput) {
     const int needed = lvFiles->fontMetrics().horizontalAdvance(text) + 12;
