@@ -110,7 +110,8 @@ bool TfrmMain::AddTask(const TInputOptions& input, const TOutputOptions& output)
   return AddTask(input, output, SourceFactsOf(FFVCL->Probe()), nullptr);
 }
 
-bool TfrmMain::RegisterWithEngine(const TInputOptions& input, const TOutputOptions& output, QStringList* problems) {
+bool TfrmMain::RegisterWithEngine(const TInputOptions& input, const TOutputOptions& output,
+                                  QStringList* problems) {
   AddTaskResult added;
   added.task.input = input;
   added.task.output = output;

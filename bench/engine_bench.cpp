@@ -9,19 +9,20 @@
 // --core-threads runs the media core directly with n threads per encoder, to compare thread
 // choices against the engine's own.
 
-#include "engine/api/MediaEngine.h"
-#include "engine/convert/PauseStop.h"
-#include "engine/convert/Transcoder.h"
+#include <dlfcn.h>
 
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "engine/api/MediaEngine.h"
+#include "engine/convert/PauseStop.h"
+#include "engine/convert/Transcoder.h"
 
 namespace {
 
@@ -132,7 +133,8 @@ int main(int argc, char** argv) {
     first = 3;
   }
   if (argc < first + 4) {
-    std::fprintf(stderr, "usage: %s [--core-threads n] <concurrent> <format> <source> <output>...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--core-threads n] <concurrent> <format> <source> <output>...\n",
+                 argv[0]);
     return 2;
   }
   const int concurrent = std::atoi(argv[first]);

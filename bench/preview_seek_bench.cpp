@@ -4,20 +4,19 @@
 //
 //   brelvane_preview_seek_bench <clip> <moves> <seed>
 
-#include "seam/DialogSeam.h"
-#include "engine/probe/MediaProbe.h"
-#include "options/Image.h"
-#include "options/OptionFrm.h"
-#include "options/TrackBar.h"
-
 #include <QApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
+
+#include "engine/probe/MediaProbe.h"
+#include "options/Image.h"
+#include "options/OptionFrm.h"
+#include "options/TrackBar.h"
+#include "seam/DialogSeam.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "builder/AudioVideoParams.h"
 
-#include "builder/Choices.h"
-#include "builder/TypedNumber.h"
-
 #include <limits>
 #include <string_view>
+
+#include "builder/Choices.h"
+#include "builder/TypedNumber.h"
 
 namespace {
 

@@ -137,8 +137,7 @@ using SwitchFlag = std::function<void(CliRequest&)>;
 
 const std::map<std::string, ValueFlag, std::less<>>& ValueFlags() {
   static const std::map<std::string, ValueFlag, std::less<>> flags = {
-      {"--format",
-       [](CliRequest& r, auto& f, auto& v) { r.dialog.formatIndex = PickFormat(f, v); }},
+      {"--format", [](CliRequest& r, auto& f, auto& v) { r.dialog.formatIndex = PickFormat(f, v); }},
       {"--norm",
        [](CliRequest& r, auto& f, auto& v) {
          r.dialog.normIndex = Pick(f, v, std::array<std::string_view, 3>{"auto", "pal", "ntsc"});
@@ -330,8 +329,8 @@ std::string UsageText() {
          "                          given after it override its values\n"
          "  --list-presets          print the presets' names, one per line\n"
          "  --format NAME           " +
-         formats +
-         " (default " + std::string(formats::kOutputFormats[formats::kDefaultFormat].item) + ")\n"
+         formats + " (default " + std::string(formats::kOutputFormats[formats::kDefaultFormat].item) +
+         ")\n"
          "  --norm auto|pal|ntsc    television norm of VCD, SVCD and DVD\n"
          "  --channels auto|mono|stereo\n"
          "  --sample-rate auto|8000|11025|22050|44100\n"

@@ -1,8 +1,8 @@
 #include "cli/RecordPrinter.h"
 
-#include "engine/api/OptionFields.h"
-
 #include <type_traits>
+
+#include "engine/api/OptionFields.h"
 
 namespace {
 

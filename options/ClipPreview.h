@@ -1,9 +1,9 @@
 #pragma once
 // Drawing helpers of the preview.
 
-#include "engine/api/Probe.h"
-
 #include <QImage>
+
+#include "engine/api/Probe.h"
 
 // A deep copy of a probe picture; a null image when it is empty or its pixels are short.
 QImage ToImage(const TFramePicture& picture);

@@ -1,9 +1,9 @@
 #pragma once
 // The output folder chooser and the optical-disc query behind the CD-ROM refusals.
 
-#include "seam/DialogSeam.h"
-
 #include <QString>
+
+#include "seam/DialogSeam.h"
 
 class QWidget;
 

@@ -27,7 +27,6 @@ namespace {
 constexpr int kPreviewWidth = 220;
 constexpr int kPreviewHeight = 145;
 
-
 QLineEdit* NewEdit(QWidget* parent, const QString& text, bool enabled) {
   auto* edit = new QLineEdit(text, parent);
   edit->setEnabled(enabled);

@@ -18,7 +18,8 @@ QString FromStd(const std::string& s) { return QString::fromStdString(s); }
 
 // Built-in presets whose names read differently in another language; the name itself (the file,
 // --preset) stays as it is, only the drop-down shows it translated.
-[[maybe_unused]] constexpr const char* kTranslatedBuiltIns[] = {QT_TRANSLATE_NOOP("TfrmOption", "手机 MP4 720p")};
+[[maybe_unused]] constexpr const char* kTranslatedBuiltIns[] = {
+    QT_TRANSLATE_NOOP("TfrmOption", "手机 MP4 720p")};
 
 }  // namespace
 
@@ -69,7 +70,8 @@ void TfrmOption::FillPresetList(const QString& current) {
 
 void TfrmOption::UpdatePresetButtons() {
   const int index = cboPreset->currentIndex();
-  btnDeletePreset->setEnabled(index >= 0 && !PresetStore::IsBuiltIn(cboPreset->currentData().toString().toStdString()));
+  btnDeletePreset->setEnabled(index >= 0 &&
+                              !PresetStore::IsBuiltIn(cboPreset->currentData().toString().toStdString()));
 }
 
 void TfrmOption::cboPresetSelect(int index) {

@@ -56,7 +56,8 @@ QImage PreviewImage(const TFramePicture& frame) {
 }  // namespace
 
 TFFmpegVCL::TFFmpegVCL(QObject* parent, EngineFactory factory)
-    : QObject(parent), factory_(factory ? std::move(factory) : EngineFactory(&TFFmpegVCL::LoadEngineLibrary)),
+    : QObject(parent),
+      factory_(factory ? std::move(factory) : EngineFactory(&TFFmpegVCL::LoadEngineLibrary)),
       unloadedProbe_(std::make_unique<UnloadedProbe>()) {
   previewClock_.start();
 }
@@ -72,14 +73,16 @@ std::unique_ptr<IMediaEngine> TFFmpegVCL::LoadEngineLibrary(const QString& folde
   // Told apart from a library that is there but cannot be loaded, whose loader text names the
   // FFmpeg library it misses.
   if (!QFileInfo(path).isFile()) {
-    error = QStringLiteral("The media engine library \"%1\" was not found.").arg(QDir::toNativeSeparators(path));
+    error =
+        QStringLiteral("The media engine library \"%1\" was not found.").arg(QDir::toNativeSeparators(path));
     return nullptr;
   }
   // The library stays loaded for the rest of the process: the engine's code lives in it.
   QLibrary library(path);
   if (!library.load()) {
-    error = QStringLiteral("The media engine library \"%1\" cannot be loaded; a library it needs (FFmpeg's) may be "
-                           "missing: %2")
+    error = QStringLiteral(
+                "The media engine library \"%1\" cannot be loaded; a library it needs (FFmpeg's) may be "
+                "missing: %2")
                 .arg(QDir::toNativeSeparators(path), library.errorString());
     return nullptr;
   }
@@ -93,7 +96,8 @@ std::unique_ptr<IMediaEngine> TFFmpegVCL::LoadEngineLibrary(const QString& folde
   }
   char text[512] = {};
   if (check(text, sizeof text) != 0) {
-    error = QStringLiteral("The FFmpeg libraries do not match the media engine: %1").arg(QString::fromUtf8(text));
+    error =
+        QStringLiteral("The FFmpeg libraries do not match the media engine: %1").arg(QString::fromUtf8(text));
     library.unload();
     return nullptr;
   }
@@ -164,7 +168,8 @@ void TFFmpegVCL::AttachEngineEvents() {
     QImage image = PreviewImage(frame);
     HandOffPosted(this);
     QMetaObject::invokeMethod(
-        this, [this, image = std::move(image)] {
+        this,
+        [this, image = std::move(image)] {
           HandOffReceived(this);
           previewPending_ = false;
           if (preview_ && OnPreviewFrame) OnPreviewFrame(image);

@@ -8,15 +8,14 @@
 // Threading: GUI thread only. Handlers set to nullptr receive nothing more, also for events already
 // on their way. Destroying the component during a run stops the run first.
 
-#include "engine/api/MediaEngine.h"
-
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-
 #include <atomic>
 #include <functional>
 #include <memory>
+
+#include "engine/api/MediaEngine.h"
 
 class QImage;
 
@@ -60,7 +59,8 @@ class TFFmpegVCL : public QObject {
   QString LastErrMsg() const { return lastError_; }
 
   // Event handlers, called on the GUI thread.
-  std::function<void(int index, qint64 positionMs, qint64 totalMs, int frameRate, qint64 outputBytes)> OnProgress;
+  std::function<void(int index, qint64 positionMs, qint64 totalMs, int frameRate, qint64 outputBytes)>
+      OnProgress;
   std::function<void(int index, int level, const QString& message)> OnLog;
   // outputFile: where the task's output was kept (see TEngineEvents::OnTerminate).
   std::function<void(int index, bool finished, bool failed, const QString& message,

@@ -9,13 +9,13 @@
 // a worker may still be inside the last callback when the end of the run has been seen, so
 // destroy (or stop and wait for) the engine before what receives its events.
 
-#include "engine/api/Options.h"
-#include "engine/api/Probe.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "engine/api/Options.h"
+#include "engine/api/Probe.h"
 
 struct TEngineEvents {
   // position and total in ms (total: the clip length when one is set, else the source's duration,

@@ -20,19 +20,19 @@ struct TInputOptions {
 
 // Output side of a task. Field order is the record order that tools print.
 struct TOutputOptions {
-  std::string FileName;          // full path of the output
-  std::string FileExt;           // suffix after the base name; its last ".xxx" is the extension
-  std::string FileFormat;        // container forced by name ("psp"); empty: from the extension
-  std::string AudioCodec;        // encoder name; empty: container default
-  int32_t AudioVolume = -1;      // factor N/256; 256 or negative: unchanged
-  int32_t AudioChannels = 0;     // 0: as source
-  int32_t AudioSampleRate = 0;   // Hz; 0: as source
-  int32_t AudioBitrate = 0;      // bit/s; 0: encoder default
-  std::string VideoCodec;        // encoder name; empty: container default
-  bool DisableVideo = false;     // write no video stream
-  std::string FrameRate;         // "25" or "15000/1001"; empty: as source
-  std::string FrameSize;         // "320x240", the final frame size; empty: as source
-  std::string AspectRatio;       // display aspect "16:9"; empty: unchanged
+  std::string FileName;         // full path of the output
+  std::string FileExt;          // suffix after the base name; its last ".xxx" is the extension
+  std::string FileFormat;       // container forced by name ("psp"); empty: from the extension
+  std::string AudioCodec;       // encoder name; empty: container default
+  int32_t AudioVolume = -1;     // factor N/256; 256 or negative: unchanged
+  int32_t AudioChannels = 0;    // 0: as source
+  int32_t AudioSampleRate = 0;  // Hz; 0: as source
+  int32_t AudioBitrate = 0;     // bit/s; 0: encoder default
+  std::string VideoCodec;       // encoder name; empty: container default
+  bool DisableVideo = false;    // write no video stream
+  std::string FrameRate;        // "25" or "15000/1001"; empty: as source
+  std::string FrameSize;        // "320x240", the final frame size; empty: as source
+  std::string AspectRatio;      // display aspect "16:9"; empty: unchanged
   int32_t CropTop = 0;
   int32_t CropBottom = 0;
   int32_t CropLeft = 0;
@@ -41,20 +41,20 @@ struct TOutputOptions {
   int32_t PadBottom = 0;
   int32_t PadLeft = 0;
   int32_t PadRight = 0;
-  int32_t PadColor = 0;          // 0x00BBGGRR; 0 = black
-  int32_t VideoBitrate = 0;      // bit/s; 0: encoder default
-  std::string VideoTag;          // four-character code written for the video stream; empty: default
-  std::string VideoFilters;      // libavfilter chain; "rotate=N" is in degrees
-  bool Overwrite = false;        // an existing output may be replaced
-  bool CopyTimestamp = false;    // keep the source's time stamps
-  bool CopyCompatible = false;   // copy a stream that nothing would change instead of converting it
-  int32_t Duration = -1;         // ms converted from StartTime on; negative: to the end
-  int32_t VideoMaxRate = 0;      // bit/s; 0: encoder or disc-target default
-  int32_t VideoBufSize = 0;      // bits; 0: encoder or disc-target default
-  int32_t TargetType = 0;        // disc target: 0 none, 1 VCD, 2 SVCD, 3 DVD
-  int32_t NormType = 0;          // 0 automatic, 1 PAL, 2 NTSC
-  int32_t TargetMode = 0;        // 1 whenever a disc target is set
-  std::string ExtOptions;        // option lines, as in TInputOptions
+  int32_t PadColor = 0;         // 0x00BBGGRR; 0 = black
+  int32_t VideoBitrate = 0;     // bit/s; 0: encoder default
+  std::string VideoTag;         // four-character code written for the video stream; empty: default
+  std::string VideoFilters;     // libavfilter chain; "rotate=N" is in degrees
+  bool Overwrite = false;       // an existing output may be replaced
+  bool CopyTimestamp = false;   // keep the source's time stamps
+  bool CopyCompatible = false;  // copy a stream that nothing would change instead of converting it
+  int32_t Duration = -1;        // ms converted from StartTime on; negative: to the end
+  int32_t VideoMaxRate = 0;     // bit/s; 0: encoder or disc-target default
+  int32_t VideoBufSize = 0;     // bits; 0: encoder or disc-target default
+  int32_t TargetType = 0;       // disc target: 0 none, 1 VCD, 2 SVCD, 3 DVD
+  int32_t NormType = 0;         // 0 automatic, 1 PAL, 2 NTSC
+  int32_t TargetMode = 0;       // 1 whenever a disc target is set
+  std::string ExtOptions;       // option lines, as in TInputOptions
   // The watermark burnt into the picture after the effects, at margins in the output's pixels.
   std::string WatermarkImage;             // BMP, PNG or JPEG picture; empty: none
   std::string WatermarkText;              // drawn as given, newlines included; empty: none

@@ -49,8 +49,8 @@ int PickStream(AVFormatContext* format, AVMediaType type, const Note& note) {
   return index;
 }
 
-bool OpenDecoder(AVStream* stream, std::vector<OptionLine>& lines, char kind, int threads, const LogSink* sink,
-                 InputSource& source, CodecContext& out, std::string& error) {
+bool OpenDecoder(AVStream* stream, std::vector<OptionLine>& lines, char kind, int threads,
+                 const LogSink* sink, InputSource& source, CodecContext& out, std::string& error) {
   const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
   if (!decoder) {
     error = std::string("No decoder for ") + avcodec_get_name(stream->codecpar->codec_id);
@@ -197,8 +197,8 @@ bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines
   return StreamsUsable(streams, record.FileName, request.dropVideo, error);
 }
 
-bool OpenDecoders(InputSource& source, bool video, bool audio, int videoThreads, std::vector<OptionLine>& lines,
-                  const LogSink* sink, std::string& error) {
+bool OpenDecoders(InputSource& source, bool video, bool audio, int videoThreads,
+                  std::vector<OptionLine>& lines, const LogSink* sink, std::string& error) {
   if (!video) source.videoIndex = -1;
   if (!audio) source.audioIndex = -1;
   if (source.videoIndex >= 0 &&

@@ -74,7 +74,7 @@ int64_t MachineMemory();
 
 // Opens the decoders of the picked streams that the output uses; a stream left out is dropped.
 // videoThreads: the video decoder's threads, 0 for FFmpeg's choice.
-bool OpenDecoders(InputSource& source, bool video, bool audio, int videoThreads, std::vector<OptionLine>& lines,
-                  const LogSink* sink, std::string& error);
+bool OpenDecoders(InputSource& source, bool video, bool audio, int videoThreads,
+                  std::vector<OptionLine>& lines, const LogSink* sink, std::string& error);
 
 }  // namespace ff

@@ -1,8 +1,8 @@
 #include "engine/convert/OutputContainer.h"
 
-#include "formats/OutputFormats.h"
-
 #include <utility>
+
+#include "formats/OutputFormats.h"
 
 namespace ff {
 

@@ -222,8 +222,7 @@ bool Conversion::OpenSource(CopiedStreams& copied, std::string& error) {
   copied.video = copy.video ? source_.VideoStream() : nullptr;
   copied.audio = copy.audio ? source_.AudioStream() : nullptr;
   if (!ff::OpenDecoders(source_, plan_.video && !copy.video, plan_.audio && !copy.audio,
-                        settings_.decoderThreads, inputLines_, &sink_,
-                        error))
+                        settings_.decoderThreads, inputLines_, &sink_, error))
     return false;
   jumps_.Start(*source_.format, output_.CopyTimestamp);
   return true;

@@ -1,14 +1,15 @@
 #include "engine/library/BatchRun.h"
 
-#include "engine/library/EncoderThreads.h"
-#include "engine/library/WorkerPriority.h"
-#include "engine/convert/Transcoder.h"
-
 #include <algorithm>
 #include <exception>
 
+#include "engine/convert/Transcoder.h"
+#include "engine/library/EncoderThreads.h"
+#include "engine/library/WorkerPriority.h"
+
 bool LogLevelPasses(TLogLevel level, TLogLevel filter) {
-  return level != TLogLevel::None && filter != TLogLevel::None && static_cast<int>(level) <= static_cast<int>(filter);
+  return level != TLogLevel::None && filter != TLogLevel::None &&
+         static_cast<int>(level) <= static_cast<int>(filter);
 }
 
 BatchRun::BatchRun(std::vector<BatchTask> tasks, const BatchSettings& settings, TEngineEvents events,
@@ -80,12 +81,14 @@ void BatchRun::WorkerLoop() {
 }
 
 void BatchRun::log(int index, TLogLevel level, const std::string& line) const {
-  if (events_.OnLog && LogLevelPasses(level, live_.logLevel.load())) events_.OnLog(index, static_cast<int>(level), line);
+  if (events_.OnLog && LogLevelPasses(level, live_.logLevel.load()))
+    events_.OnLog(index, static_cast<int>(level), line);
 }
 
 void BatchRun::RunTask(int index, int encoderThreads) {
   const BatchTask& task = tasks_[static_cast<size_t>(index)];
-  log(index, TLogLevel::Info, "Converting \"" + task.input.FileName + "\" to \"" + task.output.FileName + "\"");
+  log(index, TLogLevel::Info,
+      "Converting \"" + task.input.FileName + "\" to \"" + task.output.FileName + "\"");
   log(index, TLogLevel::Debug,
       "Threads per encoder and video decoder: " +
           (encoderThreads > 0 ? std::to_string(encoderThreads) : std::string("FFmpeg's choice")));
@@ -105,7 +108,8 @@ void BatchRun::RunTask(int index, int encoderThreads) {
     callbacks.log = [this, index](TLogLevel level, const std::string& line) { log(index, level, line); };
     callbacks.wantPreview = [this] { return live_.preview.load(std::memory_order_relaxed); };
     callbacks.previewFrame = [this, index](const TFramePicture& frame) {
-      if (events_.OnPreviewFrame && live_.preview.load(std::memory_order_relaxed)) events_.OnPreviewFrame(index, frame);
+      if (events_.OnPreviewFrame && live_.preview.load(std::memory_order_relaxed))
+        events_.OnPreviewFrame(index, frame);
     };
     TranscodeSettings transcode;
     // The decoder shares the encoder's part of the machine.

@@ -12,13 +12,13 @@
 // Ownership and threading: owned by the engine; its methods are called on the engine's
 // controlling thread. The destructor stops the run and joins every worker.
 
-#include "engine/api/MediaEngine.h"
-#include "engine/convert/PauseStop.h"
-
 #include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "engine/api/MediaEngine.h"
+#include "engine/convert/PauseStop.h"
 
 struct BatchTask {
   TInputOptions input;

@@ -1,14 +1,14 @@
 // The two functions the window program looks up after loading the engine library, and the
 // command line's way out when it must end at once.
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+
 #include "engine/api/MediaEngine.h"
 #include "engine/convert/TempRegistry.h"
 #include "engine/library/BatchEngine.h"
 #include "engine/library/FFmpegVersions.h"
-
-#include <algorithm>
-#include <cstring>
-#include <new>
 
 #if defined(_WIN32)
 #define BRELVANE_EXPORT __declspec(dllexport)

@@ -14,10 +14,17 @@ void ApplyWorkerPriority(TThreadPriority priority) {
 #if defined(_WIN32)
   int level = THREAD_PRIORITY_NORMAL;
   switch (priority) {
-    case TThreadPriority::Idle: level = THREAD_PRIORITY_IDLE; break;
-    case TThreadPriority::Lowest: level = THREAD_PRIORITY_LOWEST; break;
-    case TThreadPriority::Lower: level = THREAD_PRIORITY_BELOW_NORMAL; break;
-    case TThreadPriority::Normal: break;
+    case TThreadPriority::Idle:
+      level = THREAD_PRIORITY_IDLE;
+      break;
+    case TThreadPriority::Lowest:
+      level = THREAD_PRIORITY_LOWEST;
+      break;
+    case TThreadPriority::Lower:
+      level = THREAD_PRIORITY_BELOW_NORMAL;
+      break;
+    case TThreadPriority::Normal:
+      break;
   }
   SetThreadPriority(GetCurrentThread(), level);
 #else
@@ -31,10 +38,18 @@ void ApplyWorkerPriority(TThreadPriority priority) {
   // started from it later inherit it.
   int nice = 0;
   switch (priority) {
-    case TThreadPriority::Idle: nice = 19; break;
-    case TThreadPriority::Lowest: nice = 10; break;
-    case TThreadPriority::Lower: nice = 5; break;
-    case TThreadPriority::Normal: nice = 0; break;
+    case TThreadPriority::Idle:
+      nice = 19;
+      break;
+    case TThreadPriority::Lowest:
+      nice = 10;
+      break;
+    case TThreadPriority::Lower:
+      nice = 5;
+      break;
+    case TThreadPriority::Normal:
+      nice = 0;
+      break;
   }
 #if defined(__linux__)
   const auto self = static_cast<id_t>(syscall(SYS_gettid));

@@ -1,11 +1,11 @@
 #include "engine/probe/ProbeOpen.h"
 
-#include "engine/common/SourceFile.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+
+#include "engine/common/SourceFile.h"
 
 namespace {
 

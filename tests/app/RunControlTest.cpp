@@ -35,8 +35,8 @@ TEST_F(RunControlTest, FilesAtTheSameTime) {
     const char* text;
     int tasks;
     int concurrent;
-  } cases[] = {{"0", 3, 1},  {"-3", 3, 1}, {"", 3, 1},  {"abc", 3, 1},
-               {"8", 10, 5}, {"3", 2, 2},  {"3", 1, 1}, {"5", 5, 5}, {" 3", 5, 3}};
+  } cases[] = {{"0", 3, 1}, {"-3", 3, 1}, {"", 3, 1},  {"abc", 3, 1}, {"8", 10, 5},
+               {"3", 2, 2}, {"3", 1, 1},  {"5", 5, 5}, {" 3", 5, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     window.reset();

@@ -22,9 +22,9 @@
 
 #include "app/ConfigFile.h"
 #include "app/MainFrm.h"
-#include "tests/support/ScriptedDialogSeam.h"
 #include "options/RadioGroup.h"
 #include "tests/app/FakeEngine.h"
+#include "tests/support/ScriptedDialogSeam.h"
 
 // Writes f.txt with the build's key into folder; nullopt writes no file.
 inline void WriteConfigFile(const QString& folder, const std::optional<QByteArray>& content) {

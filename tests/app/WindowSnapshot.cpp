@@ -2,14 +2,6 @@
 //   brelvane_window_snapshot <file.png>               two made-up tasks part-way through a run (fake engine)
 //   brelvane_window_snapshot <file.png> <media file>  converts the file to MP4 with the real engine first
 
-#include "app/Application.h"
-#include "app/ConfigFile.h"
-#include "app/MainFrm.h"
-#include "tests/support/ScriptedDialogSeam.h"
-#include "options/OptionFrm.h"
-#include "options/RadioGroup.h"
-#include "tests/app/FakeEngine.h"
-
 #include <QDialog>
 #include <QFile>
 #include <QPixmap>
@@ -17,6 +9,14 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include "app/Application.h"
+#include "app/ConfigFile.h"
+#include "app/MainFrm.h"
+#include "options/OptionFrm.h"
+#include "options/RadioGroup.h"
+#include "tests/app/FakeEngine.h"
+#include "tests/support/ScriptedDialogSeam.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The track bar's scale and the clip it carries into the records.
+#include <gtest/gtest.h>
+
 #include "builder/ClipRange.h"
 #include "builder/OptionBuilder.h"
 #include "builder/PreviewRange.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

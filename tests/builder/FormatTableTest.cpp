@@ -1,11 +1,11 @@
 // The 24 formats: what each one forces, its final suffix and the input's option line.
-#include "builder/Choices.h"
-#include "builder/OptionBuilder.h"
-#include "engine/api/OptionFields.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "builder/Choices.h"
+#include "builder/OptionBuilder.h"
+#include "engine/api/OptionFields.h"
 
 namespace {
 
@@ -39,10 +39,13 @@ TEST(FormatTable, EveryFormatForcesOnlyItsOwnFields) {
       {"SVCD", "_svcd_auto.mpg", [](auto& o) { o.TargetType = 2, o.TargetMode = 1; }},
       {"DVD", "_dvd_auto.mpg", [](auto& o) { o.TargetType = 3, o.TargetMode = 1; }},
       {"3GP", ".3gp",
-       [](auto& o) { o.AudioChannels = 1, o.AudioSampleRate = 8000, o.AudioBitrate = 7400, o.FrameSize = "128x96"; }},
+       [](auto& o) {
+         o.AudioChannels = 1, o.AudioSampleRate = 8000, o.AudioBitrate = 7400, o.FrameSize = "128x96";
+       }},
       {"AVI", ".avi", [](auto&) {}},
       {"FLV", ".flv", [](auto& o) { o.AudioSampleRate = 22050; }},
-      {"iPod", "_ipod.mp4", [](auto& o) { o.VideoCodec = "mpeg4", o.AudioCodec = "libfaac", o.FrameSize = "320x240"; }},
+      {"iPod", "_ipod.mp4",
+       [](auto& o) { o.VideoCodec = "mpeg4", o.AudioCodec = "libfaac", o.FrameSize = "320x240"; }},
       {"MKV", ".mkv", [](auto& o) { o.VideoCodec = "libx264"; }},
       {"MOV", ".mov", [](auto&) {}},
       {"MP4", ".mp4", [](auto&) {}},
@@ -134,7 +137,8 @@ TEST(FormatTable, FormatWinsOverTheUser) {
   EXPECT_EQ(threeGp.VideoBitrate, 300000);
   EXPECT_EQ(threeGp.AspectRatio, "16:9");
 
-  const TOutputOptions psp = user(11, [](DialogSnapshot& d) { d.audioSampleRateIndex = 4, d.frameRateIndex = 3; });
+  const TOutputOptions psp =
+      user(11, [](DialogSnapshot& d) { d.audioSampleRateIndex = 4, d.frameRateIndex = 3; });
   EXPECT_EQ(psp.AudioSampleRate, 24000);
   EXPECT_EQ(psp.FrameRate, "15000/1001");
   EXPECT_EQ(psp.FileFormat, "psp");
@@ -143,22 +147,26 @@ TEST(FormatTable, FormatWinsOverTheUser) {
     int format;
     int rateIndex;
     int32_t rate;
-  } flash[] = {{5, 0, 22050}, {5, 1, 22050}, {5, 2, 11025}, {5, 3, 22050}, {5, 4, 44100},
+  } flash[] = {{5, 0, 22050},  {5, 1, 22050},  {5, 2, 11025},  {5, 3, 22050}, {5, 4, 44100},
                {14, 0, 22050}, {14, 1, 22050}, {14, 2, 11025}, {14, 4, 44100}};
   for (const auto& c : flash)
-    EXPECT_EQ(user(c.format, [&](DialogSnapshot& d) { d.audioSampleRateIndex = c.rateIndex; }).AudioSampleRate, c.rate)
+    EXPECT_EQ(
+        user(c.format, [&](DialogSnapshot& d) { d.audioSampleRateIndex = c.rateIndex; }).AudioSampleRate,
+        c.rate)
         << choices::kFormats[c.format] << " " << c.rateIndex;
 
   EXPECT_EQ(user(6, [](DialogSnapshot& d) { d.frameSizeIndex = 27; }).FrameSize, "320x240");
 
-  const TOutputOptions wmvDivx = user(15, [](DialogSnapshot& d) { d.videoCodecIndex = 1, d.audioCodecIndex = 4; });
+  const TOutputOptions wmvDivx =
+      user(15, [](DialogSnapshot& d) { d.videoCodecIndex = 1, d.audioCodecIndex = 4; });
   EXPECT_EQ(wmvDivx.VideoCodec, "wmv2");
   EXPECT_EQ(wmvDivx.VideoTag, "DIVX");
   EXPECT_EQ(wmvDivx.AudioCodec, "wmav2");
 
   for (int video = 0; video < 4; ++video)
     for (int audio = 0; audio < 5; ++audio) {
-      const TOutputOptions ogg = user(10, [&](DialogSnapshot& d) { d.videoCodecIndex = video, d.audioCodecIndex = audio; });
+      const TOutputOptions ogg =
+          user(10, [&](DialogSnapshot& d) { d.videoCodecIndex = video, d.audioCodecIndex = audio; });
       EXPECT_EQ(ogg.VideoCodec, "libtheora");
       EXPECT_EQ(ogg.AudioCodec, "flac");
       EXPECT_EQ(ogg.VideoTag, video == 1 ? "DIVX" : "");
@@ -166,7 +174,8 @@ TEST(FormatTable, FormatWinsOverTheUser) {
 
   // Effects, cropping and padding apply to every format, the audio-only ones included.
   const TOutputOptions mp3 = user(21, [](DialogSnapshot& d) {
-    d.vertFlipChecked = true, d.cropChecked = true, d.cropTopText = "8", d.padChecked = true, d.padLeftText = "4";
+    d.vertFlipChecked = true, d.cropChecked = true, d.cropTopText = "8", d.padChecked = true,
+    d.padLeftText = "4";
   });
   EXPECT_EQ(mp3.VideoFilters, "vflip");
   EXPECT_EQ(mp3.CropTop, 8);

@@ -1,12 +1,12 @@
 // Choices and typed numbers of the dialog as output fields.
+#include <gtest/gtest.h>
+
+#include <functional>
+
 #include "builder/Choices.h"
 #include "builder/OptionBuilder.h"
 #include "builder/TypedNumber.h"
 #include "engine/api/OptionFields.h"
-
-#include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
@@ -25,11 +25,24 @@ TEST(TypedNumber, OnlySignedDecimal32BitWholeNumbersCount) {
     const char* text;
     std::optional<int32_t> value;
   } cases[] = {
-      {"96", 96},        {"-3", -3},       {"+5", 5},           {"0", 0},
-      {"2147483647", 2147483647},          {"-2147483648", INT32_MIN},
-      {"2147483648", {}}, {"99999999999", {}}, {"abc", {}},     {"", {}},
-      {"1.5", {}},       {" 5", {}},       {"5 ", {}},          {"$1F", {}},
-      {"0x1F", {}},      {"-", {}},        {"+", {}},           {"+-5", {}},
+      {"96", 96},
+      {"-3", -3},
+      {"+5", 5},
+      {"0", 0},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", {}},
+      {"99999999999", {}},
+      {"abc", {}},
+      {"", {}},
+      {"1.5", {}},
+      {" 5", {}},
+      {"5 ", {}},
+      {"$1F", {}},
+      {"0x1F", {}},
+      {"-", {}},
+      {"+", {}},
+      {"+-5", {}},
       {"12abc", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseInt32(c.text), c.value) << '"' << c.text << '"';
@@ -64,7 +77,8 @@ TEST(Parameters, TypedNumbersWithTheirDefaults) {
   } cases[] = {
       {"video bit rate abc", [](auto& d) { d.videoBitRateChecked = true, d.videoBitRateText = "abc"; },
        [](auto& o) { return o.VideoBitrate; }, 200000},
-      {"video bit rate too large for bit/s", [](auto& d) { d.videoBitRateChecked = true, d.videoBitRateText = "3000000"; },
+      {"video bit rate too large for bit/s",
+       [](auto& d) { d.videoBitRateChecked = true, d.videoBitRateText = "3000000"; },
        [](auto& o) { return o.VideoBitrate; }, 200000},
       {"audio bit rate 96", [](auto& d) { d.audioBitRateChecked = true, d.audioBitRateText = "96"; },
        [](auto& o) { return o.AudioBitrate; }, 96000},
@@ -74,16 +88,24 @@ TEST(Parameters, TypedNumbersWithTheirDefaults) {
        [](auto& o) { return o.AudioVolume; }, 300},
       {"volume empty", [](auto& d) { d.audioVolumeChecked = true, d.audioVolumeText = ""; },
        [](auto& o) { return o.AudioVolume; }, -1},
-      {"crop 7", [](auto& d) { d.cropChecked = true, d.cropTopText = "7"; }, [](auto& o) { return o.CropTop; }, 6},
-      {"crop -7", [](auto& d) { d.cropChecked = true, d.cropBottomText = "-7"; }, [](auto& o) { return o.CropBottom; }, -6},
-      {"crop -3", [](auto& d) { d.cropChecked = true, d.cropLeftText = "-3"; }, [](auto& o) { return o.CropLeft; }, -2},
-      {"crop 5", [](auto& d) { d.cropChecked = true, d.cropRightText = "5"; }, [](auto& o) { return o.CropRight; }, 4},
+      {"crop 7", [](auto& d) { d.cropChecked = true, d.cropTopText = "7"; },
+       [](auto& o) { return o.CropTop; }, 6},
+      {"crop -7", [](auto& d) { d.cropChecked = true, d.cropBottomText = "-7"; },
+       [](auto& o) { return o.CropBottom; }, -6},
+      {"crop -3", [](auto& d) { d.cropChecked = true, d.cropLeftText = "-3"; },
+       [](auto& o) { return o.CropLeft; }, -2},
+      {"crop 5", [](auto& d) { d.cropChecked = true, d.cropRightText = "5"; },
+       [](auto& o) { return o.CropRight; }, 4},
       {"crop too large", [](auto& d) { d.cropChecked = true, d.cropTopText = "99999999999"; },
        [](auto& o) { return o.CropTop; }, 0},
-      {"pad 9", [](auto& d) { d.padChecked = true, d.padTopText = "9"; }, [](auto& o) { return o.PadTop; }, 8},
-      {"pad abc", [](auto& d) { d.padChecked = true, d.padBottomText = "abc"; }, [](auto& o) { return o.PadBottom; }, 0},
-      {"pad 3", [](auto& d) { d.padChecked = true, d.padLeftText = "3"; }, [](auto& o) { return o.PadLeft; }, 2},
-      {"pad 1.5", [](auto& d) { d.padChecked = true, d.padRightText = "1.5"; }, [](auto& o) { return o.PadRight; }, 0},
+      {"pad 9", [](auto& d) { d.padChecked = true, d.padTopText = "9"; }, [](auto& o) { return o.PadTop; },
+       8},
+      {"pad abc", [](auto& d) { d.padChecked = true, d.padBottomText = "abc"; },
+       [](auto& o) { return o.PadBottom; }, 0},
+      {"pad 3", [](auto& d) { d.padChecked = true, d.padLeftText = "3"; }, [](auto& o) { return o.PadLeft; },
+       2},
+      {"pad 1.5", [](auto& d) { d.padChecked = true, d.padRightText = "1.5"; },
+       [](auto& o) { return o.PadRight; }, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(c.field(Build(c.set)), c.value) << c.what;
 }
@@ -141,7 +163,8 @@ TEST(Parameters, EveryFrameSizeIsTheTextBeforeItsFirstBlank) {
 TEST(Parameters, PaddingWritesZeroEdgesAndBlackAllTheSame) {
   const TOutputOptions out = Build([](DialogSnapshot& d) {
     d.padChecked = true;
-    d.cropChecked = true, d.cropTopText = "7", d.cropBottomText = "7", d.cropLeftText = "5", d.cropRightText = "5";
+    d.cropChecked = true, d.cropTopText = "7", d.cropBottomText = "7", d.cropLeftText = "5",
+    d.cropRightText = "5";
   });
   EXPECT_EQ(std::tie(out.CropTop, out.CropBottom, out.CropLeft, out.CropRight), std::make_tuple(6, 6, 4, 4));
   EXPECT_EQ(std::tie(out.PadTop, out.PadBottom, out.PadLeft, out.PadRight, out.PadColor),

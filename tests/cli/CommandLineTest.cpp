@@ -267,9 +267,11 @@ TEST(RecordPrinter, EveryFieldInRecordOrderWithEscapedTexts) {
 TEST(ProgressText, PercentFpsTimeSizeAndEta) {
   EXPECT_EQ(FormatProgressLine("a.mp4", {30'000, 120'000, 25, 1536}, 10'000),
             "a.mp4  25%  25 fps  00:00:30  1.5 KiB  ETA 00:00:30");
-  EXPECT_EQ(FormatProgressLine("a.mp4", {5000, 0, 0, 100}, 1000), "a.mp4  N/A  0 fps  00:00:05  100 B  ETA N/A");
+  EXPECT_EQ(FormatProgressLine("a.mp4", {5000, 0, 0, 100}, 1000),
+            "a.mp4  N/A  0 fps  00:00:05  100 B  ETA N/A");
   // Hours of position: the percentage comes from a 64-bit product.
-  EXPECT_EQ(FormatProgressLine("a", {36'000'000, 72'000'000, 1, 3LL << 30}, 0), "a  50%  1 fps  10:00:00  3.0 GiB  ETA N/A");
+  EXPECT_EQ(FormatProgressLine("a", {36'000'000, 72'000'000, 1, 3LL << 30}, 0),
+            "a  50%  1 fps  10:00:00  3.0 GiB  ETA N/A");
 }
 
 }  // namespace

@@ -1,22 +1,22 @@
 // The batch run of the real engine library on generated clips: the work queue's bound and order,
 // pause, resume and stop, and the engine's end.
 
-#include "engine/library/EncoderThreads.h"
-#include "tests/engine_library/LoadedEngine.h"
-#include "tests/support/MediaClips.h"
-
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <atomic>
-#include <ctime>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <thread>
+
+#include "engine/library/EncoderThreads.h"
+#include "tests/engine_library/LoadedEngine.h"
+#include "tests/support/MediaClips.h"
 
 using namespace enginetest;
 using namespace std::chrono_literals;
@@ -102,7 +102,8 @@ class EngineQueue : public ::testing::TestWithParam<QueueCase> {};
 TEST_P(EngineQueue, RunsEveryTaskAtMostNAtATimeWithEventsInOrder) {
   const QueueCase c = GetParam();
   Batch batch;
-  for (int i = 0; i < c.tasks; ++i) batch.Add(testclips::VideoWithAudio(), "queue" + std::to_string(i) + ".mp4");
+  for (int i = 0; i < c.tasks; ++i)
+    batch.Add(testclips::VideoWithAudio(), "queue" + std::to_string(i) + ".mp4");
 
   batch.engine->SetLogLevel(TLogLevel::Debug);
   batch.engine->StartConvert(c.concurrent);
@@ -122,9 +123,11 @@ TEST_P(EngineQueue, RunsEveryTaskAtMostNAtATimeWithEventsInOrder) {
     EXPECT_EQ(last.kind, Event::Terminate) << "task " << i << " has events after its end";
     EXPECT_TRUE(last.finished) << last.text;
     EXPECT_FALSE(last.failed) << last.text;
-    EXPECT_EQ(std::count_if(own.begin(), own.end(), [](const Event& e) { return e.kind == Event::Terminate; }), 1);
+    EXPECT_EQ(
+        std::count_if(own.begin(), own.end(), [](const Event& e) { return e.kind == Event::Terminate; }), 1);
     // The report at the end of the task reaches the end of the clip (1 s).
-    auto finalProgress = std::find_if(own.rbegin(), own.rend(), [](const Event& e) { return e.kind == Event::Progress; });
+    auto finalProgress =
+        std::find_if(own.rbegin(), own.rend(), [](const Event& e) { return e.kind == Event::Progress; });
     ASSERT_NE(finalProgress, own.rend()) << "task " << i << " reported no progress";
     EXPECT_GE(finalProgress->positionMs, 900);
     EXPECT_TRUE(PlaysWithoutError(batch.outputs[static_cast<size_t>(i)]));
@@ -136,23 +139,25 @@ TEST_P(EngineQueue, RunsEveryTaskAtMostNAtATimeWithEventsInOrder) {
   EXPECT_TRUE(std::any_of(first.begin(), first.end(),
                           [&](const Event& e) {
                             return e.kind == Event::Log &&
-                                   e.text == "Threads per encoder and video decoder: " + (firstThreads > 0
-                                                                            ? std::to_string(firstThreads)
-                                                                            : "FFmpeg's choice");
+                                   e.text == "Threads per encoder and video decoder: " +
+                                                 (firstThreads > 0 ? std::to_string(firstThreads)
+                                                                   : "FFmpeg's choice");
                           }))
       << "task 0 should start with " << firstThreads << " threads per encoder";
   ASSERT_EQ(events.back().kind, Event::Terminate);
   EXPECT_EQ(events.back().index, -1);
   EXPECT_TRUE(events.back().finished);
-  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const Event& e) { return e.index == -1 && e.kind == Event::Terminate; }), 1);
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const Event& e) { return e.index == -1 && e.kind == Event::Terminate; }),
+            1);
   EXPECT_FALSE(batch.engine->IsConverting());
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, EngineQueue,
                          ::testing::Values(QueueCase{3, 1}, QueueCase{4, 2}, QueueCase{2, 5}),
                          [](const auto& param) {
-                           return std::to_string(param.param.tasks) + "tasks" + std::to_string(param.param.concurrent) +
-                                  "atATime";
+                           return std::to_string(param.param.tasks) + "tasks" +
+                                  std::to_string(param.param.concurrent) + "atATime";
                          });
 
 TEST(EngineRun, EmptyListOnlyReportsTheEndOfTheRun) {
@@ -325,7 +330,8 @@ TEST_P(EngineWorkerPriority, WorkersRunAtTheChosenPriority) {
   if (c.policy == SCHED_OTHER) {
     EXPECT_EQ(nice.load(), std::max(base, c.nice));
   }
-  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))), base) << "the caller's priority changed";
+  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))), base)
+      << "the caller's priority changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Priorities, EngineWorkerPriority,
@@ -333,4 +339,6 @@ INSTANTIATE_TEST_SUITE_P(Priorities, EngineWorkerPriority,
                                            PriorityCase{TThreadPriority::Lowest, 10, SCHED_OTHER},
                                            PriorityCase{TThreadPriority::Lower, 5, SCHED_OTHER},
                                            PriorityCase{TThreadPriority::Normal, 0, SCHED_OTHER}),
-                         [](const auto& param) { return std::to_string(static_cast<int>(param.param.priority)); });
+                         [](const auto& param) {
+                           return std::to_string(static_cast<int>(param.param.priority));
+                         });

@@ -1,11 +1,11 @@
 // The engine library's task list, its checks, log filtering, failures, and its version check.
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "engine/library/FFmpegVersions.h"
 #include "tests/engine_library/LoadedEngine.h"
 #include "tests/support/MediaClips.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 extern "C" {
 #include <libavutil/error.h>
@@ -42,9 +42,10 @@ std::string AvErrorText(int code) {
 
 TEST(EngineVersionCheck, NamesTheLibraryWhoseMajorVersionDiffers) {
   std::string error;
-  EXPECT_TRUE(CheckLibraryVersions({{"libavutil", 57u << 16 | 28u << 8, 57}, {"libavcodec", 59u << 16 | 37u << 8, 59}},
-                                   error));
-  EXPECT_FALSE(CheckLibraryVersions({{"libavutil", 57u << 16, 57}, {"libavcodec", 60u << 16 | 3u << 8, 59}}, error));
+  EXPECT_TRUE(CheckLibraryVersions(
+      {{"libavutil", 57u << 16 | 28u << 8, 57}, {"libavcodec", 59u << 16 | 37u << 8, 59}}, error));
+  EXPECT_FALSE(
+      CheckLibraryVersions({{"libavutil", 57u << 16, 57}, {"libavcodec", 60u << 16 | 3u << 8, 59}}, error));
   EXPECT_THAT(error, HasSubstr("libavcodec"));
   EXPECT_THAT(error, HasSubstr("60"));
   EXPECT_THAT(error, HasSubstr("59"));
@@ -124,21 +125,24 @@ TEST(EngineTasks, AFailingTaskCarriesFFmpegsTextAndTheOthersGoOn) {
     std::string expected;
   };
   const Case cases[] = {
-      {"deleted source", [](const std::string& path) { std::filesystem::remove(path); }, AvErrorText(AVERROR(ENOENT))},
+      {"deleted source", [](const std::string& path) { std::filesystem::remove(path); },
+       AvErrorText(AVERROR(ENOENT))},
       {"overwritten source", [](const std::string& path) { std::ofstream(path) << "no longer a media file"; },
        AvErrorText(AVERROR_INVALIDDATA)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string doomed = testclips::Folder() + "doomed.mp4";
-    std::filesystem::copy_file(testclips::VideoWithAudio(), doomed, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(testclips::VideoWithAudio(), doomed,
+                               std::filesystem::copy_options::overwrite_existing);
     EventRecorder recorder;  // outlives the engine
     auto engine = CreateEngine();
     engine->SetEvents(recorder.Events());
     const std::string sources[] = {testclips::VideoWithAudio(), doomed, testclips::VideoWithAudio()};
     for (int i = 0; i < 3; ++i) {
       ASSERT_EQ(AddInput(*engine, sources[i]), i) << engine->LastError();
-      ASSERT_TRUE(SetOutput(*engine, i, OutputPath("fail" + std::to_string(i) + ".mp4"))) << engine->LastError();
+      ASSERT_TRUE(SetOutput(*engine, i, OutputPath("fail" + std::to_string(i) + ".mp4")))
+          << engine->LastError();
     }
     c.spoil(doomed);
     engine->StartConvert(2);
@@ -190,4 +194,6 @@ TEST_P(EngineLogLevel, PassesOnlyMessagesUpToTheLevelEachWithItsTask) {
 INSTANTIATE_TEST_SUITE_P(Levels, EngineLogLevel,
                          ::testing::Values(LogCase{TLogLevel::None, false}, LogCase{TLogLevel::Error, false},
                                            LogCase{TLogLevel::Info, true}, LogCase{TLogLevel::All, true}),
-                         [](const auto& param) { return std::to_string(static_cast<int>(param.param.filter)); });
+                         [](const auto& param) {
+                           return std::to_string(static_cast<int>(param.param.filter));
+                         });

@@ -1,16 +1,16 @@
 #include "tests/engine_library/LoadedEngine.h"
 
-#include "tests/support/MediaClips.h"
-
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 #include <stdexcept>
-#include <sys/wait.h>
+
+#include "tests/support/MediaClips.h"
 
 namespace enginetest {
 
@@ -126,7 +126,8 @@ bool PlaysWithoutError(const std::string& file) {
 
 double DurationSeconds(const std::string& file) {
   std::string text;
-  if (RunTool("ffprobe -v error -show_entries format=duration -of csv=p=0 " + quote(file), &text) != 0) return -1;
+  if (RunTool("ffprobe -v error -show_entries format=duration -of csv=p=0 " + quote(file), &text) != 0)
+    return -1;
   try {
     return std::stod(text);
   } catch (...) {

@@ -2,8 +2,6 @@
 // The built engine library, loaded the way the window program loads it, and a recorder of its
 // events for the tests.
 
-#include "engine/api/MediaEngine.h"
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -12,6 +10,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "engine/api/MediaEngine.h"
 
 namespace enginetest {
 

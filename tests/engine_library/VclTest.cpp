@@ -152,7 +152,8 @@ TEST(VclRun, DeliversEveryEventOnTheGuiThreadInOrder) {
   ASSERT_TRUE(vcl.LoadAVLib(kEngineFolder)) << vcl.LastErrMsg().toStdString();
   Received received;
   received.Attach(vcl);
-  AddTasks(vcl, {testclips::VideoWithAudio(), testclips::VideoWithAudio(), testclips::VideoWithAudio()}, "gui");
+  AddTasks(vcl, {testclips::VideoWithAudio(), testclips::VideoWithAudio(), testclips::VideoWithAudio()},
+           "gui");
   vcl.StartConvert(2);
   ASSERT_TRUE(SpinUntil([&] { return received.Ended(); }));
 
@@ -210,7 +211,7 @@ TEST(VclPreview, ShowsFramesWhileOnAndHidesWhenSwitchedOff) {
   TPreviewWindow preview(vcl);
   Received received;
   received.Attach(vcl);
-  vcl.SetPreview(true);  // before the run
+  vcl.SetPreview(true);                                            // before the run
   AddTasks(vcl, {LongClip(), LongClip(), LongClip()}, "preview");  // long enough to switch twice
   vcl.StartConvert(1);
   ASSERT_TRUE(SpinUntil([&] { return preview.IsVisible() || received.Ended(); }));

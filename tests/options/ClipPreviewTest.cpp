@@ -1,13 +1,5 @@
 // The preview and clip points of the settings dialog against a fake probe.
 
-#include "FakeProbe.h"
-#include "ModalDriver.h"
-
-#include "tests/support/ScriptedDialogSeam.h"
-#include "options/Image.h"
-#include "options/OptionFrm.h"
-#include "options/TrackBar.h"
-
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -16,8 +8,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-
 #include <functional>
+
+#include "FakeProbe.h"
+#include "ModalDriver.h"
+#include "options/Image.h"
+#include "options/OptionFrm.h"
+#include "options/TrackBar.h"
+#include "tests/support/ScriptedDialogSeam.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "options/FolderChooser.h"
-
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+
+#include "options/FolderChooser.h"
 
 TEST(FolderOf, KeepsTheTrailingSeparator) {
   const std::pair<const char*, const char*> cases[] = {

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
-
 #include <functional>
 #include <memory>
 #include <vector>

@@ -1,27 +1,26 @@
 // The settings dialog's general controls: first-showing defaults, settings carried over, the
 // unlock handlers, the CD-ROM refusals and the output folder chooser.
 
-#include "FakeProbe.h"
-#include "ModalDriver.h"
-
-#include "tests/support/ScriptedDialogSeam.h"
-#include "builder/Choices.h"
-#include "options/Image.h"
-#include "options/OptionFrm.h"
-#include "options/RadioGroup.h"
-#include "options/TrackBar.h"
-
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "FakeProbe.h"
+#include "ModalDriver.h"
+#include "builder/Choices.h"
+#include "options/Image.h"
+#include "options/OptionFrm.h"
+#include "options/RadioGroup.h"
+#include "options/TrackBar.h"
+#include "tests/support/ScriptedDialogSeam.h"
 
 namespace {
 

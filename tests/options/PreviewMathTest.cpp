@@ -1,6 +1,6 @@
-#include "options/PreviewMath.h"
-
 #include <gtest/gtest.h>
+
+#include "options/PreviewMath.h"
 
 TEST(FitRect, FitsPicturesIntoThePreview) {
   const TRect preview{0, 0, 220, 145};

@@ -183,7 +183,8 @@ TEST(PresetStore, SaveLoadDeleteByTable) {
   ASSERT_TRUE(loaded) << error;
   DialogSnapshot expected = Customised();
   expected.formatIndex = 4;
-  expected.outPath = "/out/", expected.clipStartMs = 3, expected.clipEndMs = 7, expected.cutClipChecked = true;
+  expected.outPath = "/out/", expected.clipStartMs = 3, expected.clipEndMs = 7,
+  expected.cutClipChecked = true;
   EXPECT_EQ(*loaded, expected);
 
   const std::optional<DialogSnapshot> dvd = store.Load("DVD PAL", Customised(), error);

@@ -1,11 +1,12 @@
 #include "tests/support/MediaClips.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace testclips {
 
@@ -51,21 +52,24 @@ std::string Make(const std::string& name, const std::string& args) {
 
 std::string VideoWithAudio() {
   return Make("av.mp4",
-              "-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 "
+              "-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -f lavfi -i "
+              "sine=frequency=440:sample_rate=44100:duration=1 "
               "-ac 2 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest");
 }
 
 std::string OddVideo() {
-  return Make("odd.avi",
-              "-f lavfi -i testsrc=size=161x121:rate=15:duration=1 -f lavfi -i sine=sample_rate=22050:duration=1 "
-              "-ac 1 -c:v mpeg4 -c:a libmp3lame -shortest");
+  return Make(
+      "odd.avi",
+      "-f lavfi -i testsrc=size=161x121:rate=15:duration=1 -f lavfi -i sine=sample_rate=22050:duration=1 "
+      "-ac 1 -c:v mpeg4 -c:a libmp3lame -shortest");
 }
 
 std::string Surround() {
-  return Make("surround.mkv",
-              "-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -f lavfi -i sine=sample_rate=48000:duration=1 "
-              "-af 'pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0' -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
-              "-c:a ac3 -shortest");
+  return Make(
+      "surround.mkv",
+      "-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -f lavfi -i sine=sample_rate=48000:duration=1 "
+      "-af 'pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0' -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
+      "-c:a ac3 -shortest");
 }
 
 std::string AudioOnly() {
