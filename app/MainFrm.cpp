@@ -285,6 +285,7 @@ void TfrmMain::FormCreate() {
     app->SetOnException([this](QObject* sender, const std::exception& E) { AppException(sender, E); });
   EnsureWorkFolder(FWorkFolder);
   ReadConfiguration();
+  if (!FTerminateRequested) FFVCL->PreloadAVLib(WithTrailingSeparator(FExeFolder) + AVLibFolder);
   ConcurrentFiles = 1;
 }
 

@@ -58,6 +58,7 @@ QImage PreviewImage(const TFramePicture& frame) {
 TFFmpegVCL::TFFmpegVCL(QObject* parent, EngineFactory factory)
     : QObject(parent),
       factory_(factory ? std::move(factory) : EngineFactory(&TFFmpegVCL::LoadEngineLibrary)),
+      factoryIsLibrary_(!factory),
       unloadedProbe_(std::make_unique<UnloadedProbe>()) {
   previewClock_.start();
 }
@@ -66,6 +67,19 @@ TFFmpegVCL::~TFFmpegVCL() {
   // The engine's destructor stops the run and joins its workers; queued events bound to this
   // object are dropped with it.
   engine_.reset();
+  if (preload_.joinable()) preload_.join();
+}
+
+void TFFmpegVCL::PreloadAVLib(const QString& folder) {
+  if (!factoryIsLibrary_ || engine_ || preload_.joinable()) return;
+  const QString path = QDir::cleanPath(folder + QLatin1String(kEngineLibraryFileName));
+  if (!QFileInfo(path).isFile()) return;
+  // The dynamic loader takes most of a first load's time (the engine pulls in FFmpeg's libraries
+  // and theirs). A library loaded here stays loaded; LoadAVLib's own load then only counts it.
+  preload_ = std::thread([path] {
+    QLibrary library(path);
+    library.load();
+  });
 }
 
 std::unique_ptr<IMediaEngine> TFFmpegVCL::LoadEngineLibrary(const QString& folder, QString& error) {

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "engine/api/MediaEngine.h"
 
@@ -32,6 +33,10 @@ class TFFmpegVCL : public QObject {
   bool AVLibLoaded() const { return engine_ != nullptr; }
   // folder: where the engine library lies, ending in its separator.
   bool LoadAVLib(const QString& folder);
+  // Starts reading the engine library's code, and FFmpeg's, into memory on a worker thread, so
+  // that LoadAVLib on the GUI thread later finds it there. Nothing when the engine comes from
+  // elsewhere or the file is missing; LoadAVLib reports the problems.
+  void PreloadAVLib(const QString& folder);
 
   // The component's probe; before loading, one that fails every LoadFile.
   TAVProbe& Probe();
@@ -83,6 +88,8 @@ class TFFmpegVCL : public QObject {
   void RequireEngine(const char* operation);
 
   EngineFactory factory_;
+  const bool factoryIsLibrary_;
+  std::thread preload_;  // joined before the component goes
   std::unique_ptr<IMediaEngine> engine_;
   std::unique_ptr<TAVProbe> unloadedProbe_;
   TLogLevel logLevel_ = TLogLevel::Info;

@@ -85,9 +85,11 @@ int MeasureAdding(const QString& folder) {
     }
   });
   watch.start(20);
-  // The first drop loads the engine library; that stall is told apart from the adding's.
+  // The first drop loads the engine library; that stall is told apart from the adding's. The drop
+  // comes a second after the window shows, as a person's would, while the library is read in
+  // the background.
   qint64 engineMs = -1;
-  QTimer::singleShot(0, &window, [&] {
+  QTimer::singleShot(1000, &window, [&] {
     stalls.EndPhase();
     window.FFVCL->LoadAVLib(QCoreApplication::applicationDirPath() + QLatin1Char('/') + window.AVLibFolder);
     engineMs = stalls.EndPhase();

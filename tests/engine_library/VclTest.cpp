@@ -129,6 +129,7 @@ TEST(VclLoad, FailsWithATextThatSaysWhy) {
   };
   for (const Case& c : cases) {
     TFFmpegVCL vcl;
+    vcl.PreloadAVLib(c.folder);  // a failed read ahead leaves the reasons to LoadAVLib
     EXPECT_FALSE(vcl.LoadAVLib(c.folder)) << c.what;
     EXPECT_FALSE(vcl.AVLibLoaded()) << c.what;
     EXPECT_TRUE(vcl.LastErrMsg().contains(c.expected)) << c.what << ": " << vcl.LastErrMsg().toStdString();
@@ -138,7 +139,12 @@ TEST(VclLoad, FailsWithATextThatSaysWhy) {
 }
 
 TEST(VclLoad, LoadsTheBuiltEngineAndItsProbe) {
+  {
+    TFFmpegVCL gone;
+    gone.PreloadAVLib(kEngineFolder);
+  }  // the component waits for its reader
   TFFmpegVCL vcl;
+  vcl.PreloadAVLib(kEngineFolder);
   ASSERT_TRUE(vcl.LoadAVLib(kEngineFolder)) << vcl.LastErrMsg().toStdString();
   EXPECT_TRUE(vcl.AVLibLoaded());
   EXPECT_TRUE(vcl.LoadAVLib(kEngineFolder));  // a second call keeps the loaded engine
