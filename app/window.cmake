@@ -32,6 +32,8 @@ qt_add_translations(brelvane_window TS_FILES ${CMAKE_SOURCE_DIR}/translations/br
                     RESOURCE_PREFIX /i18n)
 
 brelvane_room(brelvane_window PUBLIC app)
+target_compile_definitions(brelvane_window PRIVATE QT_NO_CAST_FROM_ASCII)
 
 add_executable(brelvane main.cpp)
 target_link_libraries(brelvane PRIVATE brelvane_window brelvane_seam_qt)
+target_compile_definitions(brelvane PRIVATE QT_NO_CAST_FROM_ASCII)
