@@ -251,14 +251,17 @@ AVSampleFormat ChooseSampleFormat(const AVCodec* encoder, AVSampleFormat source)
 }
 
 bool CopyCodedSideData(const AVCodecContext* encoder, AVStream* stream, std::string& error) {
-  for (int i = 0; i < encoder->nb_coded_side_data; ++i) {
-    const AVPacketSideData& data = encoder->coded_side_data[i];
-    uint8_t* copy = av_stream_new_side_data(stream, data.type, data.size);
+  return CopySideData(encoder->coded_side_data, encoder->nb_coded_side_data, stream, error);
+}
+
+bool CopySideData(const AVPacketSideData* list, int count, AVStream* stream, std::string& error) {
+  for (int i = 0; i < count; ++i) {
+    uint8_t* copy = av_stream_new_side_data(stream, list[i].type, list[i].size);
     if (!copy) {
       error = "Out of memory";
       return false;
     }
-    std::memcpy(copy, data.data, data.size);
+    std::memcpy(copy, list[i].data, list[i].size);
   }
   return true;
 }

@@ -45,6 +45,9 @@ AVSampleFormat ChooseSampleFormat(const AVCodec* encoder, AVSampleFormat source)
 // Hands the encoder's coded side data (such as the CPB properties that MPEG program streams
 // need for their buffer sizes) to its output stream, as the muxer reads it from there.
 bool CopyCodedSideData(const AVCodecContext* encoder, AVStream* stream, std::string& error);
+// Adds a copy of each of `count` side data entries to the stream. False with `error` when memory
+// runs out.
+bool CopySideData(const AVPacketSideData* list, int count, AVStream* stream, std::string& error);
 
 std::string RateText(AVRational rate);
 std::string LayoutText(const AVChannelLayout& layout);

@@ -162,16 +162,7 @@ bool StreamCopy::SetUp(AVStream* source, AVFormatContext* output, std::string& e
   stream_->sample_aspect_ratio = source->sample_aspect_ratio;
   stream_->disposition = source->disposition;
   // A phone's rotation and the like travel with the stream, not in its packets.
-  for (int i = 0; i < source->nb_side_data; ++i) {
-    const AVPacketSideData& side = source->side_data[i];
-    uint8_t* data = av_stream_new_side_data(stream_, side.type, side.size);
-    if (!data) {
-      error = "Out of memory";
-      return false;
-    }
-    std::memcpy(data, side.data, side.size);
-  }
-  return true;
+  return CopySideData(source->side_data, source->nb_side_data, stream_, error);
 }
 
 bool StreamCopy::Write(AVPacket* packet, const CopyWindow& window, AVFormatContext* output,
