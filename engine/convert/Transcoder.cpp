@@ -7,6 +7,7 @@
 #include "engine/convert/KnownSources.h"
 #include "engine/convert/OptionLines.h"
 #include "engine/convert/PreviewPicture.h"
+#include "engine/convert/StartOffsets.h"
 #include "engine/convert/StreamCopy.h"
 #include "engine/convert/StreamPlan.h"
 #include "engine/convert/TempOutputFile.h"
@@ -84,6 +85,7 @@ class Conversion {
   bool OpenSource(CopiedStreams& copied, std::string& error);
   void SetClipWindow();
   bool SetUpOutputStreams(const CopiedStreams& copied, std::string& error);
+  void ChooseStreamStarts(const CopiedStreams& copied, ff::StageContext& context) const;
   bool WriteHeader(std::string& error);
   void WarnUnusedLines() const;
   void SeekToClipStart();
@@ -250,9 +252,10 @@ bool Conversion::SetUpOutputStreams(const CopiedStreams& copied, std::string& er
 
   const double trimStart = window_.seek ? (window_.startUs - window_.shiftUs) / 1e6 : -1;
   const double trimEnd = window_.endUs != INT64_MAX ? (window_.endUs - window_.shiftUs) / 1e6 : -1;
-  const ff::StageContext stageContext{
+  ff::StageContext stageContext{
       output_, plan_,  source_,   out_.get(), outputLines_, settings_.encoderThreads,
       note_,   &sink_, trimStart, trimEnd};
+  ChooseStreamStarts(copied, stageContext);
   if (copied.video && !videoCopy_.SetUp(copied.video, out_.get(), error)) return false;
   if (plan_.video && !copied.video) {
     if (!ff::SetUpVideoStage(stageContext, videoStage_, error)) return false;
@@ -264,6 +267,26 @@ bool Conversion::SetUpOutputStreams(const CopiedStreams& copied, std::string& er
     audio_ = {source_.audioDecoder.get(), source_.AudioStream(), &audioStage_, false};
   }
   return true;
+}
+
+// A container that keeps no start of its own plays every stream from its first instant: both
+// converted streams then begin together, the picture's first frame repeated back or the sound led
+// in with silence (or cut), so that each still begins where it began in the source.
+void Conversion::ChooseStreamStarts(const CopiedStreams& copied, ff::StageContext& context) const {
+  if (ff::MuxerKeepsStreamStarts(plan_.muxerName)) return;
+  context.cutEncoderDelay = !ff::MuxerKeepsEncoderDelay(plan_.muxerName);
+  if (!plan_.video || !plan_.audio || copied.video || copied.audio) return;
+  const AVStream* video = source_.VideoStream();
+  const AVStream* audio = source_.AudioStream();
+  const int64_t startUs = ff::CommonStartUs(video, audio, window_.startUs);
+  context.commonStartSec = (startUs - window_.shiftUs) / 1e6;
+  if (!video || !audio || video->start_time == AV_NOPTS_VALUE || audio->start_time == AV_NOPTS_VALUE) return;
+  const int64_t soundLaterUs = av_rescale_q(audio->start_time, audio->time_base, kMicroseconds) -
+                               av_rescale_q(video->start_time, video->time_base, kMicroseconds);
+  if (std::llabs(soundLaterUs) >= 20000)
+    Note("The source's sound starts " + TimeText(std::llabs(soundLaterUs)) +
+         (soundLaterUs > 0 ? " after" : " before") + " its picture; \"" + plan_.muxerName +
+         "\" keeps no start of its own, so both are made to start together");
 }
 
 // Opens the temporary file and writes the container's header, with the disc target's and the
