@@ -5,6 +5,7 @@
 #include "engine/convert/EncodeStage.h"
 #include "engine/convert/InputSource.h"
 #include "engine/convert/KnownSources.h"
+#include "engine/convert/Metadata.h"
 #include "engine/convert/OptionLines.h"
 #include "engine/convert/PreviewPicture.h"
 #include "engine/convert/StartOffsets.h"
@@ -86,6 +87,7 @@ class Conversion {
   void SetClipWindow();
   bool SetUpOutputStreams(const CopiedStreams& copied, std::string& error);
   void ChooseStreamStarts(const CopiedStreams& copied, ff::StageContext& context) const;
+  void CopySourceMetadata(const CopiedStreams& copied);
   bool WriteHeader(std::string& error);
   void WarnUnusedLines() const;
   void SeekToClipStart();
@@ -189,6 +191,7 @@ bool Conversion::SetUp(std::string& error) {
   if (!OpenSource(copied, error)) return false;
   SetClipWindow();
   if (!SetUpOutputStreams(copied, error)) return false;
+  CopySourceMetadata(copied);
   if (!WriteHeader(error)) return false;
   WarnUnusedLines();
 
@@ -289,6 +292,18 @@ void Conversion::ChooseStreamStarts(const CopiedStreams& copied, ff::StageContex
          "\" keeps no start of its own, so both are made to start together");
 }
 
+// The output's streams were made video first, then audio.
+void Conversion::CopySourceMetadata(const CopiedStreams& copied) {
+  ff::StreamPairs pairs;
+  unsigned next = 0;
+  if (plan_.video && next < out_->nb_streams)
+    pairs.emplace_back(copied.video ? copied.video : source_.VideoStream(), out_->streams[next++]);
+  if (plan_.audio && next < out_->nb_streams)
+    pairs.emplace_back(copied.audio ? copied.audio : source_.AudioStream(), out_->streams[next++]);
+  ff::CopyMetadata(*source_.format, pairs, {window_.startUs, window_.endUs, window_.shiftUs}, plan_.muxerName,
+                   *out_);
+}
+
 // Opens the temporary file and writes the container's header, with the disc target's and the
 // option lines' muxer settings.
 bool Conversion::WriteHeader(std::string& error) {
@@ -300,6 +315,7 @@ bool Conversion::WriteHeader(std::string& error) {
   ff::CollectOptions(outputLines_, avformat_get_class(), plan_.muxer->priv_class, 0, {"vn", "an"},
                      &muxOptions);
   av_dict_copy(&offered, muxOptions.get(), 0);
+  ff::AddMetadataMuxerOptions(plan_.muxerName, *out_, &muxOptions);
   if (!(plan_.muxer->flags & AVFMT_NOFILE)) {
     const int err = avio_open(&out_->pb, ff::FileUrl(temp_.Path()).c_str(), AVIO_FLAG_WRITE);
     if (err < 0) {
