@@ -9,6 +9,7 @@ packages=(
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
   ffmpeg
   libgtest-dev
+  nlohmann-json3-dev
   fonts-noto-cjk fontconfig
   xvfb xauth
   time parallel
