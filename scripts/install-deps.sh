@@ -14,6 +14,7 @@ packages=(
   xvfb xauth
   time parallel
   desktop-file-utils appstream dpkg-dev file
+  man-db bash-completion lintian
   locales
 )
 
