@@ -197,7 +197,12 @@ std::string BuildAudioChain(const AudioChainRequest& r) {
     }
     Append(chain, trim);
   }
-  if (r.firstSample >= 0) Append(chain, "aresample=first_pts=" + std::to_string(r.firstSample));
+  // The resampler that places the first sample keeps the source's rate: left free, libavfilter
+  // lets it convert the rate too, first_pts then counts in the output's rate, and FFmpeg 5.1's
+  // silence injection writes past its output buffer while resampling.
+  if (r.firstSample >= 0 && r.sourceSampleRate > 0)
+    Append(chain, "aresample=osr=" + std::to_string(r.sourceSampleRate) +
+                      ":first_pts=" + std::to_string(r.firstSample));
   if (r.volume >= 0 && r.volume != 256) {
     char value[64];
     std::snprintf(value, sizeof value, "volume=%.6f", r.volume / 256.0);
