@@ -254,6 +254,14 @@ class Child {
   }
   std::string Out() const { return ReadAll(out_); }
   std::string Err() const { return ReadAll(err_); }
+  // True once `text` shows in what the program wrote to stderr, within 60 s.
+  bool WaitForMessage(const std::string& text) const {
+    for (int i = 0; i < 30000; ++i) {
+      if (Err().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
   pid_t Pid() const { return pid_; }
 
  private:
@@ -353,8 +361,8 @@ const SafetyCase kSafetyCases[] = {
      [](const std::string& folder) { return MinuteToMp4(folder); },
      [](Child& child, const std::string&) {
        child.Signal(SIGINT);
-       // Apart, or the kernel merges them into one; the clean stop takes far longer than this.
-       std::this_thread::sleep_for(std::chrono::milliseconds(20));
+       // The second once the program has seen the first: sent together they may merge into one.
+       EXPECT_TRUE(child.WaitForMessage("Stopping; press Ctrl-C again")) << child.Err();
        child.Signal(SIGINT);
      },
      130,
