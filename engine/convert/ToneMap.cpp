@@ -281,6 +281,8 @@ void ToneMap::MapPlanes(const AVFrame& in, AVFrame& out) const {
   const int lumaMask = (1 << lumaStepBits_) - 1, chromaMask = (1 << chromaStepBits_) - 1;
   const int chromaLumaMask = (1 << chromaLumaStepBits_) - 1;
   const int blockW = 1 << chromaShiftW_, blockH = 1 << chromaShiftH_;
+  // A sample above its depth (a damaged stream) must not read past the tables.
+  const int codeMask = (1 << depth_) - 1;
   for (int cy = 0; cy < ch; ++cy) {
     const auto* cbRow =
         reinterpret_cast<const Sample*>(in.data[1] + static_cast<ptrdiff_t>(cy) * in.linesize[1]);
@@ -290,7 +292,7 @@ void ToneMap::MapPlanes(const AVFrame& in, AVFrame& out) const {
     uint8_t* crOut = out.data[2] + static_cast<ptrdiff_t>(cy) * out.linesize[2];
     const int y0 = cy << chromaShiftH_, y1 = std::min(height, y0 + blockH);
     for (int cx = 0; cx < cw; ++cx) {
-      const int cb = cbRow[cx], cr = crRow[cx];
+      const int cb = cbRow[cx] & codeMask, cr = crRow[cx] & codeMask;
       const int cbFrac = cb & chromaMask, crFrac = cr & chromaMask;
       const size_t cell = static_cast<size_t>(cb >> chromaStepBits_) * kChromaCells + (cr >> chromaStepBits_);
       const int16_t* lumaCell = &luma_[cell * kLumaCells * 4];
@@ -301,7 +303,7 @@ void ToneMap::MapPlanes(const AVFrame& in, AVFrame& out) const {
             reinterpret_cast<const Sample*>(in.data[0] + static_cast<ptrdiff_t>(y) * in.linesize[0]);
         uint8_t* yOut = out.data[0] + static_cast<ptrdiff_t>(y) * out.linesize[0];
         for (int x = x0; x < x1; ++x) {
-          const int code = yRow[x];
+          const int code = yRow[x] & codeMask;
           lumaSum += code;
           const int16_t* e = lumaCell + (code >> lumaStepBits_) * 4;
           yOut[x] = Clip8(e[0] + ((e[1] * (code & lumaMask)) >> lumaStepBits_) +

@@ -270,6 +270,34 @@ INSTANTIATE_TEST_SUITE_P(EveryFormatWithPicture, ColourTable,
                                             ::testing::Range(0, static_cast<int>(std::size(kSources)))),
                          ParamName);
 
+// A picture that crosses 720 lines changes the matrix a player assumes for it: an SD source made HD
+// and an HD source made SD keep their colours, tagged or not.
+TEST(ColourSizes, CrossingBetweenSdAndHdKeepsTheColours) {
+  struct Case {
+    const char* format;
+    const Source& source;
+    const char* frameSize;
+  };
+  const Case cases[] = {
+      {"AVI", kSources[1], "1280x720"},  // untagged both ways: BT.601 in, BT.709 out
+      {"MP4", kSources[1], "1280x720"}, {"WMV", kSources[2], "1280x720"},  // full range in, limited out
+      {"AVI", kSources[0], "352x288"},  {"FLV", kSources[0], "320x240"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " " + c.frameSize + " from " + c.source.name);
+    const formats::OutputFormat* format = formats::FindByName(c.format);
+    ASSERT_NE(format, nullptr);
+    auto [in, out] = RecordsFor(*format, c.source.make(),
+                                std::string("size_") + c.format + "_" + c.frameSize + "_" + c.source.name);
+    out.FrameSize = c.frameSize;
+    const RunOutcome run = Convert(in, out);
+    ASSERT_TRUE(run.result.finished) << run.result.message;
+    const Seen seen = PlayerSees(out.FileName);
+    ASSERT_TRUE(seen.error.empty()) << seen.error;
+    ExpectSdrBars(BarColours(seen));
+  }
+}
+
 // Where the codec or the container holds a colour description, the output carries one that says
 // what its pixels are: the matrix a player would otherwise guess for the size, BT.709 SDR for an
 // HDR source.
