@@ -14,6 +14,7 @@
 #include "formats/OutputFormats.h"
 #include "tests/engine_transcode/DialogRecords.h"
 #include "tests/engine_transcode/FlashBeep.h"
+#include "tests/engine_transcode/OutputProbe.h"
 #include "tests/engine_transcode/TranscodeTestSupport.h"
 #include "tests/support/EverydayClips.h"
 
@@ -118,5 +119,37 @@ TEST_P(SyncTable, FlashAndBeepStayTogether) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SyncTable, ::testing::ValuesIn(AllCases()), CaseName);
+
+}  // namespace
+
+namespace {
+
+// SWF plays frame by frame: music that outlasts a slideshow's two pictures is heard to its end,
+// over the last picture held.
+TEST(FramePlayedContainers, SlideshowMusicOutlastingPicturesPlaysToItsEnd) {
+  const DialogRecords records =
+      RecordsFromDialog(everydayclips::SlideshowWithLongerMusic(), "SWF", OutPath("sync/slideshow/"));
+  const RunOutcome run = Convert(records.input, records.output);
+  ASSERT_TRUE(run.result.finished) << run.result.message << "\n" << run.Log();
+  const testprobe::FileFacts facts = testprobe::ProbeOutput(records.output.FileName);
+  ASSERT_TRUE(facts.opened) << facts.error;
+  EXPECT_NEAR(facts.audio.durationSec, 6.0, 0.1);
+  EXPECT_NEAR(facts.video.durationSec, 6.0, 1.05);  // a picture a second
+}
+
+// RealMedia keeps a picture in one packet of less than 64 kB: an HDV camcorder's grainy 1440x1080
+// pictures go into RM20 (RV10's frame-size limit already shrinks them) within it.
+TEST(RealMediaPackets, LargeGrainyPicturesFitInRm20) {
+  const DialogRecords records =
+      RecordsFromDialog(everydayclips::HdvCameraClip(), "RM20", OutPath("sync/hdv/"));
+  const RunOutcome run = Convert(records.input, records.output);
+  ASSERT_TRUE(run.result.finished) << run.result.message << "\n" << run.Log();
+  const testprobe::FileFacts facts = testprobe::ProbeOutput(records.output.FileName);
+  ASSERT_TRUE(facts.opened) << facts.error;
+  EXPECT_EQ(facts.video.codec, "rv20");
+  EXPECT_EQ(facts.video.width, 1440);
+  EXPECT_EQ(facts.video.height, 1080);
+  EXPECT_NEAR(facts.video.durationSec, 0.4, 0.1);
+}
 
 }  // namespace

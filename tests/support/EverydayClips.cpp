@@ -175,11 +175,11 @@ std::string SlideshowWithLongerMusic() {
       "-c:a aac");
 }
 
-std::string LargeNoisyFrames() {
+std::string HdvCameraClip() {
   return testclips::Make(
-      "noise_1440x1080.mp4",
-      "-f lavfi -i \"nullsrc=s=1440x1080:r=25:d=0.4,geq=lum='random(1)*255':cb=128:cr=128\" "
-      "-f lavfi -i sine=sample_rate=44100:duration=0.4 -c:v mpeg4 -q:v 2 -c:a aac");
+      "hdv_camera.m2t",
+      "-f lavfi -i \"testsrc2=s=1440x1080:r=25:d=0.4,noise=alls=12:allf=t\" -f lavfi -i "
+      "sine=sample_rate=48000:duration=0.4 -ac 2 -c:v mpeg2video -q:v 2 -c:a mp2 -f mpegts");
 }
 
 }  // namespace everydayclips

@@ -53,8 +53,8 @@ inline constexpr const char* kPhoneLocation = "+48.8584+002.2945+035.000/";
 // A slideshow: two pictures of 1 s each (320x240 H.264 at 1 fps) with 6 s of music (AAC stereo
 // 44.1 kHz), mp4.
 std::string SlideshowWithLongerMusic();
-// 0.4 s of 1440x1080 25 fps picture noise (MPEG-4 Part 2, high quality) + AAC, mp4: frames whose
-// coded size is large for any encoder.
-std::string LargeNoisyFrames();
+// 0.4 s of an HDV camcorder's recording: 1440x1080 25 fps MPEG-2 with the sensor's grain + MP2
+// stereo 48 kHz, mpegts (.m2t).
+std::string HdvCameraClip();
 
 }  // namespace everydayclips
