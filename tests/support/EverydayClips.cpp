@@ -50,6 +50,12 @@ std::string beepSound(int sampleRate) {
          ":d=22";
 }
 
+// The sound's first half second cut, and what is left moved to where it was.
+std::string lateSoundRecording() {
+  return "-f lavfi -i \"" + flashPicture(25) + "\" -itsoffset 0.5 -f lavfi -i \"" + beepSound(48000) +
+         ",atrim=start=0.5,asetpts=PTS-STARTPTS\" -ac 2 -c:v mpeg2video -q:v 5 -c:a mp2 -f mpegts";
+}
+
 }  // namespace
 
 std::string LandscapeMp4() {
@@ -139,12 +145,12 @@ std::string FlashBeepMp4() {
                              "\" -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 64k");
 }
 
-std::string FlashBeepTsLateSound() {
-  // The sound's first half second cut, and what is left moved to where it was.
-  return testclips::Make(
-      "flashbeep_late.ts",
-      "-f lavfi -i \"" + flashPicture(25) + "\" -itsoffset 0.5 -f lavfi -i \"" + beepSound(48000) +
-          ",atrim=start=0.5,asetpts=PTS-STARTPTS\" -ac 2 -c:v mpeg2video -q:v 5 -c:a mp2 -f mpegts");
+std::string FlashBeepTsLateSound() { return testclips::Make("flashbeep_late.ts", lateSoundRecording()); }
+
+std::string JoinedFlashBeepTs() {
+  const std::string later =
+      testclips::Make("flashbeep_late_100s.ts", lateSoundRecording() + " -output_ts_offset 100");
+  return joined("flashbeep_joined.ts", FlashBeepTsLateSound(), later);
 }
 
 std::string FlashBeepPhoneMov() {

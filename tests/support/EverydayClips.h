@@ -40,6 +40,9 @@ std::string FlashBeepMp4();
 // The same as a broadcast recording: MPEG-2 video 25 fps + MP2 stereo 48 kHz, mpegts, whose sound
 // starts 0.5 s after its picture (the beeps still fall with the flashes).
 std::string FlashBeepTsLateSound();
+// Two such recordings put end to end, the second starting 100 s on in its time stamps (44 s of picture, six
+// flashes).
+std::string JoinedFlashBeepTs();
 // The same as a phone records it: H.264 at a variable frame rate (30 fps, fewer frames from 4 to
 // 8 s, time stamps off the grid by a few milliseconds, time scale 600) + AAC mono 48 kHz, mov,
 // with a title, a creation time, a location (ISO 6709), a French sound track and two chapters
