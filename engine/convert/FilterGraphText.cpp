@@ -36,6 +36,31 @@ std::string PadColorText(int32_t bgr) {
   return text;
 }
 
+// The scale filter's colour options from `in` to `out`; empty when the two agree.
+std::string ColourOptions(const ColourDescription& in, const ColourDescription& out) {
+  if (in.matrix == out.matrix && in.range == out.range) return {};
+  std::string options;
+  const char* from = ScaleMatrixName(in.matrix);
+  const char* to = ScaleMatrixName(out.matrix);
+  if (from && to && in.matrix != out.matrix) {
+    options += std::string(":in_color_matrix=") + from + ":out_color_matrix=" + to;
+  } else if (from && !to) {
+    options += std::string(":in_color_matrix=") + from;
+  } else if (to && !from) {
+    options += std::string(":out_color_matrix=") + to;
+  }
+  if (in.range != AVCOL_RANGE_UNSPECIFIED && out.range != AVCOL_RANGE_UNSPECIFIED)
+    options += std::string(":in_range=") + (in.IsFullRange() ? "full" : "limited") +
+               ":out_range=" + (out.IsFullRange() ? "full" : "limited");
+  return options;
+}
+
+std::string ColourTags(const ColourDescription& c) {
+  if (c == ColourDescription{}) return {};
+  return "setparams=range=" + std::to_string(c.range) + ":color_primaries=" + std::to_string(c.primaries) +
+         ":color_trc=" + std::to_string(c.transfer) + ":colorspace=" + std::to_string(c.matrix);
+}
+
 std::string FrameRateStart(double seconds) {
   if (seconds < 0) return {};
   char text[48];
@@ -122,6 +147,7 @@ bool BuildVideoChain(const VideoChainRequest& r, std::string& chain, std::string
   const int pt = std::max(0, r.padTop), pb = std::max(0, r.padBottom);
   const int pl = std::max(0, r.padLeft), pr = std::max(0, r.padRight);
   const bool padded = pt || pb || pl || pr;
+  const std::string colour = ColourOptions(r.colourIn, r.colourOut);
   if (r.width > 0 && r.height > 0) {
     const int innerW = r.width - pl - pr, innerH = r.height - pt - pb;
     if (innerW <= 0 || innerH <= 0) {
@@ -129,8 +155,14 @@ bool BuildVideoChain(const VideoChainRequest& r, std::string& chain, std::string
               std::to_string(r.height);
       return false;
     }
-    Append(chain, "scale=" + std::to_string(innerW) + ":" + std::to_string(innerH));
+    Append(chain, "scale=" + std::to_string(innerW) + ":" + std::to_string(innerH) + colour);
+  } else if (!colour.empty()) {
+    Append(chain, "scale=iw:ih" + colour);
   }
+  // The converted picture goes on in the output's pixel format: a converter that libavfilter put in
+  // later would read the range from the pixel format alone, and convert it a second time.
+  if (!colour.empty() && r.pixelFormat != AV_PIX_FMT_NONE)
+    Append(chain, std::string("format=") + av_get_pix_fmt_name(r.pixelFormat));
   // On the scaled picture, so that margins and sizes are the output's pixels; before the pad, so
   // that it sits on the picture and not on the border.
   AppendWatermark(chain, r.watermark);
@@ -146,6 +178,7 @@ bool BuildVideoChain(const VideoChainRequest& r, std::string& chain, std::string
   if (r.displayAspect.num > 0) Append(chain, "setdar=" + RateText(r.displayAspect));
   if (r.pixelFormat != AV_PIX_FMT_NONE)
     Append(chain, std::string("format=") + av_get_pix_fmt_name(r.pixelFormat));
+  Append(chain, ColourTags(r.colourOut));
   return true;
 }
 

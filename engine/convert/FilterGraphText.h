@@ -7,6 +7,7 @@
 
 #include "engine/api/Options.h"
 #include "engine/common/ChannelLayout.h"
+#include "engine/convert/ColourDescription.h"
 #include "engine/convert/WatermarkFilter.h"
 
 extern "C" {
@@ -32,10 +33,16 @@ struct VideoChainRequest {
   double frameRateStartSec = -1;
   AVRational displayAspect{0, 1};  // 0: unchanged
   AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
+  // What the frames reaching the filters are, and what the output's pixels must be: the scaling
+  // step converts matrix and range between them, and the frames leave tagged with colourOut.
+  // Unset (default) descriptions: the colours are left alone.
+  ColourDescription colourIn;
+  ColourDescription colourOut;
 };
 
-// The source's display rotation, crop, the user's filters, scale to the frame size less the pad, the
-// watermark, pad, frame rate, display aspect, pixel format. False with `error` for sizes that leave no
+// The source's display rotation, crop, the user's filters, scale to the frame size less the pad (and
+// to the output's colour matrix and range), the watermark, pad, frame rate, display aspect, pixel
+// format, colour tags. False with `error` for sizes that leave no
 // picture.
 bool BuildVideoChain(const VideoChainRequest& request, std::string& chain, std::string& error);
 

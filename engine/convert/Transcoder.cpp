@@ -367,11 +367,7 @@ void Conversion::SeekToClipStart() {
 bool Conversion::FilterFrame(SourceStream& s, AVFrame* frame, std::string& error) {
   ff::EncodeStage& stage = *s.stage;
   if (frame) {
-    int err = av_buffersrc_add_frame(stage.filters.source, frame);
-    if (err < 0) {
-      error = "Filtering failed: " + ff::ErrorText(err);
-      return false;
-    }
+    if (!ff::SendToFilters(stage, frame, error)) return false;
   } else {
     // Closing at the end of the last frame, not at its start, lets a frame-rate change give that
     // frame its full time (a single picture still becomes one frame).
