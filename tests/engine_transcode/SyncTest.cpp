@@ -82,6 +82,26 @@ std::string Measured(const testsync::Onsets& source, const testsync::Onsets& out
          Describe(output.flash) + "beeps " + Describe(output.beep);
 }
 
+// Each time within the tolerance of the source's; the worst difference goes into the test's
+// record (--gtest_output=xml), for the figures of a run.
+void ExpectInStep(const std::vector<double>& got, const std::vector<double>& expected,
+                  const std::string& measured) {
+  ASSERT_EQ(got.size(), expected.size()) << measured;
+  double worst = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NEAR(got[i], expected[i], kToleranceSec) << "at " << i << ": " << Describe(got) << "\n"
+                                                    << measured;
+    worst = std::max(worst, std::fabs(got[i] - expected[i]));
+  }
+  ::testing::Test::RecordProperty("worst_offset_ms", static_cast<int>(std::lround(worst * 1000)));
+}
+
+std::vector<double> FromStart(const testsync::Onsets& onsets) {
+  std::vector<double> times;
+  for (double beep : onsets.beep) times.push_back(beep - onsets.startSec);
+  return times;
+}
+
 class SyncTable : public ::testing::TestWithParam<SyncCase> {};
 
 TEST_P(SyncTable, FlashAndBeepStayTogether) {
@@ -96,26 +116,10 @@ TEST_P(SyncTable, FlashAndBeepStayTogether) {
   ASSERT_TRUE(run.result.finished) << run.result.message << "\n" << run.Log();
   const testsync::Onsets output = testsync::FindOnsets(records.output.FileName);
   ASSERT_TRUE(output.error.empty()) << output.error;
-  if (c.format->audioOnly) {
-    // No picture: each beep where it was in the source, counted from the start of the file.
-    ASSERT_EQ(output.beep.size(), source.beep.size()) << Measured(source, output);
-    for (size_t i = 0; i < source.beep.size(); ++i)
-      EXPECT_NEAR(output.beep[i] - output.startSec, source.beep[i] - source.startSec, kToleranceSec)
-          << "beep " << i << "\n"
-          << Measured(source, output);
-    return;
-  }
-  const std::vector<double> expected = testsync::FlashToBeep(source);
-  const std::vector<double> got = testsync::FlashToBeep(output);
-  ASSERT_EQ(got.size(), expected.size()) << Measured(source, output);
-  for (size_t i = 0; i < expected.size(); ++i)
-    EXPECT_NEAR(got[i], expected[i], kToleranceSec) << "flash " << i << ": offsets " << Describe(got) << "\n"
-                                                    << Measured(source, output);
-  ::testing::Test::RecordProperty("worst_offset_ms", [&] {
-    double worst = 0;
-    for (size_t i = 0; i < expected.size(); ++i) worst = std::max(worst, std::fabs(got[i] - expected[i]));
-    return std::to_string(static_cast<int>(std::lround(worst * 1000)));
-  }());
+  if (c.format->audioOnly)  // no picture: each beep where it was in the source, from the file's start
+    ExpectInStep(FromStart(output), FromStart(source), Measured(source, output));
+  else
+    ExpectInStep(testsync::FlashToBeep(output), testsync::FlashToBeep(source), Measured(source, output));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SyncTable, ::testing::ValuesIn(AllCases()), CaseName);
@@ -153,10 +157,7 @@ TEST_P(SyncParts, FlashAndBeepStayTogether) {
     if (c.clip.endMs == 0 || (atSec >= c.clip.startMs / 1000.0 && atSec < c.clip.endMs / 1000.0))
       expected.push_back(all[i]);
   }
-  const std::vector<double> got = testsync::FlashToBeep(output);
-  ASSERT_EQ(got.size(), expected.size()) << Measured(source, output);
-  for (size_t i = 0; i < expected.size(); ++i)
-    EXPECT_NEAR(got[i], expected[i], kToleranceSec) << "flash " << i << "\n" << Measured(source, output);
+  ExpectInStep(testsync::FlashToBeep(output), expected, Measured(source, output));
 }
 
 // From 0.2 s, before the sound starts, to 12.2 s: the flashes at 1 and 11 s.
