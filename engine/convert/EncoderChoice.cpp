@@ -142,10 +142,11 @@ void KeepPicturesInPackets(const AVOutputFormat* muxer, AVCodecContext& encoder)
   if (!muxer || std::strcmp(muxer->name, "rm") != 0) return;
   if (encoder.rc_buffer_size > 0 && encoder.rc_buffer_size <= kRmPictureBits) return;
   encoder.rc_buffer_size = kRmPictureBits;
-  // Refilled within one picture's time, so the buffer bounds each picture, not the average rate.
+  // Refilled within one picture's time, so the buffer bounds each picture, not the average rate
+  // (a maximum rate the record asked for stays).
   const int64_t refill =
       av_rescale(kRmPictureBits, encoder.time_base.den, std::max(1, encoder.time_base.num));
-  encoder.rc_max_rate = std::max(encoder.rc_max_rate, std::max(refill, encoder.bit_rate));
+  if (encoder.rc_max_rate <= 0) encoder.rc_max_rate = std::max(refill, encoder.bit_rate);
 }
 
 FrameSize SnapFrameSize(const AVCodec* encoder, AVPixelFormat format, FrameSize size) {

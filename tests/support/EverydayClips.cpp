@@ -41,9 +41,12 @@ std::string twoSecondsOf(const std::string& picture, int width, int height, int 
 }
 
 // A flash with each beep, at 1, 11 and 21 s of a 22 s clip.
-std::string flashPicture(int rate) {
+// lateFrames: the picture is to start that many frames late, and its flashes are drawn so much
+// earlier that they still fall with the beeps.
+std::string flashPicture(int rate, int lateFrames = 0) {
   return "color=c=black:s=160x120:r=" + std::to_string(rate) +
-         ":d=22,drawbox=w=iw:h=ih:c=white:t=fill:enable='between(mod(t+9,10),0,0.19)'";
+         ":d=22,drawbox=w=iw:h=ih:c=white:t=fill:enable='between(mod(t+9+" + std::to_string(lateFrames) +
+         "/" + std::to_string(rate) + ",10),0,0.19)'";
 }
 std::string beepSound(int sampleRate) {
   return "aevalsrc='0.5*sin(2*PI*1000*t)*between(mod(t+9,10),0,0.2)':s=" + std::to_string(sampleRate) +
@@ -161,10 +164,12 @@ std::string FlashBeepPhoneMov() {
   });
   // Fewer frames from 4 to 8 s (a dim scene), each frame a few milliseconds off the 30 fps grid.
   const std::string picture =
-      flashPicture(30) + ",select='not(between(t,4,8)*mod(n,3))+not(mod(n,7))',setpts='PTS+0.004*sin(N)/TB'";
+      flashPicture(30, 2) +
+      ",select='not(between(t,4,8)*mod(n,3))+not(mod(n,7))',setpts='PTS+0.004*sin(N)/TB'";
+  // The picture starts two frames after the sound, as a phone's often does.
   return testclips::Make("phone_vfr.mov",
-                         "-f lavfi -i \"" + picture + "\" -f lavfi -i \"" + beepSound(48000) + "\" -i '" +
-                             chapters +
+                         "-itsoffset 0.0666667 -f lavfi -i \"" + picture + "\" -f lavfi -i \"" +
+                             beepSound(48000) + "\" -i '" + chapters +
                              "' -map 0:v -map 1:a -map_chapters 2 -fps_mode passthrough -c:v libx264 -preset "
                              "veryfast -pix_fmt yuv420p -c:a aac -b:a 64k -video_track_timescale 600 "
                              "-metadata:s:a:0 language=fra -metadata title='" +

@@ -44,7 +44,8 @@ std::string FlashBeepTsLateSound();
 // flashes).
 std::string JoinedFlashBeepTs();
 // The same as a phone records it: H.264 at a variable frame rate (30 fps, fewer frames from 4 to
-// 8 s, time stamps off the grid by a few milliseconds, time scale 600) + AAC mono 48 kHz, mov,
+// 8 s, time stamps off the grid by a few milliseconds, time scale 600), starting two frames after
+// its sound (an edit list) + AAC mono 48 kHz, mov,
 // with a title, a creation time, a location (ISO 6709), a French sound track and two chapters
 // ("Arrival" 0-9 s, "Harbour" 9-22 s).
 std::string FlashBeepPhoneMov();
