@@ -302,6 +302,7 @@ bool OpenVideoEncoder(const StageContext& c, AVRational frameRate, EncodeStage& 
     enc->rc_min_rate = disc->videoMinRate;
     enc->gop_size = disc->gopSize;
   }
+  KeepPicturesInPackets(c.output->oformat, *enc);
   if (!c.record.VideoTag.empty()) {
     const uint32_t tag = TagOf(c.record.VideoTag);
     if (MuxerAcceptsTag(c.output->oformat, codec->id, tag))
