@@ -310,6 +310,8 @@ for seed in range(FIRST, FIRST + COUNT):
         shutil.rmtree(case, ignore_errors=True)
     else:
         shutil.rmtree(os.path.join(case, "out"), ignore_errors=True)  # the mutant and its log stay
+    if (seed - FIRST + 1) % 50 == 0:
+        print(f"... seeds {FIRST}..{seed}: " + ", ".join(f"{k} {v}" for k, v in counts.items()), flush=True)
 minutes = (time.monotonic() - started) / 60
 print(f"seeds {FIRST}..{FIRST + COUNT - 1} in {minutes:.1f} min: " +
       ", ".join(f"{k} {v}" for k, v in counts.items()))

@@ -541,7 +541,8 @@ void Conversion::NoteJump(AVPacket& packet, const AVStream& stream) {
          TimeText(av_rescale_q(packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts, stream.time_base,
                                kMicroseconds) -
                   source_.StartUs()) +
-         " (joined recordings): converted as one");
+         (jumps_.Discontinuous() ? " (joined recordings): converted as one"
+                                 : " (damaged time stamps): mended"));
 }
 
 bool Conversion::CopyPacket(ff::StreamCopy& copy, AVPacket* packet, std::string& error) {

@@ -157,13 +157,14 @@ struct Records {
 };
 
 // What the window hands the engine for this source with the format chosen, into its own folder.
-Records RecordsFor(const std::string& source, std::string_view format, const std::string& folder) {
+Records RecordsFor(const std::string& source, std::string_view format, const std::string& folder, bool copy) {
   DialogSnapshot dialog;
   const auto chosen = std::find(choices::kFormats.begin(), choices::kFormats.end(), format);
   if (chosen == choices::kFormats.end()) throw std::invalid_argument("no format " + std::string(format));
   dialog.formatIndex = static_cast<int>(chosen - choices::kFormats.begin());
   dialog.outPath = folder;
   dialog.overwriteChecked = true;
+  dialog.copyCompatibleChecked = copy;
   const ProbeView probe{source, "", 0};
   return {BuildInputOptions(dialog, probe),
           BuildOutputOptions(dialog, probe, NamingContext{RegularFileExists, {}})};
@@ -195,10 +196,10 @@ struct BoundedRun {
 // that does not end 10 s after a stop cannot be waited for, and the test program ends with a
 // failure. stopAfter: a stop asked for that long after the start.
 BoundedRun ConvertBounded(const std::string& source, std::string_view format, const std::string& folder,
-                          std::chrono::milliseconds stopAfter = std::chrono::hours(24)) {
+                          bool copy, std::chrono::milliseconds stopAfter = std::chrono::hours(24)) {
   fs::remove_all(folder);
   fs::create_directories(folder);
-  const Records records = RecordsFor(source, format, folder);
+  const Records records = RecordsFor(source, format, folder, copy);
   auto control = std::make_shared<PauseStop>();
   auto outcome = std::make_shared<RunOutcome>();
   std::future<void> done = std::async(std::launch::async, [records, control, outcome] {
@@ -238,6 +239,7 @@ struct DamageCase {
   std::function<std::string()> source;
   const char* format;
   const char* failsWith;  // nullptr: the whole content converts
+  bool copy = false;      // streams that need no conversion are copied
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
@@ -248,7 +250,7 @@ TEST_P(DamagedSource, EndsBoundedAndEitherConvertsWholeOrSaysWhere) {
   const DamageCase& c = GetParam();
   const std::string source = c.source();
   const std::string folder = OutPath(std::string("damage_") + c.name + "/");
-  const BoundedRun bounded = ConvertBounded(source, c.format, folder);
+  const BoundedRun bounded = ConvertBounded(source, c.format, folder, c.copy);
   const RunOutcome& run = bounded.run;
   EXPECT_EQ(bounded.secondsAfterStop, -1) << "ran away: " << bounded.peakBytes << " bytes\n" << run.Log();
   EXPECT_LE(bounded.peakBytes, 10 * fs::file_size(source));
@@ -272,6 +274,7 @@ TEST_P(DamagedSource, EndsBoundedAndEitherConvertsWholeOrSaysWhere) {
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedSource,
     testing::Values(DamageCase{"FlvStampThrownAhead", FlvWithStampThrownAhead, "MP4", nullptr},
+                    DamageCase{"FlvStampThrownAheadCopied", FlvWithStampThrownAhead, "FLV", nullptr, true},
                     DamageCase{"TsStampThrownAhead", TsWithStampThrownAhead, "AVI", nullptr},
                     DamageCase{"PsPackDamaged", PsWithDamagedPack, "MKV", nullptr},
                     DamageCase{"AacInMp4HeaderDamaged", AacInMp4WithDamagedHeader, "AAC",
@@ -286,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DamagedSourceStop, IsHonouredAndLeavesNoTemporaryFile) {
   const std::string folder = OutPath("damage_stop/");
   const BoundedRun bounded =
-      ConvertBounded(FlvWithStampThrownAhead(), "MP4", folder, std::chrono::milliseconds(300));
+      ConvertBounded(FlvWithStampThrownAhead(), "MP4", folder, false, std::chrono::milliseconds(300));
   const RunOutcome& run = bounded.run;
   EXPECT_FALSE(run.result.failed) << run.result.message;
   EXPECT_LT(bounded.secondsAfterStop, 5.0);
