@@ -16,6 +16,7 @@ bool Near(int64_t a, int64_t b, int64_t limit) { return a - b <= limit && b - a 
 void FrameJumps::Start(const SourceExtent& extent) {
   *this = FrameJumps{};
   extent_ = extent;
+  originUs_ = extent.originUs;
   dueUs_ = extent.originUs;
 }
 
@@ -23,7 +24,7 @@ void FrameJumps::Start(const SourceExtent& extent) {
 // that its stated duration.
 int64_t FrameJumps::GapLimitUs(int64_t bytesRead) const {
   double holdsUs = std::max<int64_t>(0, extent_.statedUs);
-  const int64_t coveredUs = dueUs_ - extent_.originUs;
+  const int64_t coveredUs = started_ ? dueUs_ - originUs_ : 0;
   if (extent_.fileBytes > 0 && bytesRead > 0 && bytesRead >= extent_.fileBytes / 8 && coveredUs > 0)
     holdsUs = static_cast<double>(coveredUs) * static_cast<double>(extent_.fileBytes) / bytesRead;
   return std::max<int64_t>(kFloorUs, static_cast<int64_t>(std::min(2 * holdsUs, 1e15)));
@@ -35,6 +36,7 @@ void FrameJumps::Follow(int64_t atUs, int64_t durationUs) {
 }
 
 FrameJumps::Step FrameJumps::Judge(int64_t startUs, int64_t durationUs, int64_t bytesRead) {
+  if (!started_ && originUs_ == AV_NOPTS_VALUE) originUs_ = dueUs_ = startUs;  // after a seek
   const int64_t limitUs = GapLimitUs(bytesRead);
   const int64_t atUs = startUs + moveUs_;
   Step step;

@@ -17,11 +17,15 @@
 
 #include <cstdint>
 
+extern "C" {
+#include <libavutil/avutil.h>
+}
+
 namespace ff {
 
 // What a source can hold: its start, its size and its stated duration.
 struct SourceExtent {
-  int64_t originUs = 0;   // where the stream's frames are first due
+  int64_t originUs = 0;   // where the stream's frames are first due; AV_NOPTS_VALUE: where the first is
   int64_t fileBytes = 0;  // 0 or less when unknown
   int64_t statedUs = 0;   // the stated duration; 0 or less when none
 };
@@ -63,6 +67,7 @@ class FrameJumps {
 
   SourceExtent extent_;
   bool started_ = false;  // a frame has gone on
+  int64_t originUs_ = 0;  // where the first frame was due
   int64_t dueUs_ = 0;
   int64_t moveUs_ = 0;  // added to the stream's time stamps after the jumps mended
   bool held_ = false;

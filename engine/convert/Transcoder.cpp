@@ -737,7 +737,8 @@ void Conversion::StartTimelines() {
         s->stream->start_time != AV_NOPTS_VALUE
             ? av_rescale_q(s->stream->start_time, s->stream->time_base, kMicroseconds)
             : source_.StartUs();
-    const int64_t originUs = window_.seek ? window_.startUs : streamStartUs;
+    // After a seek the first frame comes from the key frame before the clip, however far back.
+    const int64_t originUs = window_.seek ? AV_NOPTS_VALUE : streamStartUs;
     TimelineOf(*s).jumps.Start({originUs, sourceBytes_, source_.DurationUs()});
   }
 }

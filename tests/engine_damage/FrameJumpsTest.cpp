@@ -110,4 +110,15 @@ TEST(FrameJumps, LimitFollowsWhatTheFileHolds) {
   }
 }
 
+// After a seek the first frame is the key frame before the clip, however far back: it is where the
+// stream starts, not a jump.
+TEST(FrameJumps, AfterASeekTheFirstFrameSetsTheStart) {
+  ff::FrameJumps jumps;
+  jumps.Start({AV_NOPTS_VALUE, 1000000000, kHourUs});
+  const ff::FrameJumps::Step first = jumps.Judge(40000000, kFrameUs, 500000);
+  EXPECT_EQ(first.action, Action::Pass);
+  EXPECT_EQ(first.moveUs, 0);
+  EXPECT_EQ(jumps.Judge(40040000, kFrameUs, 510000).action, Action::Pass);
+}
+
 }  // namespace
