@@ -95,8 +95,15 @@ struct Death {
   std::string cause;  // in the failed task's message
 };
 
+// AddressSanitizer catches a SIGSEGV, reports it and aborts.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kSegfaultEnd = "signal 6 (SIGABRT)";
+#else
+constexpr const char* kSegfaultEnd = "signal 11 (SIGSEGV)";
+#endif
+
 const Death kDeaths[] = {
-    {"Segfault", SIGSEGV, "the conversion process ended unexpectedly: signal 11 (SIGSEGV)"},
+    {"Segfault", SIGSEGV, std::string("the conversion process ended unexpectedly: ") + kSegfaultEnd},
     {"Kill", SIGKILL, "the conversion process ended unexpectedly: signal 9 (SIGKILL)"},
     {"Hang", SIGSTOP,
      std::string("the conversion made no progress for ") + kStallSeconds + " s and was ended"},
