@@ -25,6 +25,7 @@
 #include "builder/DialogSnapshot.h"
 #include "engine/api/Options.h"
 #include "seam/DialogSeam.h"
+#include "tasks/AddTask.h"
 
 class QAction;
 class QCheckBox;
@@ -40,10 +41,6 @@ class QTableWidget;
 class TButtonPanel;
 class TRadioGroup;
 class TfrmOption;
-struct AddTaskResult;
-struct NewTask;
-struct TInputOptions;
-struct TOutputOptions;
 
 // One slOutputFiles entry: the output's full path and whether its conversion ended without failure.
 struct TOutputFileEntry {
@@ -58,8 +55,7 @@ enum class TTaskState { Waiting, Converting, Paused, Done, Failed, Stopped };
 // What the window keeps of a task besides its row and list entries, so that it can be edited and
 // registered with the engine again for a later run.
 struct TTaskRecord {
-  TInputOptions Input;
-  TOutputOptions Output;
+  NewTask Task;  // its records and what the engine is told besides, as BuildTask made them
   TSourceFacts Source;
   bool HasSettings = false;  // Settings holds the dialog's settings the task was made with
   DialogSnapshot Settings;
@@ -167,10 +163,9 @@ class TfrmMain : public QMainWindow {
   void btnAddClick();
   void btnRemoveClick();
   void btnClearClick();
-  // Registers a task whose source the probe holds. False when the engine refused it.
+  // Registers a task whose source the probe holds, from records built elsewhere (no settings, so
+  // nothing to rebuild them from later). False when the engine refused it.
   bool AddTask(const TInputOptions& input, const TOutputOptions& output);
-  bool AddTask(const TInputOptions& input, const TOutputOptions& output, const TSourceFacts& source,
-               const DialogSnapshot* settings, QStringList* problems = nullptr);
   // Adds files, and the media files of folders, as "添加视频" does with what the open dialog returns:
   // for drops on the list and the command line. Does nothing while adding is not possible.
   void AddFiles(const QStringList& paths);
@@ -228,8 +223,7 @@ class TfrmMain : public QMainWindow {
   void Log(const QString& line);
   void LogBlock(const QString& line);  // an empty line, the line, an empty line
   void ShowAddOutcome(const AddTaskResult& added);
-  void AppendTask(const TInputOptions& input, const TOutputOptions& output, const TSourceFacts& source,
-                  const DialogSnapshot* settings);
+  void AppendTask(NewTask task, const TSourceFacts& source, const DialogSnapshot* settings);
   void SetTaskButtons(bool enabled);
   int SelectedRow() const;
   QList<int> SelectedRows() const;  // ascending
@@ -244,7 +238,15 @@ class TfrmMain : public QMainWindow {
   // Sources are being read or added: the list is not to be changed or run meanwhile.
   bool Adding() const { return FScanning || FPendingAdds.has_value(); }
   QStringList MediaPatterns() const;
-  bool RegisterWithEngine(const TInputOptions& input, const TOutputOptions& output, QStringList* problems);
+  // Every way into the list ends here: registers the task, then appends its row.
+  bool AddNewTask(NewTask task, const TSourceFacts& source, const DialogSnapshot* settings,
+                  QStringList* problems);
+  // Registers row's task again (after an edit, or for a later run); false when refused.
+  bool RegisterRow(int row, QStringList* problems);
+  // Tells of a refused registration: a box of its own, or a line in problems for a batch's one box.
+  void ReportRefusal(const AddTaskResult& refused, QStringList* problems);
+  // The names the list has taken, all but row's own output name.
+  NamingContext Naming(int exceptRow = -1) const;
   void RemoveTask(int row);
   bool SyncEngineTasks();
   void RebuildOutput(int row);
@@ -253,7 +255,6 @@ class TfrmMain : public QMainWindow {
   void ShowRunFigures();
   void EndRunFigures();
   void NotifyRunEnd();
-  std::set<std::string> TakenOutputNames() const;
   void SetCell(int row, int column, const QString& text);
   void OpenPage(const QString& path);
 

@@ -54,10 +54,7 @@ bool TfrmMain::SyncEngineTasks() {
   QStringList refused;
   for (int row : wanted) {
     RebuildOutput(row);  // the name is checked again: a file may have appeared under it
-    if (RegisterWithEngine(FTasks[row].Input, FTasks[row].Output, &refused))
-      FRunRows << row;
-    else
-      SetTaskState(row, TTaskState::Failed, refused.constLast());
+    if (!RegisterRow(row, &refused)) SetTaskState(row, TTaskState::Failed, refused.constLast());
   }
   if (!refused.isEmpty())
     ShowMessage(tr("以下文件无法加入转换列表:") + QLatin1Char('\r') + refused.join(QLatin1Char('\n')));

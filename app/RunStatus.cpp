@@ -51,9 +51,9 @@ TRunFigures TfrmMain::RunFigures() const {
     const TTaskRecord& t = FTasks[row];
     TTaskProgress p;
     // Until its first report a task weighs its clip, or its whole source.
-    p.totalMs = t.TotalMs > 0           ? t.TotalMs
-                : t.Output.Duration > 0 ? t.Output.Duration
-                                        : t.Source.durationUs / 1000;
+    p.totalMs = t.TotalMs > 0                ? t.TotalMs
+                : t.Task.output.Duration > 0 ? t.Task.output.Duration
+                                             : t.Source.durationUs / 1000;
     p.positionMs = t.PositionMs;
     p.converted = t.State == TTaskState::Done;
     p.failed = t.State == TTaskState::Failed;

@@ -146,10 +146,10 @@ void TfrmMain::mnuEditClick() {
   if (!PrepareEngine()) return;
   TTaskRecord& task = FTasks[row];
   TAVProbe& probe = FFVCL->Probe();
-  if (!probe.LoadFile(task.Input.FileName, std::string())) {
+  if (!probe.LoadFile(task.Task.input.FileName, std::string())) {
     const QString error = QString::fromStdString(probe.LastError());
     LogBlock(QStringLiteral("***File load error: ") + error);
-    ShowMessage(QStringLiteral("文件装入失败:") + QLatin1Char('\r') + error);
+    ShowMessage(tr("文件装入失败:") + QLatin1Char('\r') + error);
     return;
   }
   ProbeCloser closer(probe);
@@ -170,7 +170,7 @@ void TfrmMain::mnuEditClick() {
     FRunRows.removeAt(at);
   }
   RebuildOutput(row);
-  if (RegisterWithEngine(task.Input, task.Output, nullptr)) FRunRows.append(row);
+  RegisterRow(row, nullptr);
   for (int column = colProgress; column <= colOutputSize; ++column) SetCell(row, column, QString());
   SetTaskState(row, TTaskState::Waiting);
   LogBlock(QStringLiteral("***Task settings have been changed."));
@@ -179,12 +179,10 @@ void TfrmMain::mnuEditClick() {
 void TfrmMain::RebuildOutput(int row) {
   TTaskRecord& task = FTasks[row];
   if (!task.HasSettings) return;
-  std::set<std::string> taken = TakenOutputNames();
-  taken.erase(task.Output.FileName);  // its own name is free for it
-  const ProbeView view{task.Input.FileName, task.Source.formatName, task.Source.durationUs};
-  task.Output = BuildOutputOptions(task.Settings, view, NamingContext{RegularFileExists, taken});
-  task.Input = BuildInputOptions(task.Settings, view);
-  const QString outputName = QString::fromStdString(task.Output.FileName);
+  const ProbeView view{task.Task.input.FileName, task.Source.formatName, task.Source.durationUs};
+  task.Task =
+      BuildTask(task.Settings, view, task.Source.fileSize, Naming(row));  // its own name is free for it
+  const QString outputName = QString::fromStdString(task.Task.output.FileName);
   slOutputFiles[row] = TOutputFileEntry{outputName, false, slOutputFiles[row].SourceFile};
   slOutputFolders[row] = ExtractFilePath(outputName);
   SetCell(row, colOutput, ExtractFileName(outputName));

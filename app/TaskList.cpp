@@ -59,20 +59,20 @@ void TfrmMain::AddOneFile(const QString& fileName) {
     formatName = source.formatName;
     return settings;
   };
-  const AddTaskResult added = ::AddTask(FFVCL->Engine(), fileName.toStdString(), askTheDialog,
-                                        NamingContext{RegularFileExists, TakenOutputNames()});
-  if (added.outcome != AddOutcome::Added || !settings) {
-    ShowAddOutcome(added);
+  // Built only: the list registers it as every other way of adding does.
+  const AddTaskResult built =
+      ::AddTask(FFVCL->Engine(), fileName.toStdString(), askTheDialog, Naming(), Registration::RecordsOnly);
+  if (built.outcome != AddOutcome::Built || !settings) {
+    ShowAddOutcome(built);
     return;
   }
   TSourceFacts source;
   source.fileName = fileName;
   source.readable = true;
   source.formatName = formatName;
-  source.durationUs = added.task.durationUs;
-  source.fileSize = added.task.sourceBytes;
-  FRunRows.append(lvFiles->rowCount());
-  AppendTask(added.task.input, added.task.output, source, &*settings);
+  source.durationUs = built.task.durationUs;
+  source.fileSize = built.task.sourceBytes;
+  AddNewTask(built.task, source, &*settings, nullptr);
 }
 
 void TfrmMain::ShowAddOutcome(const AddTaskResult& added) {
@@ -100,48 +100,61 @@ void TfrmMain::ShowAddOutcome(const AddTaskResult& added) {
 bool TfrmMain::AddBuiltTask(const DialogSnapshot& settings, const TSourceFacts& source,
                             QStringList* problems) {
   const ProbeView view{source.fileName.toStdString(), source.formatName, source.durationUs};
-  const TOutputOptions output =
-      BuildOutputOptions(settings, view, NamingContext{RegularFileExists, TakenOutputNames()});
-  const TInputOptions input = BuildInputOptions(settings, view);
-  return AddTask(input, output, source, &settings, problems);
+  return AddNewTask(BuildTask(settings, view, source.fileSize, Naming()), source, &settings, problems);
 }
 
 bool TfrmMain::AddTask(const TInputOptions& input, const TOutputOptions& output) {
-  return AddTask(input, output, SourceFactsOf(FFVCL->Probe()), nullptr);
+  NewTask task;
+  task.input = input;
+  task.output = output;
+  const TSourceFacts source = SourceFactsOf(FFVCL->Probe());
+  task.durationUs = source.durationUs;
+  task.sourceBytes = source.fileSize;
+  return AddNewTask(task, source, nullptr, nullptr);
 }
 
-bool TfrmMain::RegisterWithEngine(const TInputOptions& input, const TOutputOptions& output,
-                                  QStringList* problems) {
+bool TfrmMain::AddNewTask(NewTask task, const TSourceFacts& source, const DialogSnapshot* settings,
+                          QStringList* problems) {
   AddTaskResult added;
-  added.task.input = input;
-  added.task.output = output;
-  added.outcome = RegisterTask(FFVCL->Engine(), added.task, added.error);
-  if (added.outcome == AddOutcome::Added) return true;
-  if (!problems) {
-    ShowAddOutcome(added);
+  added.outcome = RegisterTask(FFVCL->Engine(), task, added.error);
+  if (added.outcome != AddOutcome::Added) {
+    added.task = std::move(task);
+    ReportRefusal(added, problems);
     return false;
   }
-  // In a batch the refusals are listed together at the end instead of one box each.
-  const QString error = fromStd(added.error);
-  LogBlock((added.outcome == AddOutcome::InputRefused ? QStringLiteral("***File open error: ")
-                                                      : QStringLiteral("***Cannot do convert, error: ")) +
-           error);
-  *problems << ExtractFileName(fromStd(input.FileName)) + QStringLiteral(": ") + error;
-  return false;
-}
-
-bool TfrmMain::AddTask(const TInputOptions& input, const TOutputOptions& output, const TSourceFacts& source,
-                       const DialogSnapshot* settings, QStringList* problems) {
-  if (!RegisterWithEngine(input, output, problems)) return false;
   FRunRows.append(lvFiles->rowCount());
-  AppendTask(input, output, source, settings);
+  AppendTask(std::move(task), source, settings);
   return true;
 }
 
-void TfrmMain::AppendTask(const TInputOptions& input, const TOutputOptions& output,
-                          const TSourceFacts& source, const DialogSnapshot* settings) {
-  const QString inputName = fromStd(input.FileName);
-  const QString outputName = fromStd(output.FileName);
+bool TfrmMain::RegisterRow(int row, QStringList* problems) {
+  AddTaskResult added;
+  added.outcome = RegisterTask(FFVCL->Engine(), FTasks[row].Task, added.error);
+  if (added.outcome == AddOutcome::Added) {
+    FRunRows.append(row);
+    return true;
+  }
+  added.task = FTasks[row].Task;
+  ReportRefusal(added, problems);
+  return false;
+}
+
+void TfrmMain::ReportRefusal(const AddTaskResult& refused, QStringList* problems) {
+  if (!problems) {
+    ShowAddOutcome(refused);
+    return;
+  }
+  // In a batch the refusals are listed together at the end instead of one box each.
+  const QString error = fromStd(refused.error);
+  LogBlock((refused.outcome == AddOutcome::InputRefused ? QStringLiteral("***File open error: ")
+                                                        : QStringLiteral("***Cannot do convert, error: ")) +
+           error);
+  *problems << ExtractFileName(fromStd(refused.task.input.FileName)) + QStringLiteral(": ") + error;
+}
+
+void TfrmMain::AppendTask(NewTask task, const TSourceFacts& source, const DialogSnapshot* settings) {
+  const QString inputName = fromStd(task.input.FileName);
+  const QString outputName = fromStd(task.output.FileName);
   const int row = lvFiles->rowCount();
   lvFiles->insertRow(row);
   SetCell(row, colSource, ExtractFileName(inputName));
@@ -153,15 +166,14 @@ void TfrmMain::AppendTask(const TInputOptions& input, const TOutputOptions& outp
 
   slOutputFolders.append(ExtractFilePath(outputName));
   slOutputFiles.append(TOutputFileEntry{outputName, false, inputName});
-  TTaskRecord task;
-  task.Input = input;
-  task.Output = output;
-  task.Source = source;
+  TTaskRecord record;
+  record.Task = std::move(task);
+  record.Source = source;
   if (settings) {
-    task.HasSettings = true;
-    task.Settings = *settings;
+    record.HasSettings = true;
+    record.Settings = *settings;
   }
-  FTasks.append(task);
+  FTasks.append(record);
   SetTaskState(row, TTaskState::Waiting);
   LogBlock(QStringLiteral("***File has been added to convert list."));
   SetTaskButtons(true);
@@ -227,13 +239,13 @@ QList<int> TfrmMain::SelectedRows() const {
   return rows;
 }
 
-std::set<std::string> TfrmMain::TakenOutputNames() const {
-  std::set<std::string> names;
-  for (const TOutputFileEntry& entry : slOutputFiles) {
-    names.insert(entry.FileName.toStdString());
-    names.insert(entry.SourceFile.toStdString());
+NamingContext TfrmMain::Naming(int exceptRow) const {
+  NamingContext naming{RegularFileExists, {}};
+  for (int row = 0; row < slOutputFiles.size(); ++row) {
+    if (row != exceptRow) naming.takenNames.insert(slOutputFiles[row].FileName.toStdString());
+    naming.takenNames.insert(slOutputFiles[row].SourceFile.toStdString());
   }
-  return names;
+  return naming;
 }
 
 void TfrmMain::SetCell(int row, int column, const QString& text) {

@@ -27,6 +27,23 @@ install(FILES ${CMAKE_SOURCE_DIR}/desktop/${BRELVANE_APP_ID}.desktop DESTINATION
 install(FILES ${CMAKE_SOURCE_DIR}/desktop/${BRELVANE_APP_ID}.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_BINARY_DIR}/desktop/${BRELVANE_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 
+# Manual pages, bash completion and the package's copyright and changelog, compressed as Debian
+# wants them (gzip -9n: no name or time stamp, so the same input gives the same bytes).
+set(_gz ${CMAKE_BINARY_DIR}/docs)
+configure_file(${CMAKE_SOURCE_DIR}/docs/debian/changelog.in ${_gz}/changelog @ONLY)
+set(_gz_outputs)
+foreach(source docs/man/brelvane.1 docs/man/brelvane-convert.1 ${_gz}/changelog)
+  get_filename_component(name ${source} NAME)
+  get_filename_component(input ${source} ABSOLUTE BASE_DIR ${CMAKE_SOURCE_DIR})
+  add_custom_command(OUTPUT ${_gz}/${name}.gz COMMAND gzip -9n -c ${input} > ${_gz}/${name}.gz
+                     DEPENDS ${input} VERBATIM)
+  list(APPEND _gz_outputs ${_gz}/${name}.gz)
+endforeach()
+add_custom_target(brelvane_docs ALL DEPENDS ${_gz_outputs})
+install(FILES ${_gz}/brelvane.1.gz ${_gz}/brelvane-convert.1.gz DESTINATION share/man/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/completion/brelvane-convert DESTINATION share/bash-completion/completions)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/debian/copyright ${_gz}/changelog.gz DESTINATION share/doc/brelvane)
+
 # The Debian package: dependencies from the libraries the programs link (dpkg-shlibdeps), plus the
 # Qt parts that are loaded at run time rather than linked.
 set(CPACK_PACKAGE_NAME brelvane)
@@ -34,7 +51,7 @@ set(CPACK_PACKAGE_VENDOR Brelvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Batch video and audio converter")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Converts a list of video and audio files into one of 24 output formats, with a settings dialog that previews each file.")
+    "Converts a list of video and audio files into one of 24 output formats, with a\nsettings dialog that previews each file, and from the command line or a watched\nfolder with brelvane-convert.")
 set(CPACK_PACKAGE_CONTACT "Brelvane <support@brelvane.com>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

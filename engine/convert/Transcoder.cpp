@@ -5,8 +5,10 @@
 #include "engine/convert/EncodeStage.h"
 #include "engine/convert/InputSource.h"
 #include "engine/convert/KnownSources.h"
+#include "engine/convert/Metadata.h"
 #include "engine/convert/OptionLines.h"
 #include "engine/convert/PreviewPicture.h"
+#include "engine/convert/StartOffsets.h"
 #include "engine/convert/StreamCopy.h"
 #include "engine/convert/StreamPlan.h"
 #include "engine/convert/TempOutputFile.h"
@@ -84,6 +86,8 @@ class Conversion {
   bool OpenSource(CopiedStreams& copied, std::string& error);
   void SetClipWindow();
   bool SetUpOutputStreams(const CopiedStreams& copied, std::string& error);
+  void ChooseStreamStarts(const CopiedStreams& copied, ff::StageContext& context) const;
+  void CopySourceMetadata(const CopiedStreams& copied);
   bool WriteHeader(std::string& error);
   void WarnUnusedLines() const;
   void SeekToClipStart();
@@ -187,6 +191,7 @@ bool Conversion::SetUp(std::string& error) {
   if (!OpenSource(copied, error)) return false;
   SetClipWindow();
   if (!SetUpOutputStreams(copied, error)) return false;
+  CopySourceMetadata(copied);
   if (!WriteHeader(error)) return false;
   WarnUnusedLines();
 
@@ -250,9 +255,10 @@ bool Conversion::SetUpOutputStreams(const CopiedStreams& copied, std::string& er
 
   const double trimStart = window_.seek ? (window_.startUs - window_.shiftUs) / 1e6 : -1;
   const double trimEnd = window_.endUs != INT64_MAX ? (window_.endUs - window_.shiftUs) / 1e6 : -1;
-  const ff::StageContext stageContext{
+  ff::StageContext stageContext{
       output_, plan_,  source_,   out_.get(), outputLines_, settings_.encoderThreads,
       note_,   &sink_, trimStart, trimEnd};
+  ChooseStreamStarts(copied, stageContext);
   if (copied.video && !videoCopy_.SetUp(copied.video, out_.get(), error)) return false;
   if (plan_.video && !copied.video) {
     if (!ff::SetUpVideoStage(stageContext, videoStage_, error)) return false;
@@ -266,6 +272,38 @@ bool Conversion::SetUpOutputStreams(const CopiedStreams& copied, std::string& er
   return true;
 }
 
+// A container that keeps no start of its own plays every stream from its first instant: both
+// converted streams then begin together, the picture's first frame repeated back or the sound led
+// in with silence (or cut), so that each still begins where it began in the source.
+void Conversion::ChooseStreamStarts(const CopiedStreams& copied, ff::StageContext& context) const {
+  if (ff::MuxerKeepsStreamStarts(plan_.muxerName)) return;
+  context.cutEncoderDelay = !ff::MuxerKeepsEncoderDelay(plan_.muxerName);
+  if (!plan_.video || !plan_.audio || copied.video || copied.audio) return;
+  const AVStream* video = source_.VideoStream();
+  const AVStream* audio = source_.AudioStream();
+  const int64_t startUs = ff::CommonStartUs(video, audio, window_.startUs);
+  context.commonStartSec = (startUs - window_.shiftUs) / 1e6;
+  if (!video || !audio || video->start_time == AV_NOPTS_VALUE || audio->start_time == AV_NOPTS_VALUE) return;
+  const int64_t soundLaterUs = av_rescale_q(audio->start_time, audio->time_base, kMicroseconds) -
+                               av_rescale_q(video->start_time, video->time_base, kMicroseconds);
+  if (std::llabs(soundLaterUs) >= 20000)
+    Note("The source's sound starts " + TimeText(std::llabs(soundLaterUs)) +
+         (soundLaterUs > 0 ? " after" : " before") + " its picture; \"" + plan_.muxerName +
+         "\" keeps no start of its own, so both are made to start together");
+}
+
+// The output's streams were made video first, then audio.
+void Conversion::CopySourceMetadata(const CopiedStreams& copied) {
+  ff::StreamPairs pairs;
+  unsigned next = 0;
+  if (plan_.video && next < out_->nb_streams)
+    pairs.emplace_back(copied.video ? copied.video : source_.VideoStream(), out_->streams[next++]);
+  if (plan_.audio && next < out_->nb_streams)
+    pairs.emplace_back(copied.audio ? copied.audio : source_.AudioStream(), out_->streams[next++]);
+  ff::CopyMetadata(*source_.format, pairs, {window_.startUs, window_.endUs, window_.shiftUs}, plan_.muxerName,
+                   *out_);
+}
+
 // Opens the temporary file and writes the container's header, with the disc target's and the
 // option lines' muxer settings.
 bool Conversion::WriteHeader(std::string& error) {
@@ -277,6 +315,7 @@ bool Conversion::WriteHeader(std::string& error) {
   ff::CollectOptions(outputLines_, avformat_get_class(), plan_.muxer->priv_class, 0, {"vn", "an"},
                      &muxOptions);
   av_dict_copy(&offered, muxOptions.get(), 0);
+  ff::AddMetadataMuxerOptions(plan_.muxerName, *out_, &muxOptions);
   if (!(plan_.muxer->flags & AVFMT_NOFILE)) {
     const int err = avio_open(&out_->pb, ff::FileUrl(temp_.Path()).c_str(), AVIO_FLAG_WRITE);
     if (err < 0) {
@@ -311,11 +350,7 @@ void Conversion::SeekToClipStart() {
 bool Conversion::FilterFrame(SourceStream& s, AVFrame* frame, std::string& error) {
   ff::EncodeStage& stage = *s.stage;
   if (frame) {
-    int err = av_buffersrc_add_frame(stage.filters.source, frame);
-    if (err < 0) {
-      error = "Filtering failed: " + ff::ErrorText(err);
-      return false;
-    }
+    if (!ff::SendToFilters(stage, frame, error)) return false;
   } else {
     // Closing at the end of the last frame, not at its start, lets a frame-rate change give that
     // frame its full time (a single picture still becomes one frame).

@@ -341,6 +341,80 @@ TEST_F(BatchTest, StartingAgainRunsOnlyWhatDidNotConvert) {
   EXPECT_TRUE(w.btnClear->isEnabled());
 }
 
+// However a task came into the list, with "覆盖已经存在的输出文件" unticked a file that appears under
+// its output name while the run goes on is kept, and the output goes to the next free name.
+TEST_F(BatchTest, AFileToKeepSurvivesEveryWayOfAddingATask) {
+  const DialogStep keep = [](TfrmOption* d) {
+    d->grpFormats->SetItemIndex(9);
+    d->chkOverwrite->setChecked(false);
+  };
+  const DialogStep keepForAll = [&](TfrmOption* d) {
+    keep(d);
+    d->chkSameForRest->setChecked(true);
+  };
+  const DialogStep asItIs = [](TfrmOption*) {};
+  enum class Then { Nothing, Edit, RunAgain };
+  const struct {
+    const char* name;
+    QStringList files;
+    std::deque<std::optional<DialogStep>> steps;
+    Then then;
+  } cases[] = {
+      {"one file", {"a.avi"}, {keep}, Then::Nothing},
+      {"two files, the same settings for the other", {"a.avi", "b.avi"}, {keepForAll}, Then::Nothing},
+      {"two files, a dialog each", {"a.avi", "b.avi"}, {keep, asItIs}, Then::Nothing},
+      {"a task's settings changed", {"a.avi"}, {keep}, Then::Edit},
+      {"a second run", {"a.avi"}, {keep}, Then::RunAgain},
+  };
+  int folder = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.reset();
+    seam = ScriptedDialogSeam{};
+    TfrmMain& w = Window();
+    QStringList files;
+    for (const QString& name : c.files) files << Source(QStringLiteral("case%1/").arg(folder) + name);
+    ++folder;
+    seam.openFilesAnswers.push_back(files);
+    {
+      DialogAnswers answers(c.steps);
+      w.btnAdd->click();
+    }
+    ASSERT_EQ(w.lvFiles->rowCount(), files.size());
+    if (c.then == Then::Edit) {
+      DialogAnswers answers({asItIs});
+      emit w.lvFiles->cellDoubleClicked(0, 0);
+      ASSERT_EQ(answers.shown, 1);
+    }
+    if (c.then == Then::RunAgain) {
+      w.btnStart->click();
+      engine->events.OnTerminate(0, false, true, "a.avi: Encoding failed", "");
+      engine->events.OnTerminate(-1, false, false, "Converting finished.", "");
+      DeliverEvents();
+    }
+    w.btnStart->click();
+    ASSERT_EQ(engine->InputFileCount(), files.size());
+    for (const TOutputFileEntry& entry : w.slOutputFiles) {
+      QFile precious(entry.FileName);
+      ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+      precious.write("precious");
+    }
+    for (int index = 0; index < engine->InputFileCount(); ++index)
+      engine->events.OnTerminate(index, true, false, "", engine->WriteOutput(index));
+    engine->events.OnTerminate(-1, true, false, "Converting finished.", "");
+    DeliverEvents();
+    for (int row = 0; row < w.lvFiles->rowCount(); ++row) {
+      const QString kept = w.slOutputFiles[row].FileName;
+      QFile precious(kept.left(kept.indexOf(QStringLiteral("_(new"))) + QStringLiteral("_(new).mp4"));
+      ASSERT_TRUE(precious.open(QIODevice::ReadOnly));
+      EXPECT_EQ(precious.readAll(), QByteArray("precious")) << row;
+      EXPECT_TRUE(Cell(row, TfrmMain::colOutput).endsWith(QStringLiteral("_(new_1).mp4")))
+          << Cell(row, TfrmMain::colOutput).toStdString();
+      EXPECT_EQ(Cell(row, TfrmMain::colState), QStringLiteral("完成"));
+    }
+  }
+}
+
 TEST_F(BatchTest, StateColumnAndOverallFigures) {
   TfrmMain& w = Window();
   AddTasks(3);
