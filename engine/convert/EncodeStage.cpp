@@ -1,6 +1,7 @@
 #include "engine/convert/EncodeStage.h"
 
 #include "engine/convert/FilterGraphText.h"
+#include "engine/convert/StartOffsets.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -9,6 +10,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 
 namespace ff {
 
@@ -182,6 +184,7 @@ bool ChooseVideoOutput(const StageContext& c, VideoChainRequest& request, std::s
     c.note("The source's frame rate is unknown: using 25");
   }
   request.frameRate = ChooseFrameRate(codec, rate);
+  request.frameRateStartSec = c.commonStartSec;
   if (av_cmp_q(request.frameRate, rate) != 0)
     c.note("Frame rate " + RateText(rate) + " changed to " + RateText(request.frameRate) + " for encoder \"" +
            codec->name + "\"");
@@ -299,6 +302,7 @@ bool OpenVideoEncoder(const StageContext& c, AVRational frameRate, EncodeStage& 
     enc->rc_min_rate = disc->videoMinRate;
     enc->gop_size = disc->gopSize;
   }
+  KeepPicturesInPackets(c.output->oformat, *enc);
   if (!c.record.VideoTag.empty()) {
     const uint32_t tag = TagOf(c.record.VideoTag);
     if (MuxerAcceptsTag(c.output->oformat, codec->id, tag))
@@ -327,7 +331,8 @@ bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& err
   if (!ChooseVideoOutput(c, request, error)) return false;
   if (!BuildVideoFilterPipe(c, request, stage, error)) return false;
   if (!OpenVideoEncoder(c, request.frameRate, stage, error)) return false;
-  // Frames of another size later in the source are scaled to this one.
+  // Frames of another size later in the source are scaled to this one, from where they come.
+  request.frameRateStartSec = -1;
   request.width = stage.encoder->width;
   request.height = stage.encoder->height;
   return BuildVideoChain(request, stage.rebuildChain, error);
@@ -375,10 +380,14 @@ bool SetUpAudioStage(const StageContext& c, EncodeStage& stage, std::string& err
   stage.input.layout = sourceLayout;
   stage.input.format = dec->sample_fmt;
   stage.inputTimeBase = {1, dec->sample_rate};
-  // The chain ends in the encoder's format, rate and layout: rebuilds keep them.
+  // The chain ends in the encoder's format, rate and layout: rebuilds keep them, from where they come.
   stage.rebuildChain = BuildAudioChain(request);
+  if (c.commonStartSec >= 0) {
+    request.firstSample = std::llround(c.commonStartSec * dec->sample_rate);
+    request.sourceSampleRate = dec->sample_rate;
+  }
   if (!BuildFilterPipe(AVMEDIA_TYPE_AUDIO, SourceArgs(stage.kind, stage.input, stage.inputTimeBase),
-                       stage.rebuildChain, c.sink, stage.filters, error))
+                       BuildAudioChain(request), c.sink, stage.filters, error))
     return false;
 
   if (!AllocEncoder(codec, c.sink, stage, error)) return false;
@@ -395,7 +404,7 @@ bool SetUpAudioStage(const StageContext& c, EncodeStage& stage, std::string& err
                   : disc                    ? disc->audioBitrate
                                             : enc->bit_rate;
   if (!OpenEncoder(c, stage, 'a', error)) return false;
-  if (!stage.audioFrames.Open(*enc)) {
+  if (!stage.audioFrames.Open(*enc, SamplesToCut(*enc, !c.cutEncoderDelay))) {
     error = "Out of memory";
     return false;
   }

@@ -65,6 +65,11 @@ struct StageContext {
   // negative: open.
   double trimStartSec;
   double trimEndSec;
+  // Where both streams begin on the filters' clock, seconds, in a container that keeps no start of
+  // its own; negative: each where it begins in the source.
+  double commonStartSec = -1;
+  // The container cannot tell players of the audio encoder's delay: it is cut from the sound.
+  bool cutEncoderDelay = false;
 };
 
 bool SetUpVideoStage(const StageContext& context, EncodeStage& stage, std::string& error);

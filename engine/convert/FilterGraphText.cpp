@@ -69,6 +69,13 @@ std::string ColourTags(const ColourDescription& c) {
          ":color_trc=" + std::to_string(c.transfer) + ":colorspace=" + std::to_string(c.matrix);
 }
 
+std::string FrameRateStart(double seconds) {
+  if (seconds < 0) return {};
+  char text[48];
+  std::snprintf(text, sizeof text, ":start_time=%.6f", seconds);
+  return text;
+}
+
 }  // namespace
 
 int DisplayRotation(const int32_t* displayMatrix) {
@@ -174,7 +181,8 @@ bool BuildVideoChain(const VideoChainRequest& r, std::string& chain, std::string
     Append(chain, "pad=iw+" + std::to_string(pl + pr) + ":ih+" + std::to_string(pt + pb) + ":" +
                       std::to_string(pl) + ":" + std::to_string(pt) + ":color=" + PadColorText(r.padColor));
   }
-  if (r.frameRate.num > 0) Append(chain, "fps=" + RateText(r.frameRate));
+  if (r.frameRate.num > 0)
+    Append(chain, "fps=" + RateText(r.frameRate) + FrameRateStart(r.frameRateStartSec));
   if (r.displayAspect.num > 0) Append(chain, "setdar=" + RateText(r.displayAspect));
   if (r.pixelFormat != AV_PIX_FMT_NONE)
     Append(chain, std::string("format=") + av_get_pix_fmt_name(r.pixelFormat));
@@ -197,6 +205,12 @@ std::string BuildAudioChain(const AudioChainRequest& r) {
     }
     Append(chain, trim);
   }
+  // The resampler that places the first sample keeps the source's rate: left free, libavfilter
+  // lets it convert the rate too, first_pts then counts in the output's rate, and FFmpeg 5.1's
+  // silence injection writes past its output buffer while resampling.
+  if (r.firstSample >= 0 && r.sourceSampleRate > 0)
+    Append(chain, "aresample=osr=" + std::to_string(r.sourceSampleRate) +
+                      ":first_pts=" + std::to_string(r.firstSample));
   if (r.volume >= 0 && r.volume != 256) {
     char value[64];
     std::snprintf(value, sizeof value, "volume=%.6f", r.volume / 256.0);

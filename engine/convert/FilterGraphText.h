@@ -26,8 +26,11 @@ struct VideoChainRequest {
   int width = 0, height = 0;   // final frame size; 0: as the filters leave it
   WatermarkRequest watermark;  // laid on the scaled picture, before the pad
   int padTop = 0, padBottom = 0, padLeft = 0, padRight = 0;
-  int32_t padColor = 0;            // 0x00BBGGRR
-  AVRational frameRate{0, 1};      // output rate; 0: as the source
+  int32_t padColor = 0;        // 0x00BBGGRR
+  AVRational frameRate{0, 1};  // output rate; 0: as the source
+  // Where the frame rate's first frame falls, seconds; negative: at the first frame's own time.
+  // Earlier than the first frame repeats it back to there.
+  double frameRateStartSec = -1;
   AVRational displayAspect{0, 1};  // 0: unchanged
   AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
   // What the frames reaching the filters are, and what the output's pixels must be: the scaling
@@ -65,6 +68,10 @@ struct AudioChainRequest {
   AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
   int sampleRate = 0;
   ChannelLayout layout;
+  // Silence put before the first frame, or its front cut, so that the sound begins at this
+  // sample of the source's rate (and gaps later on are filled); negative: as it comes.
+  int64_t firstSample = -1;
+  int sourceSampleRate = 0;  // the rate firstSample counts in
 };
 
 std::string BuildAudioChain(const AudioChainRequest& request);
