@@ -1,10 +1,10 @@
 #pragma once
 // HDR (PQ or HLG) YCbCr frames mapped to SDR BT.709 8-bit YCbCr of the same size and chroma
-// subsampling, for a player that shows SDR: to linear light, the hable curve on each pixel's
-// brightest component (which keeps its hue), BT.2020 to BT.709 primaries, BT.709's transfer.
+// subsampling, for a player that shows SDR: to linear light, BT.2020 to BT.709 primaries, the
+// hable curve on each pixel's brightest component (which keeps its hue), BT.709's transfer.
 //
 // The whole mapping is sampled once, when the source is opened, into tables indexed by the
-// input's code values: output luma by chroma cell and luma code, output chroma on a grid with each
+// input's code values: output luma by chroma node and luma code, output chroma on a grid with each
 // node's differences to its neighbours (the codes between nodes are interpolated), so that a frame
 // costs one table read per pixel and a few per chroma sample instead of the float chain.
 //
