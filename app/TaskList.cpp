@@ -1,9 +1,12 @@
 // Adding, removing and clearing tasks.
 
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <algorithm>
 
 #include "app/AppException.h"
@@ -122,19 +125,16 @@ bool TfrmMain::AddNewTask(NewTask task, const TSourceFacts& source, const Dialog
     ReportRefusal(added, problems);
     return false;
   }
-  FRunRows.append(lvFiles->rowCount());
   AppendTask(std::move(task), source, settings);
   return true;
 }
 
 bool TfrmMain::RegisterRow(int row, QStringList* problems) {
   AddTaskResult added;
-  added.outcome = RegisterTask(FFVCL->Engine(), FTasks[row].Task, added.error);
-  if (added.outcome == AddOutcome::Added) {
-    FRunRows.append(row);
-    return true;
-  }
-  added.task = FTasks[row].Task;
+  added.task = FTaskList->At(row).Task;
+  added.outcome = RegisterTask(FFVCL->Engine(), added.task, added.error);
+  FTaskList->Update(row, [&](TTask& t) { t.Task.index = added.task.index; });
+  if (added.outcome == AddOutcome::Added) return true;
   ReportRefusal(added, problems);
   return false;
 }
@@ -153,30 +153,15 @@ void TfrmMain::ReportRefusal(const AddTaskResult& refused, QStringList* problems
 }
 
 void TfrmMain::AppendTask(NewTask task, const TSourceFacts& source, const DialogSnapshot* settings) {
-  const QString inputName = fromStd(task.input.FileName);
-  const QString outputName = fromStd(task.output.FileName);
-  const int row = lvFiles->rowCount();
-  lvFiles->insertRow(row);
-  SetCell(row, colSource, ExtractFileName(inputName));
-  SetCell(row, colDuration,
-          source.durationUs > 0 ? QString::number(source.durationUs / 1000000) : QStringLiteral("N/A"));
-  SetCell(row, colSize, QString::number(source.fileSize));
-  SetCell(row, colOutput, ExtractFileName(outputName));
-  for (int column = colProgress; column <= colOutputSize; ++column) SetCell(row, column, QString());
-
-  slOutputFolders.append(ExtractFilePath(outputName));
-  slOutputFiles.append(TOutputFileEntry{outputName, false, inputName});
-  TTaskRecord record;
+  TTask record;
+  record.OutputFile = fromStd(task.output.FileName);
   record.Task = std::move(task);
   record.Source = source;
-  if (settings) {
-    record.HasSettings = true;
-    record.Settings = *settings;
-  }
-  FTasks.append(record);
-  SetTaskState(row, TTaskState::Waiting);
+  if (settings) record.Settings = *settings;
+  FTaskList->Append(std::move(record));
   LogBlock(QStringLiteral("***File has been added to convert list."));
   SetTaskButtons(true);
+  ShowListFigures();
 }
 
 void TfrmMain::btnRemoveClick() {
@@ -184,23 +169,19 @@ void TfrmMain::btnRemoveClick() {
   const QList<int> rows = SelectedRows();
   if (rows.isEmpty()) return;
   for (auto row = rows.crbegin(); row != rows.crend(); ++row) RemoveTask(*row);
-  SetTaskButtons(lvFiles->rowCount() > 0);
-  btnStart->setEnabled(std::any_of(FTasks.cbegin(), FTasks.cend(),
-                                   [](const TTaskRecord& t) { return t.State != TTaskState::Done; }));
+  SetTaskButtons(FTaskList->Count() > 0);
+  btnStart->setEnabled(std::any_of(FTaskList->Tasks().cbegin(), FTaskList->Tasks().cend(),
+                                   [](const TTask& t) { return t.State != TTaskState::Done; }));
+  ShowListFigures();
 }
 
 void TfrmMain::RemoveTask(int row) {
-  // Its engine input goes, and every later row moves one up, in the engine's list too.
-  if (const auto at = FRunRows.indexOf(row); at >= 0) {
-    FFVCL->RemoveInputFile(static_cast<int>(at));
-    FRunRows.removeAt(at);
+  // Its engine input goes, and every later input moves one up, in the engine's list as in the model.
+  if (const int index = FTaskList->At(row).Task.index; index >= 0) {
+    FFVCL->RemoveInputFile(index);
+    FTaskList->EngineRemoved(index);
   }
-  for (int& r : FRunRows)
-    if (r > row) --r;
-  if (row < slOutputFolders.size()) slOutputFolders.removeAt(row);
-  if (row < slOutputFiles.size()) slOutputFiles.removeAt(row);
-  if (row < FTasks.size()) FTasks.removeAt(row);
-  lvFiles->removeRow(row);
+  FTaskList->Remove(row);
 }
 
 void TfrmMain::btnClearClick() {
@@ -209,14 +190,11 @@ void TfrmMain::btnClearClick() {
                         MsgButtons::YesNo) != MsgAnswer::Yes)
     return;
   FFVCL->ClearInputFiles();
-  slOutputFolders.clear();
-  slOutputFiles.clear();
-  FTasks.clear();
-  FRunRows.clear();
-  lvFiles->setRowCount(0);
+  FTaskList->Clear();
   btnAdd->setEnabled(true);
   SetTaskButtons(false);
   ConcurrentFiles = 1;
+  FHadRun = false;
   pnlStatus->clear();
 }
 
@@ -241,22 +219,38 @@ QList<int> TfrmMain::SelectedRows() const {
 
 NamingContext TfrmMain::Naming(int exceptRow) const {
   NamingContext naming{RegularFileExists, {}};
-  for (int row = 0; row < slOutputFiles.size(); ++row) {
-    if (row != exceptRow) naming.takenNames.insert(slOutputFiles[row].FileName.toStdString());
-    naming.takenNames.insert(slOutputFiles[row].SourceFile.toStdString());
+  for (int row = 0; row < FTaskList->Count(); ++row) {
+    const TTask& t = FTaskList->At(row);
+    if (row != exceptRow) naming.takenNames.insert(t.OutputFile.toStdString());
+    naming.takenNames.insert(t.Task.input.FileName);
   }
   return naming;
 }
 
-void TfrmMain::SetCell(int row, int column, const QString& text) {
-  // Number and state columns widen to show their texts whole; the user may narrow them again.
-  if (column != colSource && column != colOutput) {
-    const int needed = lvFiles->fontMetrics().horizontalAdvance(text) + 12;
+QStringList TfrmMain::slOutputFolders() const {
+  QStringList folders;
+  for (const TTask& t : FTaskList->Tasks()) folders << ExtractFilePath(t.OutputFile);
+  return folders;
+}
+
+QList<TOutputFileEntry> TfrmMain::slOutputFiles() const {
+  QList<TOutputFileEntry> files;
+  for (const TTask& t : FTaskList->Tasks())
+    files << TOutputFileEntry{t.OutputFile, t.Done, QString::fromStdString(t.Task.input.FileName)};
+  return files;
+}
+
+TTaskState TfrmMain::TaskState(int row) const {
+  return row >= 0 && row < FTaskList->Count() ? FTaskList->At(row).State : TTaskState::Waiting;
+}
+
+void TfrmMain::FitColumns(int firstRow, int lastRow) {
+  const QFontMetrics metrics = lvFiles->fontMetrics();
+  for (int column = 0; column < TTaskModel::kColumnCount; ++column) {
+    if (column == colSource || column == colOutput) continue;
+    int needed = 0;
+    for (int row = std::max(firstRow, 0); row <= lastRow && row < FTaskList->Count(); ++row)
+      needed = std::max(needed, metrics.horizontalAdvance(FTaskList->Text(row, column)) + 12);
     if (lvFiles->columnWidth(column) < needed) lvFiles->setColumnWidth(column, needed);
   }
-  if (QTableWidgetItem* item = lvFiles->item(row, column)) {
-    item->setText(text);
-    return;
-  }
-  lvFiles->setItem(row, column, new QTableWidgetItem(text));
 }

@@ -302,6 +302,7 @@ bool OpenVideoEncoder(const StageContext& c, AVRational frameRate, EncodeStage& 
     enc->rc_min_rate = disc->videoMinRate;
     enc->gop_size = disc->gopSize;
   }
+  KeepPicturesInPackets(c.output->oformat, *enc);
   if (!c.record.VideoTag.empty()) {
     const uint32_t tag = TagOf(c.record.VideoTag);
     if (MuxerAcceptsTag(c.output->oformat, codec->id, tag))
@@ -381,7 +382,10 @@ bool SetUpAudioStage(const StageContext& c, EncodeStage& stage, std::string& err
   stage.inputTimeBase = {1, dec->sample_rate};
   // The chain ends in the encoder's format, rate and layout: rebuilds keep them, from where they come.
   stage.rebuildChain = BuildAudioChain(request);
-  if (c.commonStartSec >= 0) request.firstSample = std::llround(c.commonStartSec * dec->sample_rate);
+  if (c.commonStartSec >= 0) {
+    request.firstSample = std::llround(c.commonStartSec * dec->sample_rate);
+    request.sourceSampleRate = dec->sample_rate;
+  }
   if (!BuildFilterPipe(AVMEDIA_TYPE_AUDIO, SourceArgs(stage.kind, stage.input, stage.inputTimeBase),
                        BuildAudioChain(request), c.sink, stage.filters, error))
     return false;

@@ -36,13 +36,21 @@ std::string PadColorText(int32_t bgr) {
   return text;
 }
 
+// BT.470 B/G and SMPTE 170M are two names of BT.601's matrix.
+bool SameMatrix(AVColorSpace a, AVColorSpace b) {
+  const auto bt601 = [](AVColorSpace m) { return m == AVCOL_SPC_BT470BG || m == AVCOL_SPC_SMPTE170M; };
+  return a == b || (bt601(a) && bt601(b));
+}
+
 // The scale filter's colour options from `in` to `out`; empty when the two agree.
 std::string ColourOptions(const ColourDescription& in, const ColourDescription& out) {
-  if (in.matrix == out.matrix && in.range == out.range) return {};
+  if (SameMatrix(in.matrix, out.matrix) && in.range == out.range) return {};
   std::string options;
   const char* from = ScaleMatrixName(in.matrix);
   const char* to = ScaleMatrixName(out.matrix);
-  if (from && to && in.matrix != out.matrix) {
+  // Both matrices, even when only the range changes: the filter would otherwise take the frames'
+  // own tags, which an untagged source does not have.
+  if (from && to) {
     options += std::string(":in_color_matrix=") + from + ":out_color_matrix=" + to;
   } else if (from && !to) {
     options += std::string(":in_color_matrix=") + from;
@@ -197,7 +205,12 @@ std::string BuildAudioChain(const AudioChainRequest& r) {
     }
     Append(chain, trim);
   }
-  if (r.firstSample >= 0) Append(chain, "aresample=first_pts=" + std::to_string(r.firstSample));
+  // The resampler that places the first sample keeps the source's rate: left free, libavfilter
+  // lets it convert the rate too, first_pts then counts in the output's rate, and FFmpeg 5.1's
+  // silence injection writes past its output buffer while resampling.
+  if (r.firstSample >= 0 && r.sourceSampleRate > 0)
+    Append(chain, "aresample=osr=" + std::to_string(r.sourceSampleRate) +
+                      ":first_pts=" + std::to_string(r.firstSample));
   if (r.volume >= 0 && r.volume != 256) {
     char value[64];
     std::snprintf(value, sizeof value, "volume=%.6f", r.volume / 256.0);

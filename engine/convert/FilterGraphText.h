@@ -71,6 +71,7 @@ struct AudioChainRequest {
   // Silence put before the first frame, or its front cut, so that the sound begins at this
   // sample of the source's rate (and gaps later on are filled); negative: as it comes.
   int64_t firstSample = -1;
+  int sourceSampleRate = 0;  // the rate firstSample counts in
 };
 
 std::string BuildAudioChain(const AudioChainRequest& request);

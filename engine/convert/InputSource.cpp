@@ -224,6 +224,8 @@ bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines
     error = "Cannot open \"" + record.FileName + "\": " + ErrorText(err);
     // The concat demuxer opens its entries itself and refuses those outside its folder this way.
     if (err == AVERROR(EPERM)) error += " (a playlist is converted only from files beside it)";
+    // A confined conversion may read nothing outside its source's folder.
+    if (err == AVERROR(EACCES)) error += " (a conversion reads only the files in its source's folder)";
     return false;
   }
   source.format.reset(raw);

@@ -21,6 +21,8 @@ bool MuxerKeepsEncoderDelay(std::string_view muxerName) {
   return muxerName == "mp3" || MuxerKeepsStreamStarts(muxerName);
 }
 
+bool MuxerPlaysByFrames(std::string_view muxerName) { return muxerName == "swf"; }
+
 int SamplesToCut(const AVCodecContext& encoder, bool delayKept) {
   const bool wma = encoder.codec_id == AV_CODEC_ID_WMAV1 || encoder.codec_id == AV_CODEC_ID_WMAV2;
   return (delayKept ? 0 : std::max(0, encoder.initial_padding)) + (wma ? std::max(0, encoder.frame_size) : 0);

@@ -27,6 +27,10 @@ bool MuxerKeepsEncoderDelay(std::string_view muxerName);
 // delay that FFmpeg's WMA encoders put in front without declaring it (one frame).
 int SamplesToCut(const AVCodecContext& encoder, bool delayKept);
 
+// True when the container's players show and sound it frame by frame (Flash): nothing plays
+// after the last picture.
+bool MuxerPlaysByFrames(std::string_view muxerName);
+
 // The instant, in microseconds of source time, at which the picture and the sound of an output
 // whose container keeps no start of its own both begin: the earlier of the two streams' starts,
 // not before the clip's start. `clipStartUs` is the first instant converted.

@@ -14,9 +14,11 @@ namespace ff {
 namespace {
 
 constexpr double kDefaultPeakNits = 1000;
-constexpr double kReferenceNits = 100;  // linear 1.0, as the tone curve takes it
-constexpr int kFraction = 6;            // table values in 1/64 code
-constexpr int kLumaCells = 256, kChromaCells = 32, kChromaLumaCells = 64;
+// Linear 1.0 as the tone curve takes it: BT.2408's reference white (203 cd/m², HLG's 75 %) then
+// lies at 4 on hable's scale, which gives about 80 % of SDR's signal, as an SDR picture's white.
+constexpr double kReferenceNits = 203.0 / 4;
+constexpr int kFraction = 6;  // table values in 1/64 code
+constexpr int kLumaCells = 256, kChromaCells = 64, kChromaLumaCells = 64;
 
 using Rgb = std::array<double, 3>;
 
@@ -124,7 +126,7 @@ struct ToneMap::Plan {
     const double r = yn + 2 * (1 - in.kr) * crn;
     const double b = yn + 2 * (1 - in.kb) * cbn;
     const double g = (yn - in.kr * r - in.kb * b) / kg;
-    Rgb light = Linear({std::clamp(r, 0.0, 1.0), std::clamp(g, 0.0, 1.0), std::clamp(b, 0.0, 1.0)});
+    Rgb light{Sampled(toLight, r), Sampled(toLight, g), Sampled(toLight, b)};
     if (bt2020) {
       const Rgb l = light;
       light[0] = 1.6604910 * l[0] - 0.5876411 * l[1] - 0.0728499 * l[2];
@@ -135,22 +137,37 @@ struct ToneMap::Plan {
     const double brightest = std::max({light[0], light[1], light[2], 1e-6});
     const double factor = Hable(brightest) / hablePeak / brightest;
     Rgb out;
-    for (int i = 0; i < 3; ++i) out[i] = Bt709Oetf(light[i] * factor);
+    for (int i = 0; i < 3; ++i) out[i] = Sampled(toSdr, light[i] * factor);
     const double yo = 0.2126 * out[0] + 0.7152 * out[1] + 0.0722 * out[2];
     return {16 + 219 * yo, 128 + 224 * (out[2] - yo) / 1.8556, 128 + 224 * (out[0] - yo) / 1.5748};
   }
 
-  // Display light in kReferenceNits units.
-  Rgb Linear(const Rgb& e) const {
-    if (!hlg)
-      return {PqToNits(e[0]) / kReferenceNits, PqToNits(e[1]) / kReferenceNits,
-              PqToNits(e[2]) / kReferenceNits};
-    // HLG's system gamma on a display of the source's peak, on BT.2100's luminance.
-    const Rgb scene{HlgToScene(e[0]), HlgToScene(e[1]), HlgToScene(e[2])};
-    const double ys = 0.2627 * scene[0] + 0.6780 * scene[1] + 0.0593 * scene[2];
-    const double gain = ys > 0 ? peak * std::pow(ys, 0.2) : 0;
-    return {scene[0] * gain, scene[1] * gain, scene[2] * gain};
+  // The transfer curves sampled densely over [0, 1] (the grid's million points would otherwise
+  // cost seconds of pow and exp), read with linear interpolation. Below 0 a curve is its mirror
+  // image: colours outside BT.709's gamut (a component below 0) are left for the player to clip,
+  // so that the mapping has no corner there for the tables to round off into a tint.
+  static double Sampled(const std::vector<double>& curve, double x) {
+    if (x < 0) return -Sampled(curve, -x);
+    const double at = std::min(x, 1.0) * static_cast<double>(curve.size() - 1);
+    const size_t i = std::min(static_cast<size_t>(at), curve.size() - 2);
+    return curve[i] + (curve[i + 1] - curve[i]) * (at - static_cast<double>(i));
   }
+
+  void SampleCurves() {
+    toLight.resize(4097);
+    for (size_t i = 0; i < toLight.size(); ++i) {
+      const double e = static_cast<double>(i) / static_cast<double>(toLight.size() - 1);
+      // HLG's system gamma of 1.2 on each component, as SDR's own chain (BT.709's camera curve,
+      // BT.1886's display) applies its own: what the camera saw keeps its hue through the round trip.
+      toLight[i] = hlg ? peak * std::pow(HlgToScene(e), 1.2) : PqToNits(e) / kReferenceNits;
+    }
+    toSdr.resize(16385);
+    for (size_t i = 0; i < toSdr.size(); ++i)
+      toSdr[i] = Bt709Oetf(static_cast<double>(i) / static_cast<double>(toSdr.size() - 1));
+  }
+
+  std::vector<double> toLight;  // signal → display light in kReferenceNits
+  std::vector<double> toSdr;    // SDR light → BT.709 signal
 };
 
 double ToneMap::SourcePeakNits(const AVStream* stream) {
@@ -198,9 +215,10 @@ bool ToneMap::Open(const ColourDescription& source, AVPixelFormat format, double
   plan.bt2020 = source.primaries == AVCOL_PRI_BT2020;
   plan.peak = std::max(peakNits, kReferenceNits) / kReferenceNits;
   plan.hablePeak = Hable(plan.peak);
+  plan.SampleCurves();
 
   lumaStepBits_ = depth_ - 8;
-  chromaStepBits_ = depth_ - 5;
+  chromaStepBits_ = depth_ - 6;
   chromaLumaStepBits_ = depth_ - 6;
   lumaNodes_ = kLumaCells + 1;
   chromaNodes_ = kChromaCells + 1;
@@ -263,6 +281,8 @@ void ToneMap::MapPlanes(const AVFrame& in, AVFrame& out) const {
   const int lumaMask = (1 << lumaStepBits_) - 1, chromaMask = (1 << chromaStepBits_) - 1;
   const int chromaLumaMask = (1 << chromaLumaStepBits_) - 1;
   const int blockW = 1 << chromaShiftW_, blockH = 1 << chromaShiftH_;
+  // A sample above its depth (a damaged stream) must not read past the tables.
+  const int codeMask = (1 << depth_) - 1;
   for (int cy = 0; cy < ch; ++cy) {
     const auto* cbRow =
         reinterpret_cast<const Sample*>(in.data[1] + static_cast<ptrdiff_t>(cy) * in.linesize[1]);
@@ -272,7 +292,7 @@ void ToneMap::MapPlanes(const AVFrame& in, AVFrame& out) const {
     uint8_t* crOut = out.data[2] + static_cast<ptrdiff_t>(cy) * out.linesize[2];
     const int y0 = cy << chromaShiftH_, y1 = std::min(height, y0 + blockH);
     for (int cx = 0; cx < cw; ++cx) {
-      const int cb = cbRow[cx], cr = crRow[cx];
+      const int cb = cbRow[cx] & codeMask, cr = crRow[cx] & codeMask;
       const int cbFrac = cb & chromaMask, crFrac = cr & chromaMask;
       const size_t cell = static_cast<size_t>(cb >> chromaStepBits_) * kChromaCells + (cr >> chromaStepBits_);
       const int16_t* lumaCell = &luma_[cell * kLumaCells * 4];
@@ -283,7 +303,7 @@ void ToneMap::MapPlanes(const AVFrame& in, AVFrame& out) const {
             reinterpret_cast<const Sample*>(in.data[0] + static_cast<ptrdiff_t>(y) * in.linesize[0]);
         uint8_t* yOut = out.data[0] + static_cast<ptrdiff_t>(y) * out.linesize[0];
         for (int x = x0; x < x1; ++x) {
-          const int code = yRow[x];
+          const int code = yRow[x] & codeMask;
           lumaSum += code;
           const int16_t* e = lumaCell + (code >> lumaStepBits_) * 4;
           yOut[x] = Clip8(e[0] + ((e[1] * (code & lumaMask)) >> lumaStepBits_) +

@@ -24,6 +24,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -99,6 +100,7 @@ class Conversion {
   bool SetUpOutputStreams(const CopiedStreams& copied, std::string& error);
   void ChooseStreamStarts(const CopiedStreams& copied, ff::StageContext& context) const;
   void CopySourceMetadata(const CopiedStreams& copied);
+  int64_t PictureHeldUntil(const SourceStream& s) const;
   bool WriteHeader(std::string& error);
   void WarnUnusedLines() const;
   void SeekToClipStart();
@@ -333,6 +335,21 @@ void Conversion::CopySourceMetadata(const CopiedStreams& copied) {
                    *out_);
 }
 
+// A container that plays by frames (Flash) stops the sound with the last picture: when the sound
+// outlasts the pictures (a slideshow's music), the last picture is held until the sound ends. In
+// the video stream's time base; AV_NOPTS_VALUE when nothing is held.
+// (A frame's sound is muxed with it, so the held picture runs one frame past the sound's end.)
+int64_t Conversion::PictureHeldUntil(const SourceStream& s) const {
+  if (&s != &video_ || !ff::MuxerPlaysByFrames(plan_.muxerName) || !audio_.stream ||
+      audio_.endPts == AV_NOPTS_VALUE)
+    return AV_NOPTS_VALUE;
+  // Sound is written with the pictures: the last picture comes after the last sound.
+  const AVRational frameRate = videoStage_.encoder ? videoStage_.encoder->framerate : AVRational{0, 1};
+  const int64_t oneFrame =
+      frameRate.num > 0 ? av_rescale_q(1, av_inv_q(frameRate), video_.stream->time_base) : 0;
+  return av_rescale_q(audio_.endPts, audioStage_.inputTimeBase, video_.stream->time_base) + oneFrame;
+}
+
 // Opens the temporary file and writes the container's header, with the disc target's and the
 // option lines' muxer settings.
 bool Conversion::WriteHeader(std::string& error) {
@@ -383,8 +400,9 @@ bool Conversion::FilterFrame(SourceStream& s, AVFrame* frame, std::string& error
   } else {
     // Closing at the end of the last frame, not at its start, lets a frame-rate change give that
     // frame its full time (a single picture still becomes one frame).
-    int err = s.endPts != AV_NOPTS_VALUE
-                  ? av_buffersrc_close(stage.filters.source, s.endPts, AV_BUFFERSRC_FLAG_PUSH)
+    const int64_t closeAt = s.endPts != AV_NOPTS_VALUE ? std::max(s.endPts, PictureHeldUntil(s)) : s.endPts;
+    int err = closeAt != AV_NOPTS_VALUE
+                  ? av_buffersrc_close(stage.filters.source, closeAt, AV_BUFFERSRC_FLAG_PUSH)
                   : av_buffersrc_add_frame(stage.filters.source, nullptr);
     if (err < 0 && err != AVERROR_EOF) {
       error = "Filtering failed: " + ff::ErrorText(err);
@@ -631,7 +649,11 @@ bool Conversion::Pump(std::string& error) {
 }
 
 bool Conversion::FlushDecoders(std::string& error) {
-  for (SourceStream* s : {&video_, &audio_}) {
+  // The sound's end first when the picture is to be held until it.
+  const bool soundFirst = ff::MuxerPlaysByFrames(plan_.muxerName);
+  const std::array<SourceStream*, 2> order = soundFirst ? std::array<SourceStream*, 2>{&audio_, &video_}
+                                                        : std::array<SourceStream*, 2>{&video_, &audio_};
+  for (SourceStream* s : order) {
     if (!s->stream) continue;
     s->done = false;  // let the decoder's last frames through the clip check once more
     if (!Decode(*s, nullptr, error)) return false;

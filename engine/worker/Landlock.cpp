@@ -79,6 +79,10 @@ FolderAccess ConversionAccess(const std::string& source, const std::string& outp
                               const std::string& watermark) {
   FolderAccess access;
   access.readable.push_back(Folder(source));
+  // A source that is a link to a file elsewhere is read where the file lies.
+  std::error_code ec;
+  const fs::path resolved = fs::canonical(source, ec);
+  if (!ec) access.readable.push_back(Folder(resolved.string()));
   if (!watermark.empty()) access.readable.push_back(watermark);
   // The system: libraries loaded later (codec helpers), configuration, fonts and their caches.
   for (const char* path : {"/usr", "/lib", "/lib64", "/lib32", "/etc/fonts", "/etc/ld.so.cache",

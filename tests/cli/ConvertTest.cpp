@@ -266,8 +266,8 @@ const SafetyCase kSafetyCases[] = {
      [](const std::string& folder) { return MinuteToMp4(folder); },
      [](Child& child, const std::string&) {
        child.Signal(SIGINT);
-       // Apart, or the kernel merges them into one; the clean stop takes far longer than this.
-       std::this_thread::sleep_for(std::chrono::milliseconds(20));
+       // The second once the program has seen the first: sent together they may merge into one.
+       EXPECT_TRUE(child.WaitForMessage("Stopping; press Ctrl-C again")) << child.Err();
        child.Signal(SIGINT);
      },
      130,
