@@ -41,6 +41,11 @@ struct EncodeStage {
   std::string rebuildChain;
   AudioFrameQueue audioFrames;  // for encoders of a fixed frame size
   int64_t lastMuxDts = AV_NOPTS_VALUE;
+
+  EncodeStage() = default;
+  EncodeStage(const EncodeStage&) = delete;
+  EncodeStage& operator=(const EncodeStage&) = delete;
+  ~EncodeStage() { EndBeforeFree(encoder.get(), framesEncoded); }
 };
 
 // What both stages need to know of the run.

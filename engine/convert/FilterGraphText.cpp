@@ -123,6 +123,10 @@ bool BuildVideoChain(const VideoChainRequest& r, std::string& chain, std::string
       return false;
     }
     Append(chain, "scale=" + std::to_string(innerW) + ":" + std::to_string(innerH));
+  } else if (r.maxWidth > 0) {
+    // The shown width, at most the limit, even; the height from the shown shape.
+    const std::string most = std::to_string(r.maxWidth);
+    Append(chain, "scale='trunc(min(" + most + ",iw*sar)/2)*2':'trunc(ow/dar/2)*2',setsar=1");
   }
   // On the scaled picture, so that margins and sizes are the output's pixels; before the pad, so
   // that it sits on the picture and not on the border.
@@ -136,7 +140,10 @@ bool BuildVideoChain(const VideoChainRequest& r, std::string& chain, std::string
   }
   if (r.frameRate.num > 0) Append(chain, "fps=" + RateText(r.frameRate));
   if (r.displayAspect.num > 0) Append(chain, "setdar=" + RateText(r.displayAspect));
-  if (r.pixelFormat != AV_PIX_FMT_NONE)
+  // One palette for the whole clip, made from all of its frames, as a GIF's best 256 colours.
+  if (r.pixelFormat == AV_PIX_FMT_PAL8)
+    Append(chain, "split[picture][stats];[stats]palettegen[palette];[picture][palette]paletteuse");
+  else if (r.pixelFormat != AV_PIX_FMT_NONE)
     Append(chain, std::string("format=") + av_get_pix_fmt_name(r.pixelFormat));
   return true;
 }

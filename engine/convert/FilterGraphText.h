@@ -23,6 +23,7 @@ struct VideoChainRequest {
   int cropTop = 0, cropBottom = 0, cropLeft = 0, cropRight = 0;
   std::string userFilters;     // the record's VideoFilters; "rotate=N" in degrees
   int width = 0, height = 0;   // final frame size; 0: as the filters leave it
+  int maxWidth = 0;            // without a final frame size: the widest picture, square pixels; 0: any
   WatermarkRequest watermark;  // laid on the scaled picture, before the pad
   int padTop = 0, padBottom = 0, padLeft = 0, padRight = 0;
   int32_t padColor = 0;            // 0x00BBGGRR
@@ -31,8 +32,9 @@ struct VideoChainRequest {
   AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
 };
 
-// The source's display rotation, crop, the user's filters, scale to the frame size less the pad, the
-// watermark, pad, frame rate, display aspect, pixel format. False with `error` for sizes that leave no
+// The source's display rotation, crop, the user's filters, scale to the frame size less the pad (or
+// down to the widest picture), the watermark, pad, frame rate, display aspect, pixel format (a
+// palette made for the clip when that format is paletted). False with `error` for sizes that leave no
 // picture.
 bool BuildVideoChain(const VideoChainRequest& request, std::string& chain, std::string& error);
 
