@@ -48,10 +48,14 @@ void MakeReadOnlyFaced(QLineEdit* edit) {
 
 // What each of the later formats holds, shown on hover: their names alone say little to most.
 QString FormatHint(std::string_view name) {
-  if (name == "webm") return TfrmOption::tr("VP9 视频 + Opus 音频，适合网页");
-  if (name == "hevc") return TfrmOption::tr("H.265 视频 + AAC 音频，文件小；10 位的来源保持 10 位");
-  if (name == "av1") return TfrmOption::tr("AV1 视频 + Opus 音频，文件更小；10 位的来源保持 10 位");
-  if (name == "gif") return TfrmOption::tr("GIF 动画：每秒 15 帧，最宽 480 像素（除非设置了尺寸），没有声音");
+  if (name == "webm") return TfrmOption::tr("VP9 视频 + Opus 音频，适合网页；HDR 来源转换为 SDR");
+  if (name == "hevc")
+    return TfrmOption::tr("H.265 视频 + AAC 音频，文件小；10 位的来源保持 10 位，HDR 保持 HDR");
+  if (name == "av1")
+    return TfrmOption::tr("AV1 视频 + Opus 音频，文件更小；10 位的来源保持 10 位，HDR 保持 HDR");
+  if (name == "gif")
+    return TfrmOption::tr(
+        "GIF 动画：每秒 15 帧，最宽 480 像素（除非设置了尺寸），没有声音；HDR 来源转换为 SDR");
   if (name == "m4a") return TfrmOption::tr("只有声音：AAC 编码，装在 MP4 里");
   if (name == "flac") return TfrmOption::tr("只有声音：FLAC 无损压缩");
   if (name == "opus") return TfrmOption::tr("只有声音：Opus 编码，装在 Ogg 里");

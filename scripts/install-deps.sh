@@ -9,10 +9,12 @@ packages=(
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
   ffmpeg
   libgtest-dev
+  nlohmann-json3-dev
   fonts-noto-cjk fontconfig
   xvfb xauth
   time parallel
   desktop-file-utils appstream dpkg-dev file
+  man-db bash-completion lintian
   locales
 )
 

@@ -173,6 +173,18 @@ const AVCodec* ChooseVideoEncoder(const std::string& requested, const AVOutputFo
   return codec;
 }
 
+void KeepPicturesInPackets(const AVOutputFormat* muxer, AVCodecContext& encoder) {
+  constexpr int kRmPictureBits = 8 * 60000;  // the muxer takes 65525 bytes
+  if (!muxer || std::strcmp(muxer->name, "rm") != 0) return;
+  if (encoder.rc_buffer_size > 0 && encoder.rc_buffer_size <= kRmPictureBits) return;
+  encoder.rc_buffer_size = kRmPictureBits;
+  // Refilled within one picture's time, so the buffer bounds each picture, not the average rate
+  // (a maximum rate the record asked for stays).
+  const int64_t refill =
+      av_rescale(kRmPictureBits, encoder.time_base.den, std::max(1, encoder.time_base.num));
+  if (encoder.rc_max_rate <= 0) encoder.rc_max_rate = std::max(refill, encoder.bit_rate);
+}
+
 FrameSize SnapFrameSize(const AVCodec* encoder, AVPixelFormat format, FrameSize size) {
   if (Named(encoder, "h263")) {
     const long long area = 1LL * size.width * size.height;
@@ -282,13 +294,16 @@ AVPixelFormat ChoosePixelFormat(const AVCodec* encoder, AVPixelFormat source, AV
   };
   const AVPixFmtDescriptor* sourceDesc = av_pix_fmt_desc_get(source);
   if (requested == AV_PIX_FMT_NONE && sourceDesc && sourceDesc->comp[0].depth > 8 &&
-      InList(kDeepColourEncoders, std::size(kDeepColourEncoders), encoder->name) &&
-      takes(AV_PIX_FMT_YUV420P10))
+      KeepsDeepColour(encoder) && takes(AV_PIX_FMT_YUV420P10))
     want = AV_PIX_FMT_YUV420P10;
   if (takes(want)) return want;
   // The fewest colours an encoder takes are best chosen by a palette made for the picture.
   if (requested == AV_PIX_FMT_NONE && takes(AV_PIX_FMT_PAL8)) return AV_PIX_FMT_PAL8;
   return avcodec_find_best_pix_fmt_of_list(list, source, 0, nullptr);
+}
+
+bool KeepsDeepColour(const AVCodec* encoder) {
+  return InList(kDeepColourEncoders, std::size(kDeepColourEncoders), encoder->name);
 }
 
 void AddEncoderDefaults(const AVCodec* encoder, bool bitRateSet, AVDictionary** options) {

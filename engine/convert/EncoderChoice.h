@@ -32,6 +32,11 @@ struct FrameSize {
 // The nearest size the encoder can code, not larger than the given one where a grid allows it.
 FrameSize SnapFrameSize(const AVCodec* encoder, AVPixelFormat format, FrameSize size);
 
+// RealMedia keeps each picture in one packet of less than 64 kB: the encoder's rate control is
+// given a buffer that no picture may outgrow (it codes a picture again more coarsely when one
+// would). Does nothing for other muxers or when the record asked for a smaller buffer.
+void KeepPicturesInPackets(const AVOutputFormat* muxer, AVCodecContext& encoder);
+
 // The rate itself, or the nearest rate the encoder can code (from its own list where FFmpeg has
 // one, else from the known limits of encoders and of muxers for a codec, such as MP3 in FLV).
 AVRational ChooseFrameRate(const AVCodec* encoder, AVRational rate);
@@ -42,6 +47,9 @@ ChannelLayout ChooseChannelLayout(const AVCodec* encoder, const ChannelLayout& s
 // for a source of more than 8 bits where the encoder is one that keeps them (HEVC, AV1), else at 8
 // bits; a palette for an encoder that takes only paletted or RGB pictures (GIF).
 AVPixelFormat ChoosePixelFormat(const AVCodec* encoder, AVPixelFormat source, AVPixelFormat requested);
+
+// True for the encoders that keep a source's depth beyond 8 bits (HEVC, AV1).
+bool KeepsDeepColour(const AVCodec* encoder);
 
 // Adds this program's settings for the encoder (speed preset, quality-based rate control, row
 // threads) to `options` where no option line set them. bitRateSet: the record or a disc target

@@ -12,6 +12,7 @@
 #include "formats/OutputFormats.h"
 #include "tests/engine_transcode/OutputProbe.h"
 #include "tests/engine_transcode/TranscodeTestSupport.h"
+#include "tests/support/ColourClips.h"
 #include "tests/support/EverydayClips.h"
 
 using namespace transcodetest;
@@ -82,9 +83,25 @@ TEST(NewerFormats, GifHasAPaletteOfItsOwnAtAGifsRateAndSize) {
   }
 }
 
-// A phone's 10-bit video stays 10-bit where the output is meant to keep it; VP9 in WebM and x264
-// in MKV are 8-bit outputs.
+// A phone's 10-bit video stays 10-bit where the output is meant to keep it, an HLG one as HLG;
+// VP9 in WebM and x264 in MKV are 8-bit outputs, which show HDR mapped to SDR.
 TEST(NewerFormats, TenBitSourcesStayTenBitInHevcAndAv1) {
+  const std::string hlg = colourclips::HdrHevcMov(true);
+  const struct {
+    const char* item;
+    const char* pixelFormat;
+  } hlgCases[] = {{"MP4 (HEVC)", "yuv420p10le"}, {"MKV (AV1)", "yuv420p10le"}, {"WebM", "yuv420p"}};
+  for (const auto& c : hlgCases) {
+    SCOPED_TRACE(std::string("HLG to ") + c.item);
+    TInputOptions in;
+    TOutputOptions out;
+    BuilderRecords(c.item, hlg, "hlg", in, out);
+    const RunOutcome run = Convert(in, out);
+    ASSERT_TRUE(run.result.finished) << run.result.message << run.Log();
+    EXPECT_EQ(testprobe::FirstFrameRgb(out.FileName, 32, 24).pixelFormat, c.pixelFormat);
+    EXPECT_NEAR(testprobe::ProbeOutput(out.FileName).video.durationSec, 1.0, 0.15);
+  }
+
   const std::string source = testclips::Make(
       "tenbit.mkv",
       "-f lavfi -i testsrc2=size=160x120:rate=25:duration=1 -pix_fmt yuv420p10le -c:v libx265 -preset "
