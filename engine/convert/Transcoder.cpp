@@ -290,12 +290,12 @@ bool Conversion::SetUpOutputStreams(const CopiedStreams& copied, std::string& er
       output_, plan_,  source_,   out_.get(), outputLines_, settings_.encoderThreads,
       note_,   &sink_, trimStart, trimEnd};
   ChooseStreamStarts(copied, stageContext);
-  if (copied.video && !videoCopy_.SetUp(copied.video, out_.get(), error)) return false;
+  if (copied.video && !videoCopy_.SetUp(copied.video, out_.get(), output_.VideoTag, error)) return false;
   if (plan_.video && !copied.video) {
     if (!ff::SetUpVideoStage(stageContext, videoStage_, error)) return false;
     video_ = {source_.videoDecoder.get(), source_.VideoStream(), &videoStage_, false};
   }
-  if (copied.audio && !audioCopy_.SetUp(copied.audio, out_.get(), error)) return false;
+  if (copied.audio && !audioCopy_.SetUp(copied.audio, out_.get(), {}, error)) return false;
   if (plan_.audio && !copied.audio) {
     if (!ff::SetUpAudioStage(stageContext, audioStage_, error)) return false;
     audio_ = {source_.audioDecoder.get(), source_.AudioStream(), &audioStage_, false};
