@@ -8,7 +8,7 @@ packages=(
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
   ffmpeg
-  libgtest-dev
+  libgtest-dev nlohmann-json3-dev
   fonts-noto-cjk fontconfig
   xvfb xauth
   time parallel
