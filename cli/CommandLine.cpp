@@ -127,6 +127,32 @@ std::string FolderWithDelimiter(const std::string& value) {
   return value + '/';
 }
 
+std::string WatchFolder(const std::string& flag, const std::string& value) {
+  std::error_code ec;
+  if (value.empty() || !std::filesystem::is_directory(std::filesystem::u8path(value), ec))
+    throw UsageError(flag + ": '" + value + "' is not a folder");
+  return value;
+}
+
+int SettleMs(const std::string& flag, const std::string& value) {
+  const int64_t ms = SecondsToMs(flag, value);
+  if (ms < 100 || ms > 3600 * 1000) throw UsageError(flag + ": between 0.1 and 3600 seconds");
+  return static_cast<int>(ms);
+}
+
+// Flags that make no sense together with a watch or JSON output.
+void CheckWatchAndJson(const CliRequest& request) {
+  if (request.json && request.dryRun) throw UsageError("--json: cannot be combined with --dry-run");
+  if (request.watch.folder.empty()) {
+    if (request.watch.recursive) throw UsageError("--recursive: only with --watch");
+    return;
+  }
+  if (!request.files.empty())
+    throw UsageError("--watch: takes no FILE; new files of the folder are converted");
+  if (request.dryRun) throw UsageError("--watch: cannot be combined with --dry-run");
+  if (request.shard.count > 1) throw UsageError("--watch: cannot be combined with --shard");
+}
+
 using ValueFlag = std::function<void(CliRequest&, const std::string& flag, const std::string& value)>;
 
 void WatermarkValue(CliRequest& r, const std::string& flag, const std::string& value) {
@@ -211,6 +237,8 @@ const std::map<std::string, ValueFlag, std::less<>>& ValueFlags() {
       {"--concurrent", [](CliRequest& r, auto&, auto& v) { r.concurrentText = v; }},
       {"-j", [](CliRequest& r, auto&, auto& v) { r.concurrentText = v; }},
       {"--shard", [](CliRequest& r, auto&, auto& v) { r.shard = ParseShard(v); }},
+      {"--watch", [](CliRequest& r, auto& f, auto& v) { r.watch.folder = WatchFolder(f, v); }},
+      {"--settle", [](CliRequest& r, auto& f, auto& v) { r.watch.settleMs = SettleMs(f, v); }},
   };
   return flags;
 }
@@ -224,6 +252,8 @@ const std::map<std::string, SwitchFlag, std::less<>>& SwitchFlags() {
       {"--copy-timestamps", [](CliRequest& r) { r.dialog.copyTimestampChecked = true; }},
       {"--copy-compatible", [](CliRequest& r) { r.dialog.copyCompatibleChecked = true; }},
       {"--dry-run", [](CliRequest& r) { r.dryRun = true; }},
+      {"--json", [](CliRequest& r) { r.json = true; }},
+      {"--recursive", [](CliRequest& r) { r.watch.recursive = true; }},
       {"--help", [](CliRequest& r) { r.action = CliRequest::Action::Help; }},
       {"-h", [](CliRequest& r) { r.action = CliRequest::Action::Help; }},
       {"--version", [](CliRequest& r) { r.action = CliRequest::Action::Version; }},
@@ -284,8 +314,9 @@ void Parse(const std::vector<std::string>& args, const PresetStore& presets, Cli
     }
     valued->second(request, flag, *inlineValue);
   }
-  if (request.action == CliRequest::Action::Convert && request.files.empty())
+  if (request.action == CliRequest::Action::Convert && request.files.empty() && request.watch.folder.empty())
     throw UsageError("no FILE given (see --help)");
+  CheckWatchAndJson(request);
   // Another shard's finished outputs would look like files that were there before, and move this
   // shard's names on.
   if (request.shard.count > 1 && !request.dialog.overwriteChecked)
@@ -322,6 +353,7 @@ std::string UsageText() {
         (i % 7 == 1 ? "\n                          " : " ") + std::string(item.substr(0, item.find(' ')));
   }
   return "Usage: brelvane-convert [settings] FILE...\n"
+         "       brelvane-convert [settings] --watch DIR [--recursive]\n"
          "Converts each FILE with the settings of the window program's settings dialog.\n"
          "A setting not given keeps the dialog's default.\n"
          "\n"
@@ -366,6 +398,13 @@ std::string UsageText() {
          "                          outputs are named over the whole list, so N runs on the\n"
          "                          same list write what one run would\n"
          "  --dry-run               print the option records of each task; convert nothing\n"
+         "  --json                  progress and results as JSON, one object per line, on standard\n"
+         "                          output (see the manual page)\n"
+         "  --watch DIR             convert each file that appears in DIR once it has stopped\n"
+         "                          growing, until Ctrl-C or SIGTERM; converted files are\n"
+         "                          remembered, so a restart converts only what is new\n"
+         "  --recursive             with --watch: the subfolders of DIR too\n"
+         "  --settle SECONDS        with --watch: how long a file must stay unchanged (default 5)\n"
          "  -h, --help              this text\n"
          "  --version               the program's version\n"
          "\n"

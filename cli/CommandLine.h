@@ -23,6 +23,13 @@ struct ShardRequest {
   int count = 1;
 };
 
+// A folder whose new files are converted as they arrive, instead of a list of files.
+struct WatchRequest {
+  std::string folder;  // empty: no watch
+  bool recursive = false;
+  int settleMs = 5000;  // how long a file must stay unchanged before it is taken
+};
+
 struct CliRequest {
   enum class Action { Convert, Help, Version, ListPresets };
   Action action = Action::Convert;
@@ -32,6 +39,8 @@ struct CliRequest {
   bool dryRun = false;
   ShardRequest shard;
   std::vector<std::string> files;
+  bool json = false;  // progress and results as JSON lines on standard output
+  WatchRequest watch;
 };
 
 struct ParseResult {

@@ -7,6 +7,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ConvertCommand.h"
 #include "cli/Interrupt.h"
+#include "cli/WatchCommand.h"
 #include "engine/api/MediaEngine.h"
 
 #ifdef _WIN32
@@ -55,5 +56,6 @@ int main(int argc, char** argv) {
   }
   InstallInterruptHandler(brelvane_engine_remove_temporary_files);
   const ConsoleOutput console{std::cout, std::cerr, isatty(STDERR_FILENO) != 0};
+  if (!request.watch.folder.empty()) return RunWatchCommand(request, *engine, console, InterruptCount);
   return RunConvertCommand(request, *engine, console, InterruptCount);
 }

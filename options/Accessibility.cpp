@@ -62,4 +62,7 @@ void TfrmOption::SetAccessibility() {
   QWidget* const order[] = {chkCrop, edtCropTop, edtCropBottom, edtCropLeft, edtCropRight,
                             chkPad,  edtPadTop,  edtPadBottom,  edtPadLeft,  edtPadRight};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  // The stream-copy box was added below the time stamps after the others were made.
+  setTabOrder(chkCopyTimestamp, chkCopyCompatible);
+  setTabOrder(chkCopyCompatible, chkOverwrite);
 }

@@ -8,11 +8,13 @@ packages=(
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
   ffmpeg
-  libgtest-dev nlohmann-json3-dev
+  libgtest-dev
+  nlohmann-json3-dev
   fonts-noto-cjk fontconfig
   xvfb xauth
   time parallel
   desktop-file-utils appstream dpkg-dev file
+  man-db bash-completion lintian
   locales
 )
 

@@ -12,10 +12,13 @@
 #include "cli/ProgressText.h"
 #include "cli/RecordPrinter.h"
 #include "cli/TaskSettings.h"
+#include "cli/WatchCommand.h"
 
 namespace {
 
 ParseResult Parse(std::vector<std::string> args) { return ParseCommandLine(args); }
+
+std::string Temp() { return std::filesystem::temp_directory_path().string(); }
 
 TEST(CommandLine, BadUsageNamesTheFlag) {
   const struct {
@@ -43,6 +46,14 @@ TEST(CommandLine, BadUsageNamesTheFlag) {
       {{"--shard", "1", "a.avi"}, "--shard"},
       {{"--shard", "-1/2", "a.avi"}, "--shard"},
       {{"--shard", "0/2", "--no-overwrite", "a.avi"}, "--shard"},
+      {{"--json", "--dry-run", "a.avi"}, "--json"},
+      {{"--watch", "/no/such/folder/here"}, "--watch"},
+      {{"--watch", Temp(), "a.avi"}, "--watch"},
+      {{"--watch", Temp(), "--dry-run"}, "--watch"},
+      {{"--watch", Temp(), "--shard", "0/2"}, "--watch"},
+      {{"--watch", Temp(), "--settle", "0.05"}, "--settle"},
+      {{"--watch", Temp(), "--settle", "soon"}, "--settle"},
+      {{"--recursive", "a.avi"}, "--recursive"},
   };
   for (const auto& c : cases) {
     const ParseResult r = Parse(c.args);
@@ -142,6 +153,14 @@ TEST(CommandLine, FlagsSetTheDialogsControls) {
   ASSERT_EQ(shard.error, "");
   EXPECT_EQ(shard.request.shard.index, 3);
   EXPECT_EQ(shard.request.shard.count, 4);
+
+  const ParseResult watch = Parse({"--watch", Temp(), "--recursive", "--settle=1.5", "--json"});
+  ASSERT_EQ(watch.error, "");
+  EXPECT_EQ(watch.request.watch.folder, Temp());
+  EXPECT_TRUE(watch.request.watch.recursive);
+  EXPECT_EQ(watch.request.watch.settleMs, 1500);
+  EXPECT_TRUE(watch.request.json);
+  EXPECT_TRUE(watch.request.files.empty());
 }
 
 TEST(CommandLine, HelpListsEveryFlag) {
@@ -177,8 +196,27 @@ TEST(CommandLine, HelpListsEveryFlag) {
                            "1920x1080",
                            "WMA",
                            "--shard",
-                           "--copy-compatible"})
+                           "--copy-compatible",
+                           "--json",
+                           "--watch",
+                           "--recursive",
+                           "--settle"})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
+}
+
+// A stopped conversion's file in a watched folder is never taken as a source.
+TEST(WatchCommand, PartialOutputNames) {
+  const struct {
+    const char* path;
+    bool partial;
+  } cases[] = {
+      {"/in/a_(partial).mp4", true},    {"/in/a_(new)_(partial_12).mp4", true},
+      {"/in/a_(partial)", true},        {"/in/a_(partial_).mp4", false},
+      {"/in/a_(partial_x).mp4", false}, {"/in/a_(partial).mp4.txt", false},
+      {"/in/a_(partial)b.mp4", false},  {"/in/partial.mp4", false},
+      {"/in/x_(partial)/a.mp4", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsPartialOutputName(c.path), c.partial) << c.path;
 }
 
 TEST(TaskSettings, ClipPassesToTheMillisecondOrIsRefused) {

@@ -13,12 +13,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 
 #include "builder/OptionBuilder.h"
 #include "cli/RecordPrinter.h"
 #include "engine/api/MediaEngine.h"
+#include "tests/cli/ConvertProcess.h"
 #include "tests/support/MediaClips.h"
 
 extern "C" IMediaEngine* brelvane_engine_create();
@@ -26,42 +28,6 @@ extern "C" IMediaEngine* brelvane_engine_create();
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ProcessRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-ProcessRun Convert(const std::vector<std::string>& args) {
-  const std::string errFile = testclips::Folder() + "cli_stderr.txt";
-  std::string command = Quoted(BRELVANE_CONVERT_EXE);
-  for (const auto& a : args) command += " " + Quoted(a);
-  command += " 2>" + Quoted(errFile);
-  ProcessRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-  const int wait = pclose(pipe);
-  run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-  std::ifstream err(errFile);
-  run.err.assign(std::istreambuf_iterator<char>(err), {});
-  return run;
-}
-
-std::string FreshFolder(const std::string& name) {
-  const std::string folder = testclips::Folder() + name + "/";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
 
 TEST(ConvertCommand, BadUsageExitsWithTwo) {
   const ProcessRun run = Convert({"--fps", "24", testclips::VideoWithAudio()});
@@ -192,15 +158,6 @@ TEST(ConvertCommand, ShardsUnderParallelWriteWhatOneRunWrites) {
 
 // ---- stop, kill, races: nothing the user did not ask to replace is lost
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void WriteAll(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 // A minute of small video: long enough to act on in the middle of its conversion.
 std::string MinuteClip() {
   return testclips::Make("minute.mkv",
@@ -217,58 +174,6 @@ std::vector<std::string> TempFiles(const std::string& folder) {
   }
   return names;
 }
-
-// brelvane-convert as a child process that the test can signal.
-class Child {
- public:
-  explicit Child(const std::vector<std::string>& args) {
-    out_ = testclips::Folder() + "child_stdout.txt";
-    err_ = testclips::Folder() + "child_stderr.txt";
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<char*> argv{const_cast<char*>(BRELVANE_CONVERT_EXE)};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(BRELVANE_CONVERT_EXE, argv.data());
-      _exit(127);
-    }
-  }
-  ~Child() {
-    if (pid_ > 0 && status_ < 0) {
-      kill(pid_, SIGKILL);
-      Wait();
-    }
-  }
-  void Signal(int signalNumber) const { kill(pid_, signalNumber); }
-  // The exit status, or 128 + the signal that ended it.
-  int Wait() {
-    if (status_ >= 0) return status_;
-    int wait = 0;
-    waitpid(pid_, &wait, 0);
-    status_ = WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait);
-    return status_;
-  }
-  std::string Out() const { return ReadAll(out_); }
-  std::string Err() const { return ReadAll(err_); }
-  // True once `text` shows in what the program wrote to stderr, within 60 s.
-  bool WaitForMessage(const std::string& text) const {
-    for (int i = 0; i < 30000; ++i) {
-      if (Err().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-  }
-  pid_t Pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-  int status_ = -1;
-  std::string out_, err_;
-};
 
 // Waits until a temporary output in `folder` holds data (its first full write buffer): the
 // conversion is under way. Generous, for a machine under load.
@@ -396,8 +301,19 @@ const SafetyCase kSafetyCases[] = {
        EXPECT_TRUE(fs::is_regular_file(folder + "x_(new)_(new).wmv")) << child.Out();
      }},
     {"AKilledProcessesTemporaryFileGoesWithTheNextRun",
-     [](const std::string& folder) { return MinuteToMp4(folder); },
+     [](const std::string& folder) {
+       setenv("BRELVANE_TEST_WORKER_PIDS", folder.c_str(), 1);  // the conversion's process id
+       return MinuteToMp4(folder);
+     },
      [](Child& child, const std::string& folder) {
+       unsetenv("BRELVANE_TEST_WORKER_PIDS");
+       // Killed outright, the program and its conversion's process together: no handler runs. The
+       // program is held first, or it would clean up after its conversion's process.
+       long task = 0;
+       std::ifstream(folder + "task-0.pid") >> task;
+       ASSERT_GT(task, 0);
+       child.Signal(SIGSTOP);
+       kill(static_cast<pid_t>(task), SIGKILL);
        child.Signal(SIGKILL);
        child.Wait();
        ASSERT_EQ(TempFiles(folder).size(), 1u) << "a SIGKILL leaves its temporary file";
@@ -434,5 +350,93 @@ const SafetyCase kSafetyCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, NothingLost, ::testing::ValuesIn(kSafetyCases),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// ---- --json: what a script reads
+
+// The complete lines of `text`, each parsed as JSON (a line that is not JSON fails the test).
+std::vector<nlohmann::json> JsonLines(const std::string& text) {
+  std::vector<nlohmann::json> objects;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line) && !lines.eof();) {
+    objects.push_back(nlohmann::json::parse(line, nullptr, false));
+    EXPECT_TRUE(objects.back().is_object()) << "not a JSON object: " << line;
+  }
+  return objects;
+}
+
+// Every line of standard output is one JSON object: the progress of each running file, each
+// file's end as it happens (a stopped one keeps its "_(partial)" file, a broken one says why) and
+// the run's counts last.
+TEST(ConvertCommand, JsonLinesForScripts) {
+  const std::string folder = FreshFolder("json");
+  const std::string longClip = folder + "long.mkv";
+  fs::copy_file(MinuteClip(), longClip);
+  const std::string broken = folder + "broken.avi";
+  WriteAll(broken, "this is not a video");
+  const std::string shortClip = testclips::VideoWithAudio();
+  Child child({"--json", "-j", "2", "--format", "mp4", "--out", folder, longClip, broken, shortClip}, "json");
+
+  // Stopped once the short clip has ended and the long one is two seconds in.
+  const auto far = [&] {
+    bool shortEnded = false, longIn = false;
+    for (const auto& o : JsonLines(child.Out())) {
+      shortEnded = shortEnded || (o.value("event", "") == "task" && o.value("file", "") == shortClip);
+      longIn = longIn || (o.value("event", "") == "progress" && o.value("file", "") == longClip &&
+                          o.value("time_ms", 0) >= 2000);
+    }
+    return shortEnded && longIn;
+  };
+  for (int i = 0; i < 3000 && !far(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(far()) << child.Out() << child.Err();
+  child.Signal(SIGINT);
+  EXPECT_EQ(child.Wait(), 1) << child.Err();
+
+  const std::vector<nlohmann::json> lines = JsonLines(child.Out());
+  ASSERT_FALSE(lines.empty());
+  std::map<std::string, nlohmann::json> ends;
+  nlohmann::json lastLong;
+  int longProgress = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const nlohmann::json& o = lines[i];
+    const std::string event = o.value("event", "");
+    if (event == "run") {
+      EXPECT_EQ(i, lines.size() - 1) << "the run's line comes last";
+      EXPECT_EQ(o, (nlohmann::json{
+                       {"event", "run"}, {"converted", 1}, {"failed", 1}, {"stopped", 1}, {"skipped", 0}}));
+    } else if (event == "task") {
+      EXPECT_TRUE(ends.emplace(o["file"], o).second) << "a second end for " << o;
+    } else {
+      ASSERT_EQ(event, "progress") << o;
+      EXPECT_FALSE(ends.count(o["file"])) << "progress after the end: " << o;
+      if (o["file"] != longClip) continue;
+      ++longProgress;
+      const int64_t timeMs = o["time_ms"],
+                    totalMs = o["total_ms"].is_null() ? 0 : o["total_ms"].get<int64_t>();
+      if (!lastLong.is_null()) {
+        EXPECT_GE(timeMs, lastLong["time_ms"].get<int64_t>()) << o;
+        EXPECT_GE(o["output_bytes"].get<int64_t>(), lastLong["output_bytes"].get<int64_t>()) << o;
+      }
+      if (timeMs > 0) {
+        EXPECT_NEAR(totalMs, 60000, 100) << o;
+        EXPECT_NEAR(o["percent"].get<double>(), 100.0 * timeMs / totalMs, 0.051) << o;
+        EXPECT_GT(o["speed"].get<double>(), 0) << o;
+        EXPECT_TRUE(o["fps"].is_number_integer()) << o;
+      }
+      lastLong = o;
+    }
+  }
+  EXPECT_GE(longProgress, 2);
+  ASSERT_EQ(ends.size(), 3u) << child.Out();
+  EXPECT_EQ(ends[shortClip]["state"], "converted");
+  EXPECT_EQ(ends[shortClip]["output"], folder + "av_(new).mp4");
+  EXPECT_TRUE(ends[shortClip]["error"].is_null());
+  EXPECT_EQ(ends[broken]["state"], "failed");
+  EXPECT_TRUE(ends[broken]["output"].is_null());
+  EXPECT_NE(ends[broken]["error"].get<std::string>().find("cannot read"), std::string::npos);
+  EXPECT_EQ(ends[longClip]["state"], "stopped");
+  EXPECT_EQ(ends[longClip]["output"], folder + "long_(new)_(partial).mp4");
+  for (const auto& [file, end] : ends)
+    if (end["output"].is_string()) EXPECT_TRUE(fs::is_regular_file(end["output"].get<std::string>())) << end;
+}
 
 }  // namespace

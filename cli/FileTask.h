@@ -1,0 +1,45 @@
+#pragma once
+// One source file of a run, as brelvane-convert follows it from adding to its end.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+#include "cli/ProgressText.h"
+
+struct FileTask {
+  enum class State { NotAdded, Waiting, Running, Converted, Failed, Stopped };
+  std::string source;
+  std::string output;  // the name given; at the end, the file kept (empty: nothing kept)
+  size_t place = 0;    // in its batch, from 0
+  int index = -1;      // the engine's task index
+  State state = State::NotAdded;
+  std::string message;
+  TaskProgress progress;
+  std::chrono::steady_clock::time_point started;
+};
+
+// How the tasks of a run ended; a task that never started counts as skipped.
+struct RunCounts {
+  int converted = 0;
+  int failed = 0;
+  int stopped = 0;
+  int skipped = 0;
+
+  void Count(FileTask::State state) {
+    switch (state) {
+      case FileTask::State::Converted:
+        ++converted;
+        break;
+      case FileTask::State::Failed:
+        ++failed;
+        break;
+      case FileTask::State::Stopped:
+        ++stopped;
+        break;
+      default:
+        ++skipped;
+        break;
+    }
+  }
+};

@@ -1,0 +1,85 @@
+// The run shown to a person.
+
+#include <chrono>
+
+#include "builder/OutputNaming.h"
+#include "cli/RunReport.h"
+#include "engine/api/Options.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string FileNameOf(const std::string& path) { return path.substr(FolderPart(path).size()); }
+
+class TextReport : public RunReport {
+ public:
+  explicit TextReport(const ConsoleOutput& console) : console_(console) {}
+
+  void Added(const FileTask& task) override {
+    if (task.state == FileTask::State::Failed) Line(task.source + ": " + task.message);
+  }
+  void Log(const FileTask* task, int level, const std::string& line) override {
+    // A terminal shows the progress lines instead of the engine's chatter; errors still show.
+    if (!console_.terminal || level <= static_cast<int>(TLogLevel::Error))
+      Line((task ? "[" + FileNameOf(task->source) + "] " : std::string()) + line);
+  }
+  void Note(const std::string& text) override { Line(text); }
+  void Progress(const std::vector<FileTask>& tasks) override {
+    if (!console_.terminal) return;
+    Clear();
+    const auto now = Clock::now();
+    for (const FileTask& t : tasks) {
+      if (t.state != FileTask::State::Running) continue;
+      const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - t.started).count();
+      console_.messages << FormatProgressLine(FileNameOf(t.output), t.progress, elapsed) << "\x1b[K\n";
+      ++drawn_;
+    }
+    console_.messages.flush();
+  }
+  void Ended(const FileTask&) override {}
+  void BatchEnded(const std::vector<FileTask>& tasks) override {
+    Clear();
+    for (const FileTask& t : tasks) {
+      switch (t.state) {
+        case FileTask::State::Converted:
+          console_.results << "converted  " << t.source << " -> " << t.output << '\n';
+          break;
+        case FileTask::State::Failed:
+          console_.results << "failed     " << t.source << ": " << t.message << '\n';
+          break;
+        case FileTask::State::Stopped:
+          if (t.output.empty())
+            console_.results << "stopped    " << t.source << " (nothing kept)\n";
+          else
+            console_.results << "stopped    " << t.source << " -> " << t.output << " (incomplete)\n";
+          break;
+        default:
+          console_.results << "skipped    " << t.source << " (not started)\n";
+          break;
+      }
+    }
+    console_.results.flush();
+  }
+  void RunEnded(const RunCounts&) override {}
+
+ private:
+  void Line(const std::string& text) {
+    Clear();
+    console_.messages << text << '\n';
+  }
+  void Clear() {
+    if (!console_.terminal || drawn_ == 0) return;
+    console_.messages << "\x1b[" << drawn_ << "A\x1b[J";
+    drawn_ = 0;
+  }
+
+  const ConsoleOutput& console_;
+  int drawn_ = 0;  // progress lines on the terminal now
+};
+
+}  // namespace
+
+std::unique_ptr<RunReport> MakeTextReport(const ConsoleOutput& console) {
+  return std::make_unique<TextReport>(console);
+}
