@@ -202,6 +202,7 @@ class TfrmMain : public QMainWindow {
   int CurrentTask() const;
   TTaskState TaskState(int row) const { return FTasks.value(row).State; }
   QString TaskStateText(int row) const;
+  static QString StateText(TTaskState state);
   // True from Start to the end-of-run report.
   bool RunGoing() const { return FRunGoing; }
   // The log file's full path in the work folder.
@@ -214,6 +215,8 @@ class TfrmMain : public QMainWindow {
  private:
   void CreateControls();
   void CreateButtonPanel();
+  void FitButtonPanel();  // app/WindowFit.cpp
+  void FitColumns();
   void CreateHiddenControls();
   void CreateMenus();
   void SetAccessibility();

@@ -12,8 +12,10 @@ const QColor kFailedBackground(255, 214, 214);
 
 }  // namespace
 
-QString TfrmMain::TaskStateText(int row) const {
-  switch (TaskState(row)) {
+QString TfrmMain::TaskStateText(int row) const { return StateText(TaskState(row)); }
+
+QString TfrmMain::StateText(TTaskState state) {
+  switch (state) {
     case TTaskState::Waiting:
       return tr("等待");
     case TTaskState::Converting:

@@ -21,6 +21,7 @@ add_library(brelvane_window STATIC
   SourceScan.cpp SourceScan.h
   TaskBatch.cpp
   TaskList.cpp
+  WindowFit.cpp
   WindowMemory.cpp
   WorkFolder.cpp WorkFolder.h)
 target_link_libraries(brelvane_window PUBLIC brelvane_common brelvane_seam_api brelvane_vcl brelvane_options
