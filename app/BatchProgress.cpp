@@ -23,7 +23,7 @@ TRunFigures ComputeRunFigures(const std::vector<TTaskProgress>& tasks, qint64 el
     if (t.totalMs <= 0) continue;
     const qint64 position = std::clamp<qint64>(t.positionMs, 0, t.totalMs);
     weight += t.totalMs;
-    reached += t.ended ? t.totalMs : position;
+    reached += t.converted || t.failed ? t.totalMs : position;
     convertedMedia += t.converted ? t.totalMs : position;
   }
   if (weight > 0) f.percent = static_cast<int>(reached * 100 / weight);
@@ -42,13 +42,15 @@ QString DurationText(qint64 ms) {
       .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString RunFiguresText(const TRunFigures& f, bool running) {
+QString RunFiguresText(const TRunFigures& f, TRunPhase phase) {
   const QString gap = QStringLiteral("    ");
-  QString text = MainText::tr("已完成 %1/%2 个文件").arg(f.converted).arg(f.total);
+  QString text = phase == TRunPhase::Paused ? MainText::tr("已暂停") + gap : QString();
+  text += MainText::tr("已完成 %1/%2 个文件").arg(f.converted).arg(f.total);
   if (f.failed > 0) text += MainText::tr("，失败 %1 个").arg(f.failed);
   text += gap + MainText::tr("总进度 %1%").arg(f.percent);
   text += gap + MainText::tr("已用时间 %1").arg(DurationText(f.elapsedMs));
-  if (running && f.leftMs >= 0) text += gap + MainText::tr("剩余时间 约 %1").arg(DurationText(f.leftMs));
+  if (phase == TRunPhase::Running && f.leftMs >= 0)
+    text += gap + MainText::tr("剩余时间 约 %1").arg(DurationText(f.leftMs));
   if (f.speed > 0) text += gap + MainText::tr("速度 %1x").arg(f.speed, 0, 'f', 1);
   return text;
 }

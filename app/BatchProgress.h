@@ -10,11 +10,11 @@
 #include <vector>
 
 struct TTaskProgress {
-  qint64 totalMs = 0;     // the task's media length; 0 or less when unknown (it then weighs nothing)
-  qint64 positionMs = 0;  // how far it got
-  bool ended = false;     // done, failed or stopped: counts as complete for the percentage
-  bool converted = false;
-  bool failed = false;
+  qint64 totalMs = 0;      // the task's media length; 0 or less when unknown (it then weighs nothing)
+  qint64 positionMs = 0;   // how far it got
+  bool converted = false;  // counts whole for the percentage
+  bool failed = false;     // counts whole too: nothing more of it will be converted
+  // Any other task (waiting, converting, paused, stopped) counts as far as it got.
 };
 
 struct TRunFigures {
@@ -28,8 +28,11 @@ struct TRunFigures {
 };
 
 TRunFigures ComputeRunFigures(const std::vector<TTaskProgress>& tasks, qint64 elapsedMs);
-// "已完成 2/5 个文件    总进度 40%    已用时间 00:01:05    剩余时间 约 00:01:38    速度 3.2x"
-QString RunFiguresText(const TRunFigures& figures, bool running);
+enum class TRunPhase { Running, Paused, Ended };
+
+// "已完成 2/5 个文件    总进度 40%    已用时间 00:01:05    剩余时间 约 00:01:38    速度 3.2x"; a paused
+// run begins with "已暂停", and only a running one tells the time left.
+QString RunFiguresText(const TRunFigures& figures, TRunPhase phase);
 QString DurationText(qint64 ms);  // hh:mm:ss
 
 // Wall time of a run with its pauses left out.

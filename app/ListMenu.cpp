@@ -6,13 +6,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextBlock>
 #include <QUrl>
 #include <stdexcept>
 
 #include "BuildConfig.h"
 #include "app/MainFrm.h"
+#include "app/PathText.h"
 
 void TfrmMain::PopupMenu1Popup() {
   mnuAdd->setEnabled(btnAdd->isEnabled());
@@ -20,28 +21,28 @@ void TfrmMain::PopupMenu1Popup() {
   mnuClear->setEnabled(btnClear->isEnabled());
   const int selected = SelectedRow();
   mnuEdit->setEnabled(!FRunGoing && selected >= 0 && TaskState(selected) != TTaskState::Done);
-  mnuOpenFolder->setEnabled(lvFiles->rowCount() > 0);
+  mnuOpenFolder->setEnabled(FTaskList->Count() > 0);
   const int task = CurrentTask();
-  mnuPlay->setEnabled(task >= 0 && task < slOutputFiles.size() && slOutputFiles[task].Done);
+  mnuPlay->setEnabled(task >= 0 && FTaskList->At(task).Done);
 }
 
 int TfrmMain::CurrentTask() const {
   const int row = SelectedRow();
-  if (row >= 0 && row < slOutputFolders.size()) return row;
-  return static_cast<int>(slOutputFolders.size()) - 1;
+  if (row >= 0 && row < FTaskList->Count()) return row;
+  return FTaskList->Count() - 1;
 }
 
 void TfrmMain::mnuPlayClick() {
   const int task = CurrentTask();
-  if (task < 0 || task >= slOutputFiles.size() || !slOutputFiles[task].Done) return;
-  const QString fileName = slOutputFiles[task].FileName;
+  if (task < 0 || !FTaskList->At(task).Done) return;
+  const QString fileName = FTaskList->At(task).OutputFile;
   if (!QFileInfo(fileName).isFile()) return;
   FSeam.OpenWithDesktop(QUrl::fromLocalFile(fileName));
 }
 
 void TfrmMain::mnuOpenFolderClick() {
   const int task = CurrentTask();
-  const QString folder = task >= 0 ? slOutputFolders[task] : QString();
+  const QString folder = task >= 0 ? ExtractFilePath(FTaskList->At(task).OutputFile) : QString();
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
   FSeam.OpenWithDesktop(QUrl::fromLocalFile(folder));
 }

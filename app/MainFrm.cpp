@@ -10,7 +10,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -89,12 +89,12 @@ void TfrmMain::CreateControls() {
   Panel2->setPalette(banner);
   column->addWidget(Panel2);
 
-  lvFiles = new QTableWidget(0, 9, client);
+  FTaskList = new TTaskModel(this);
+  lvFiles = new QTableView(client);
   lvFiles->setObjectName(QStringLiteral("lvFiles"));
-  lvFiles->setHorizontalHeaderLabels({tr("源视频"), tr("总时间"), tr("大小"), tr("输出视频"), tr("转换进度"),
-                                      tr("帧速率"), tr("当前时间"), tr("输出大小"), tr("状态")});
+  lvFiles->setModel(FTaskList);
   const int widths[] = {100, 65, 55, 150, 80, 50, 70, 80, 60};
-  for (int c = 0; c < 9; ++c) lvFiles->setColumnWidth(c, widths[c]);
+  for (int c = 0; c < TTaskModel::kColumnCount; ++c) lvFiles->setColumnWidth(c, widths[c]);
   lvFiles->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   lvFiles->horizontalHeader()->setHighlightSections(false);
   // The user can drag every column's width; the last one takes what is left when the window grows.
@@ -141,7 +141,7 @@ void TfrmMain::CreateControls() {
   client->setMinimumSize(std::max(kClientWidth, Panel1->minimumWidth()), 240);
   resize(std::max(kClientWidth, Panel1->minimumWidth()), kClientHeight + menuBar()->sizeHint().height());
   layout()->activate();
-  FitColumns();
+  FitColumnsToView();
   move(198, 115);
   FCaption = windowTitle();
 }
@@ -261,8 +261,13 @@ void TfrmMain::BindHandlers() {
   Bind(N5, &QAction::triggered, &TfrmMain::N5Click);
   Bind(Panel1, &TButtonPanel::Click, &TfrmMain::Panel1Click);
   Bind(mnuEdit, &QAction::triggered, &TfrmMain::mnuEditClick);
-  connect(lvFiles, &QTableWidget::cellDoubleClicked, this,
-          [this](int row, int) { Application::Guard(lvFiles, [&] { lvFilesDblClick(row); }); });
+  connect(lvFiles, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& at) { Application::Guard(lvFiles, [&] { lvFilesDblClick(at.row()); }); });
+  // Number and state columns widen to show their texts whole; the user may narrow them again.
+  connect(FTaskList, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& from, const QModelIndex& to) { FitColumns(from.row(), to.row()); });
+  connect(FTaskList, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int from, int to) { FitColumns(from, to); });
   lvFiles->installEventFilter(this);  // the Delete key
   connect(lvFiles, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1->popup(lvFiles->viewport()->mapToGlobal(at)); });
@@ -281,8 +286,6 @@ void TfrmMain::BindHandlers() {
 }
 
 void TfrmMain::FormCreate() {
-  slOutputFolders.clear();
-  slOutputFiles.clear();
   SetUpOpenDialog();
   if (auto* app = qobject_cast<Application*>(QCoreApplication::instance()))
     app->SetOnException([this](QObject* sender, const std::exception& E) { AppException(sender, E); });
@@ -349,8 +352,6 @@ void TfrmMain::FormDestroy() {
   FPreview.reset();
   delete FFVCL;
   FFVCL = nullptr;
-  slOutputFolders.clear();
-  slOutputFiles.clear();
 }
 
 void TfrmMain::FormCloseQuery() {

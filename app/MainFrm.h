@@ -2,9 +2,9 @@
 // The main window: the task list, its buttons and menus, and the handlers of the conversion
 // component's events.
 //
-// A task lives at the same index in four places: row i of lvFiles, input i of FFVCL, entry i of
-// slOutputFolders and entry i of slOutputFiles; they are appended, deleted and cleared together
-// (only the end of a run clears FFVCL's inputs alone).
+// Each task is one record of the task model (app/TaskModel.h): lvFiles is its view, and
+// slOutputFolders and slOutputFiles read it. A task registered with FFVCL keeps its engine index
+// in the model; the engine's list holds the tasks of the next or current run in row order.
 //
 // Ownership: owns every control, FFVCL (and through it the probe) and frmOption once created. The
 // dialog seam is borrowed and must outlive the window.
@@ -20,11 +20,13 @@
 #include "app/BatchProgress.h"
 #include "app/PreviewWindow.h"
 #include "app/SourceScan.h"
+#include "app/TaskModel.h"
 #include "app/WorkFolder.h"
 #include "app/vcl/FFmpegVCL.h"
 #include "builder/DialogSnapshot.h"
 #include "engine/api/Options.h"
 #include "seam/DialogSeam.h"
+#include "tasks/AddTask.h"
 
 class QAction;
 class QCheckBox;
@@ -36,37 +38,16 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class TButtonPanel;
 class TRadioGroup;
 class TfrmOption;
-struct AddTaskResult;
-struct NewTask;
-struct TInputOptions;
-struct TOutputOptions;
 
 // One slOutputFiles entry: the output's full path and whether its conversion ended without failure.
 struct TOutputFileEntry {
   QString FileName;
   bool Done = false;
   QString SourceFile;
-};
-
-// Where a task stands; shown in the list's "状态" column.
-enum class TTaskState { Waiting, Converting, Paused, Done, Failed, Stopped };
-
-// What the window keeps of a task besides its row and list entries, so that it can be edited and
-// registered with the engine again for a later run.
-struct TTaskRecord {
-  TInputOptions Input;
-  TOutputOptions Output;
-  TSourceFacts Source;
-  bool HasSettings = false;  // Settings holds the dialog's settings the task was made with
-  DialogSnapshot Settings;
-  TTaskState State = TTaskState::Waiting;
-  QString Failure;  // the engine's message when State is Failed
-  qint64 PositionMs = 0;
-  qint64 TotalMs = 0;  // from the progress reports; 0 until the first one
 };
 
 // The rest of a batch that takes the first file's settings, added a slice per turn of the event
@@ -93,22 +74,16 @@ class TfrmMain : public QMainWindow {
   bool TerminateRequested() const { return FTerminateRequested; }
 
   // Columns of lvFiles.
-  enum Column {
-    colSource,
-    colDuration,
-    colSize,
-    colOutput,
-    colProgress,
-    colFrameRate,
-    colTime,
-    colOutputSize,
-    colState
-  };
+  static constexpr int colSource = TTaskModel::colSource, colDuration = TTaskModel::colDuration,
+                       colSize = TTaskModel::colSize, colOutput = TTaskModel::colOutput,
+                       colProgress = TTaskModel::colProgress, colFrameRate = TTaskModel::colFrameRate,
+                       colTime = TTaskModel::colTime, colOutputSize = TTaskModel::colOutputSize,
+                       colState = TTaskModel::colState;
 
   // Controls (named as the form names them).
   QLabel* Panel2 = nullptr;
-  QTableWidget* lvFiles = nullptr;
-  QLabel* pnlStatus = nullptr;  // the run's overall figures, under the list
+  QTableView* lvFiles = nullptr;  // the view of the task model
+  QLabel* pnlStatus = nullptr;    // the run's overall figures, under the list
   TButtonPanel* Panel1 = nullptr;
   QPushButton* btnAdd = nullptr;
   QGroupBox* GroupBox1 = nullptr;
@@ -155,8 +130,10 @@ class TfrmMain : public QMainWindow {
   // Settings and task state.
   QString AVLibFolder;
   int ConcurrentFiles = 1;
-  QStringList slOutputFolders;
-  QList<TOutputFileEntry> slOutputFiles;
+  // Per task in list order: its output's folder; its output's full path with the done mark.
+  QStringList slOutputFolders() const;
+  QList<TOutputFileEntry> slOutputFiles() const;
+  const TTaskModel& Tasks() const { return *FTaskList; }
 
   // Event handlers.
   void FormCreate();
@@ -167,10 +144,9 @@ class TfrmMain : public QMainWindow {
   void btnAddClick();
   void btnRemoveClick();
   void btnClearClick();
-  // Registers a task whose source the probe holds. False when the engine refused it.
+  // Registers a task whose source the probe holds, from records built elsewhere (no settings, so
+  // nothing to rebuild them from later). False when the engine refused it.
   bool AddTask(const TInputOptions& input, const TOutputOptions& output);
-  bool AddTask(const TInputOptions& input, const TOutputOptions& output, const TSourceFacts& source,
-               const DialogSnapshot* settings, QStringList* problems = nullptr);
   // Adds files, and the media files of folders, as "添加视频" does with what the open dialog returns:
   // for drops on the list and the command line. Does nothing while adding is not possible.
   void AddFiles(const QStringList& paths);
@@ -200,9 +176,7 @@ class TfrmMain : public QMainWindow {
 
   // The task Play and Open Folder act on: the selected row's, else the last; -1 for none.
   int CurrentTask() const;
-  TTaskState TaskState(int row) const { return FTasks.value(row).State; }
-  QString TaskStateText(int row) const;
-  static QString StateText(TTaskState state);
+  TTaskState TaskState(int row) const;
   // True from Start to the end-of-run report.
   bool RunGoing() const { return FRunGoing; }
   // The log file's full path in the work folder.
@@ -216,7 +190,7 @@ class TfrmMain : public QMainWindow {
   void CreateControls();
   void CreateButtonPanel();
   void FitButtonPanel();  // app/WindowFit.cpp
-  void FitColumns();
+  void FitColumnsToView();
   void CreateHiddenControls();
   void CreateMenus();
   void SetAccessibility();
@@ -231,8 +205,7 @@ class TfrmMain : public QMainWindow {
   void Log(const QString& line);
   void LogBlock(const QString& line);  // an empty line, the line, an empty line
   void ShowAddOutcome(const AddTaskResult& added);
-  void AppendTask(const TInputOptions& input, const TOutputOptions& output, const TSourceFacts& source,
-                  const DialogSnapshot* settings);
+  void AppendTask(NewTask task, const TSourceFacts& source, const DialogSnapshot* settings);
   void SetTaskButtons(bool enabled);
   int SelectedRow() const;
   QList<int> SelectedRows() const;  // ascending
@@ -247,17 +220,27 @@ class TfrmMain : public QMainWindow {
   // Sources are being read or added: the list is not to be changed or run meanwhile.
   bool Adding() const { return FScanning || FPendingAdds.has_value(); }
   QStringList MediaPatterns() const;
-  bool RegisterWithEngine(const TInputOptions& input, const TOutputOptions& output, QStringList* problems);
+  // Every way into the list ends here: registers the task, then appends its row.
+  bool AddNewTask(NewTask task, const TSourceFacts& source, const DialogSnapshot* settings,
+                  QStringList* problems);
+  // Registers row's task again (after an edit, or for a later run); false when refused.
+  bool RegisterRow(int row, QStringList* problems);
+  // Tells of a refused registration: a box of its own, or a line in problems for a batch's one box.
+  void ReportRefusal(const AddTaskResult& refused, QStringList* problems);
+  // The names the list has taken, all but row's own output name.
+  NamingContext Naming(int exceptRow = -1) const;
   void RemoveTask(int row);
   bool SyncEngineTasks();
   void RebuildOutput(int row);
   void SetTaskState(int row, TTaskState state, const QString& failure = QString());
-  TRunFigures RunFigures() const;
+  // Over the tasks of the run under way, or over the whole list between runs.
+  TRunFigures RunFigures(bool wholeList) const;
   void ShowRunFigures();
   void EndRunFigures();
   void NotifyRunEnd();
-  std::set<std::string> TakenOutputNames() const;
-  void SetCell(int row, int column, const QString& text);
+  void FitColumns(int firstRow, int lastRow);
+  void ShowListFigures();
+  void ClearReports(int row);
   void OpenPage(const QString& path);
 
   IDialogSeam& FSeam;
@@ -265,9 +248,7 @@ class TfrmMain : public QMainWindow {
   QString FWorkFolder;
   bool FTerminateRequested = false;
   int FLogLineCount = 0;
-  // Tasks by row, and the rows of the tasks registered with the engine by engine index.
-  QList<TTaskRecord> FTasks;
-  QList<int> FRunRows;
+  TTaskModel* FTaskList = nullptr;
   bool FRunGoing = false;
   bool FPaused = false;
   bool FScanning = false;        // a batch of sources is being probed
@@ -275,6 +256,7 @@ class TfrmMain : public QMainWindow {
   std::optional<TPendingAdds> FPendingAdds;
   TRunClock FRunClock;
   TRunFigures FLastRun;
-  QString FCaption;  // the window title outside a run
+  bool FHadRun = false;  // the status line then shows the list's figures between runs
+  QString FCaption;      // the window title outside a run
   QSettings* FSettings = nullptr;
 };

@@ -2,7 +2,6 @@
 // end of each task and of the run.
 
 #include <QPushButton>
-#include <QTableWidget>
 #include <algorithm>
 
 #include "app/AppException.h"
@@ -11,19 +10,19 @@
 
 void TfrmMain::FFVCLProgress(int index, qint64 positionMs, qint64 totalMs, int frameRate,
                              qint64 outputBytes) {
-  const int row = FRunRows.value(index, -1);
-  if (row < 0 || row >= lvFiles->rowCount()) return;  // names no task
-  // 64-bit product: positions of many hours still give the right percentage; not clamped.
-  SetCell(
-      row, colProgress,
-      totalMs <= 0 ? QStringLiteral("N/A") : QString::number(positionMs * 100 / totalMs) + QLatin1Char('%'));
-  if (frameRate > 0) SetCell(row, colFrameRate, QString::number(frameRate));
-  SetCell(row, colTime, QString::number(positionMs / 1000));
-  SetCell(row, colOutputSize, QString::number(outputBytes));
-  FTasks[row].PositionMs = positionMs;
-  FTasks[row].TotalMs = totalMs;
-  if (FTasks[row].State == TTaskState::Waiting)
-    SetTaskState(row, FPaused ? TTaskState::Paused : TTaskState::Converting);
+  const int row = FTaskList->RowOfEngineIndex(index);
+  if (row < 0) return;  // names no task
+  FTaskList->Update(row, [&](TTask& t) {
+    // 64-bit product: positions of many hours still give the right percentage; not clamped.
+    t.Progress =
+        totalMs <= 0 ? QStringLiteral("N/A") : QString::number(positionMs * 100 / totalMs) + QLatin1Char('%');
+    if (frameRate > 0) t.FrameRate = QString::number(frameRate);
+    t.Time = QString::number(positionMs / 1000);
+    t.OutputSize = QString::number(outputBytes);
+    t.PositionMs = positionMs;
+    t.TotalMs = totalMs;
+    if (t.State == TTaskState::Waiting) t.State = FPaused ? TTaskState::Paused : TTaskState::Converting;
+  });
   ShowRunFigures();
 }
 
@@ -34,47 +33,44 @@ void TfrmMain::FFVCLLog(int index, int level, const QString& message) {
 
 void TfrmMain::FFVCLTerminate(int index, bool finished, bool failed, const QString& message,
                               const QString& outputFile) {
-  const int row = index >= 0 ? FRunRows.value(index, -1) : -1;
-  const bool isTask = row >= 0 && row < slOutputFiles.size();
+  const int row = FTaskList->RowOfEngineIndex(index);
+  const QString source =
+      row >= 0 ? QString::fromStdString(FTaskList->At(row).Task.input.FileName) : QString();
   if (index < 0) {
     // The list can be changed and the tasks that did not convert can run again.
-    for (int r : FRunRows)
-      if (FTasks[r].State == TTaskState::Converting || FTasks[r].State == TTaskState::Paused)
+    for (int r : FTaskList->EngineRows())
+      if (TaskState(r) == TTaskState::Converting || TaskState(r) == TTaskState::Paused)
         SetTaskState(r, TTaskState::Stopped);
     EndRunFigures();
     FRunGoing = false;
     FPaused = false;
     btnAdd->setEnabled(true);
-    SetTaskButtons(lvFiles->rowCount() > 0);
-    btnStart->setEnabled(std::any_of(FTasks.cbegin(), FTasks.cend(),
-                                     [](const TTaskRecord& t) { return t.State != TTaskState::Done; }));
+    SetTaskButtons(FTaskList->Count() > 0);
+    btnStart->setEnabled(std::any_of(FTaskList->Tasks().cbegin(), FTaskList->Tasks().cend(),
+                                     [](const TTask& t) { return t.State != TTaskState::Done; }));
     btnStop->setEnabled(false);
     btnPause->setEnabled(false);
     btnResume->setEnabled(false);
     FFVCL->ClearInputFiles();
-    FRunRows.clear();
+    FTaskList->EngineCleared();
+    ShowListFigures();
     NotifyRunEnd();
-  } else if (row >= 0 && row < lvFiles->rowCount()) {
-    if (finished) SetCell(row, colProgress, QStringLiteral("100%"));
-    // A stopped task's part, or a name the output moved on to: the row and "播放输出文件" follow it.
-    if (isTask && !outputFile.isEmpty() && outputFile != slOutputFiles[row].FileName) {
-      slOutputFiles[row].FileName = outputFile;
-      SetCell(row, colOutput, ExtractFileName(outputFile));
-    }
-    // A stop before anything was written leaves nothing to play.
-    if (isTask && !failed && (finished || !outputFile.isEmpty())) slOutputFiles[row].Done = true;
-    SetTaskState(row,
-                 failed     ? TTaskState::Failed
-                 : finished ? TTaskState::Done
-                            : TTaskState::Stopped,
-                 failed ? message : QString());
+  } else if (row >= 0) {
+    FTaskList->Update(row, [&](TTask& t) {
+      if (finished) t.Progress = QStringLiteral("100%");
+      // A stopped task's part, or a name the output moved on to: the row and "播放输出文件" follow it.
+      if (!outputFile.isEmpty()) t.OutputFile = outputFile;
+      // A stop before anything was written leaves nothing to play.
+      if (!failed && (finished || !outputFile.isEmpty())) t.Done = true;
+      t.State = failed ? TTaskState::Failed : finished ? TTaskState::Done : TTaskState::Stopped;
+      t.Failure = failed ? message : QString();
+    });
     ShowRunFigures();
   }
   if (failed) {
     // Several tasks may fail at once: each box says which file it is about.
-    const QString text = isTask ? tr("转换失败:") + QLatin1Char(' ') + slOutputFiles[row].SourceFile +
-                                      QLatin1Char('\r') + message
-                                : message;
+    const QString text =
+        row >= 0 ? tr("转换失败:") + QLatin1Char(' ') + source + QLatin1Char('\r') + message : message;
     FSeam.ShowMessage(this, text, ApplicationTitle(), MsgIcon::Warning, MsgButtons::Ok);
   }
 }

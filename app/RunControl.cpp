@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "app/AppException.h"
 #include "app/MainFrm.h"
@@ -23,19 +23,17 @@ void TfrmMain::btnStartClick() {
   btnResume->setEnabled(false);
 
   // A later run converts only the tasks that have not converted yet.
-  ConcurrentFiles = ::ConcurrentFiles(tongshi->text().toStdString(), static_cast<int>(FRunRows.size()));
+  ConcurrentFiles = ::ConcurrentFiles(tongshi->text().toStdString(), FTaskList->EngineCount());
   if (ConcurrentFiles > 1) {
     chkPreview->setChecked(false);
     FFVCL->SetPreview(false);
   }
-  for (int row : FRunRows) {
-    if (FTasks[row].State != TTaskState::Waiting)
-      for (int column = colProgress; column <= colOutputSize; ++column) SetCell(row, column, QString());
-    FTasks[row].PositionMs = 0;
-    FTasks[row].TotalMs = 0;
+  for (int row : FTaskList->EngineRows()) {
+    ClearReports(row);
     SetTaskState(row, TTaskState::Waiting);
   }
   FRunGoing = true;
+  FHadRun = true;
   FPaused = false;
   FRunClock.Start();
   ShowRunFigures();
@@ -46,22 +44,19 @@ bool TfrmMain::SyncEngineTasks() {
   // The engine holds the tasks to convert in row order: after adding, they all are; after a run,
   // an edit or a removal the list is made again from the tasks not yet converted.
   QList<int> wanted;
-  for (int row = 0; row < FTasks.size(); ++row)
-    if (FTasks[row].State != TTaskState::Done) wanted << row;
-  if (wanted == FRunRows) return !wanted.isEmpty();
+  for (int row = 0; row < FTaskList->Count(); ++row)
+    if (TaskState(row) != TTaskState::Done) wanted << row;
+  if (wanted == FTaskList->EngineRows()) return !wanted.isEmpty();
   FFVCL->ClearInputFiles();
-  FRunRows.clear();
+  FTaskList->EngineCleared();
   QStringList refused;
   for (int row : wanted) {
     RebuildOutput(row);  // the name is checked again: a file may have appeared under it
-    if (RegisterWithEngine(FTasks[row].Input, FTasks[row].Output, &refused))
-      FRunRows << row;
-    else
-      SetTaskState(row, TTaskState::Failed, refused.constLast());
+    if (!RegisterRow(row, &refused)) SetTaskState(row, TTaskState::Failed, refused.constLast());
   }
   if (!refused.isEmpty())
     ShowMessage(tr("以下文件无法加入转换列表:") + QLatin1Char('\r') + refused.join(QLatin1Char('\n')));
-  return !FRunRows.isEmpty();
+  return FTaskList->EngineCount() > 0;
 }
 
 void TfrmMain::btnPauseClick() {
@@ -70,8 +65,9 @@ void TfrmMain::btnPauseClick() {
   FFVCL->PauseConverting();
   FPaused = true;
   FRunClock.Pause();
-  for (int row : FRunRows)
-    if (FTasks[row].State == TTaskState::Converting) SetTaskState(row, TTaskState::Paused);
+  for (int row : FTaskList->EngineRows())
+    if (TaskState(row) == TTaskState::Converting) SetTaskState(row, TTaskState::Paused);
+  ShowRunFigures();
 }
 
 void TfrmMain::btnResumeClick() {
@@ -80,8 +76,9 @@ void TfrmMain::btnResumeClick() {
   FFVCL->ResumeConverting();
   FPaused = false;
   FRunClock.Resume();
-  for (int row : FRunRows)
-    if (FTasks[row].State == TTaskState::Paused) SetTaskState(row, TTaskState::Converting);
+  for (int row : FTaskList->EngineRows())
+    if (TaskState(row) == TTaskState::Paused) SetTaskState(row, TTaskState::Converting);
+  ShowRunFigures();
 }
 
 void TfrmMain::btnStopClick() {

@@ -2,64 +2,40 @@
 // window title, a desktop notification when the run ends unseen).
 
 #include <QLabel>
-#include <QTableWidget>
 
 #include "app/MainFrm.h"
 
-namespace {
-
-const QColor kFailedBackground(255, 214, 214);
-
-}  // namespace
-
-QString TfrmMain::TaskStateText(int row) const { return StateText(TaskState(row)); }
-
-QString TfrmMain::StateText(TTaskState state) {
-  switch (state) {
-    case TTaskState::Waiting:
-      return tr("等待");
-    case TTaskState::Converting:
-      return tr("转换中");
-    case TTaskState::Paused:
-      return tr("已暂停");
-    case TTaskState::Done:
-      return tr("完成");
-    case TTaskState::Failed:
-      return tr("失败");
-    case TTaskState::Stopped:
-      return tr("已停止");
-  }
-  return QString();
-}
-
 void TfrmMain::SetTaskState(int row, TTaskState state, const QString& failure) {
-  if (row < 0 || row >= FTasks.size()) return;
-  FTasks[row].State = state;
-  FTasks[row].Failure = state == TTaskState::Failed ? failure : QString();
-  SetCell(row, colState, TaskStateText(row));
-  // A failed row stands out, and tells why when the pointer rests on it.
-  const bool failed = state == TTaskState::Failed;
-  for (int column = 0; column < lvFiles->columnCount(); ++column) {
-    QTableWidgetItem* item = lvFiles->item(row, column);
-    if (!item) continue;
-    item->setToolTip(failed ? failure : QString());
-    item->setBackground(failed ? QBrush(kFailedBackground) : QBrush());
-  }
+  if (row < 0 || row >= FTaskList->Count()) return;
+  FTaskList->Update(row, [&](TTask& t) {
+    t.State = state;
+    t.Failure = state == TTaskState::Failed ? failure : QString();
+  });
 }
 
-TRunFigures TfrmMain::RunFigures() const {
+void TfrmMain::ClearReports(int row) {
+  FTaskList->Update(row, [](TTask& t) {
+    t.Progress.clear();
+    t.FrameRate.clear();
+    t.Time.clear();
+    t.OutputSize.clear();
+    t.PositionMs = 0;
+    t.TotalMs = 0;
+  });
+}
+
+TRunFigures TfrmMain::RunFigures(bool wholeList) const {
   std::vector<TTaskProgress> tasks;
-  for (int row : FRunRows) {
-    const TTaskRecord& t = FTasks[row];
+  for (const TTask& t : FTaskList->Tasks()) {
+    if (!wholeList && t.Task.index < 0) continue;
     TTaskProgress p;
     // Until its first report a task weighs its clip, or its whole source.
-    p.totalMs = t.TotalMs > 0           ? t.TotalMs
-                : t.Output.Duration > 0 ? t.Output.Duration
-                                        : t.Source.durationUs / 1000;
+    p.totalMs = t.TotalMs > 0                ? t.TotalMs
+                : t.Task.output.Duration > 0 ? t.Task.output.Duration
+                                             : t.Source.durationUs / 1000;
     p.positionMs = t.PositionMs;
     p.converted = t.State == TTaskState::Done;
     p.failed = t.State == TTaskState::Failed;
-    p.ended = p.converted || p.failed || t.State == TTaskState::Stopped;
     tasks.push_back(p);
   }
   return ComputeRunFigures(tasks, FRunClock.ElapsedMs());
@@ -67,16 +43,21 @@ TRunFigures TfrmMain::RunFigures() const {
 
 void TfrmMain::ShowRunFigures() {
   if (!FRunGoing) return;
-  const TRunFigures figures = RunFigures();
-  pnlStatus->setText(RunFiguresText(figures, true));
+  const TRunFigures figures = RunFigures(false);
+  pnlStatus->setText(RunFiguresText(figures, FPaused ? TRunPhase::Paused : TRunPhase::Running));
   setWindowTitle(QStringLiteral("%1% - ").arg(figures.percent) + FCaption);
 }
 
 void TfrmMain::EndRunFigures() {
   FRunClock.Pause();
-  FLastRun = RunFigures();
-  pnlStatus->setText(RunFiguresText(FLastRun, false));
+  FLastRun = RunFigures(false);
   setWindowTitle(FCaption);
+}
+
+void TfrmMain::ShowListFigures() {
+  // Between runs the line counts the whole list, so a row added or removed after a run shows.
+  if (FRunGoing || !FHadRun) return;
+  pnlStatus->setText(RunFiguresText(RunFigures(true), TRunPhase::Ended));
 }
 
 void TfrmMain::NotifyRunEnd() {

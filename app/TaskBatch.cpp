@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include "app/AppException.h"
@@ -128,7 +128,7 @@ void TfrmMain::AddPendingSlice() {
   const TPendingAdds done = std::move(pending);
   FPendingAdds.reset();
   btnAdd->setEnabled(true);
-  SetTaskButtons(lvFiles->rowCount() > 0);
+  SetTaskButtons(FTaskList->Count() > 0);
   EndAdding(done.Unreadable, done.Refused);
 }
 
@@ -141,59 +141,62 @@ void TfrmMain::EndAdding(const QStringList& unreadable, const QStringList& refus
 
 void TfrmMain::mnuEditClick() {
   const int row = SelectedRow();
-  if (FRunGoing || Adding() || row < 0 || row >= FTasks.size() || FTasks[row].State == TTaskState::Done)
+  if (FRunGoing || Adding() || row < 0 || row >= FTaskList->Count() || TaskState(row) == TTaskState::Done)
     return;
   if (!PrepareEngine()) return;
-  TTaskRecord& task = FTasks[row];
+  const TTask& task = FTaskList->At(row);
   TAVProbe& probe = FFVCL->Probe();
-  if (!probe.LoadFile(task.Input.FileName, std::string())) {
+  if (!probe.LoadFile(task.Task.input.FileName, std::string())) {
     const QString error = QString::fromStdString(probe.LastError());
     LogBlock(QStringLiteral("***File load error: ") + error);
-    ShowMessage(QStringLiteral("文件装入失败:") + QLatin1Char('\r') + error);
+    ShowMessage(tr("文件装入失败:") + QLatin1Char('\r') + error);
     return;
   }
   ProbeCloser closer(probe);
   EnsureOptionForm();
-  if (task.HasSettings) frmOption->ApplySettings(task.Settings);
+  if (task.Settings) frmOption->ApplySettings(*task.Settings);
   frmOption->SetRestCount(0);
   frmOption->LoadProbe(&probe);
-  if (task.HasSettings) frmOption->RestoreClip(task.Settings);
+  if (task.Settings) frmOption->RestoreClip(*task.Settings);
   if (frmOption->exec() != 1) return;
 
-  task.Settings = frmOption->Snapshot();
-  task.HasSettings = true;
-  task.Source = SourceFactsOf(probe);
+  const DialogSnapshot settings = frmOption->Snapshot();
+  const TSourceFacts source = SourceFactsOf(probe);
+  FTaskList->Update(row, [&](TTask& t) {
+    t.Settings = settings;
+    t.Source = source;
+  });
   // The engine forgets the old records; the new ones are registered at the end of its list, and
   // Start puts the list back in row order.
-  if (const auto at = FRunRows.indexOf(row); at >= 0) {
-    FFVCL->RemoveInputFile(static_cast<int>(at));
-    FRunRows.removeAt(at);
+  if (const int index = task.Task.index; index >= 0) {
+    FFVCL->RemoveInputFile(index);
+    FTaskList->EngineRemoved(index);
   }
   RebuildOutput(row);
-  if (RegisterWithEngine(task.Input, task.Output, nullptr)) FRunRows.append(row);
-  for (int column = colProgress; column <= colOutputSize; ++column) SetCell(row, column, QString());
+  RegisterRow(row, nullptr);
+  ClearReports(row);
   SetTaskState(row, TTaskState::Waiting);
   LogBlock(QStringLiteral("***Task settings have been changed."));
 }
 
 void TfrmMain::RebuildOutput(int row) {
-  TTaskRecord& task = FTasks[row];
-  if (!task.HasSettings) return;
-  std::set<std::string> taken = TakenOutputNames();
-  taken.erase(task.Output.FileName);  // its own name is free for it
-  const ProbeView view{task.Input.FileName, task.Source.formatName, task.Source.durationUs};
-  task.Output = BuildOutputOptions(task.Settings, view, NamingContext{RegularFileExists, taken});
-  task.Input = BuildInputOptions(task.Settings, view);
-  const QString outputName = QString::fromStdString(task.Output.FileName);
-  slOutputFiles[row] = TOutputFileEntry{outputName, false, slOutputFiles[row].SourceFile};
-  slOutputFolders[row] = ExtractFilePath(outputName);
-  SetCell(row, colOutput, ExtractFileName(outputName));
+  const TTask& task = FTaskList->At(row);
+  if (!task.Settings) return;
+  const ProbeView view{task.Task.input.FileName, task.Source.formatName, task.Source.durationUs};
+  // Its own name is free for it.
+  NewTask rebuilt = BuildTask(*task.Settings, view, task.Source.fileSize, Naming(row));
+  rebuilt.index = task.Task.index;
+  FTaskList->Update(row, [&](TTask& t) {
+    t.Task = std::move(rebuilt);
+    t.OutputFile = QString::fromStdString(t.Task.output.FileName);
+    t.Done = false;
+  });
 }
 
 void TfrmMain::lvFilesDblClick(int row) {
-  if (row < 0 || row >= FTasks.size()) return;
+  if (row < 0 || row >= FTaskList->Count()) return;
   lvFiles->selectRow(row);
-  if (FTasks[row].State == TTaskState::Done)
+  if (TaskState(row) == TTaskState::Done)
     mnuPlayClick();
   else
     mnuEditClick();

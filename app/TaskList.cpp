@@ -1,9 +1,12 @@
 // Adding, removing and clearing tasks.
 
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <algorithm>
 
 #include "app/AppException.h"
@@ -59,20 +62,20 @@ void TfrmMain::AddOneFile(const QString& fileName) {
     formatName = source.formatName;
     return settings;
   };
-  const AddTaskResult added = ::AddTask(FFVCL->Engine(), fileName.toStdString(), askTheDialog,
-                                        NamingContext{RegularFileExists, TakenOutputNames()});
-  if (added.outcome != AddOutcome::Added || !settings) {
-    ShowAddOutcome(added);
+  // Built only: the list registers it as every other way of adding does.
+  const AddTaskResult built =
+      ::AddTask(FFVCL->Engine(), fileName.toStdString(), askTheDialog, Naming(), Registration::RecordsOnly);
+  if (built.outcome != AddOutcome::Built || !settings) {
+    ShowAddOutcome(built);
     return;
   }
   TSourceFacts source;
   source.fileName = fileName;
   source.readable = true;
   source.formatName = formatName;
-  source.durationUs = added.task.durationUs;
-  source.fileSize = added.task.sourceBytes;
-  FRunRows.append(lvFiles->rowCount());
-  AppendTask(added.task.input, added.task.output, source, &*settings);
+  source.durationUs = built.task.durationUs;
+  source.fileSize = built.task.sourceBytes;
+  AddNewTask(built.task, source, &*settings, nullptr);
 }
 
 void TfrmMain::ShowAddOutcome(const AddTaskResult& added) {
@@ -100,71 +103,65 @@ void TfrmMain::ShowAddOutcome(const AddTaskResult& added) {
 bool TfrmMain::AddBuiltTask(const DialogSnapshot& settings, const TSourceFacts& source,
                             QStringList* problems) {
   const ProbeView view{source.fileName.toStdString(), source.formatName, source.durationUs};
-  const TOutputOptions output =
-      BuildOutputOptions(settings, view, NamingContext{RegularFileExists, TakenOutputNames()});
-  const TInputOptions input = BuildInputOptions(settings, view);
-  return AddTask(input, output, source, &settings, problems);
+  return AddNewTask(BuildTask(settings, view, source.fileSize, Naming()), source, &settings, problems);
 }
 
 bool TfrmMain::AddTask(const TInputOptions& input, const TOutputOptions& output) {
-  return AddTask(input, output, SourceFactsOf(FFVCL->Probe()), nullptr);
+  NewTask task;
+  task.input = input;
+  task.output = output;
+  const TSourceFacts source = SourceFactsOf(FFVCL->Probe());
+  task.durationUs = source.durationUs;
+  task.sourceBytes = source.fileSize;
+  return AddNewTask(task, source, nullptr, nullptr);
 }
 
-bool TfrmMain::RegisterWithEngine(const TInputOptions& input, const TOutputOptions& output,
-                                  QStringList* problems) {
+bool TfrmMain::AddNewTask(NewTask task, const TSourceFacts& source, const DialogSnapshot* settings,
+                          QStringList* problems) {
   AddTaskResult added;
-  added.task.input = input;
-  added.task.output = output;
-  added.outcome = RegisterTask(FFVCL->Engine(), added.task, added.error);
-  if (added.outcome == AddOutcome::Added) return true;
-  if (!problems) {
-    ShowAddOutcome(added);
+  added.outcome = RegisterTask(FFVCL->Engine(), task, added.error);
+  if (added.outcome != AddOutcome::Added) {
+    added.task = std::move(task);
+    ReportRefusal(added, problems);
     return false;
   }
-  // In a batch the refusals are listed together at the end instead of one box each.
-  const QString error = fromStd(added.error);
-  LogBlock((added.outcome == AddOutcome::InputRefused ? QStringLiteral("***File open error: ")
-                                                      : QStringLiteral("***Cannot do convert, error: ")) +
-           error);
-  *problems << ExtractFileName(fromStd(input.FileName)) + QStringLiteral(": ") + error;
-  return false;
-}
-
-bool TfrmMain::AddTask(const TInputOptions& input, const TOutputOptions& output, const TSourceFacts& source,
-                       const DialogSnapshot* settings, QStringList* problems) {
-  if (!RegisterWithEngine(input, output, problems)) return false;
-  FRunRows.append(lvFiles->rowCount());
-  AppendTask(input, output, source, settings);
+  AppendTask(std::move(task), source, settings);
   return true;
 }
 
-void TfrmMain::AppendTask(const TInputOptions& input, const TOutputOptions& output,
-                          const TSourceFacts& source, const DialogSnapshot* settings) {
-  const QString inputName = fromStd(input.FileName);
-  const QString outputName = fromStd(output.FileName);
-  const int row = lvFiles->rowCount();
-  lvFiles->insertRow(row);
-  SetCell(row, colSource, ExtractFileName(inputName));
-  SetCell(row, colDuration,
-          source.durationUs > 0 ? QString::number(source.durationUs / 1000000) : QStringLiteral("N/A"));
-  SetCell(row, colSize, QString::number(source.fileSize));
-  SetCell(row, colOutput, ExtractFileName(outputName));
-  for (int column = colProgress; column <= colOutputSize; ++column) SetCell(row, column, QString());
+bool TfrmMain::RegisterRow(int row, QStringList* problems) {
+  AddTaskResult added;
+  added.task = FTaskList->At(row).Task;
+  added.outcome = RegisterTask(FFVCL->Engine(), added.task, added.error);
+  FTaskList->Update(row, [&](TTask& t) { t.Task.index = added.task.index; });
+  if (added.outcome == AddOutcome::Added) return true;
+  ReportRefusal(added, problems);
+  return false;
+}
 
-  slOutputFolders.append(ExtractFilePath(outputName));
-  slOutputFiles.append(TOutputFileEntry{outputName, false, inputName});
-  TTaskRecord task;
-  task.Input = input;
-  task.Output = output;
-  task.Source = source;
-  if (settings) {
-    task.HasSettings = true;
-    task.Settings = *settings;
+void TfrmMain::ReportRefusal(const AddTaskResult& refused, QStringList* problems) {
+  if (!problems) {
+    ShowAddOutcome(refused);
+    return;
   }
-  FTasks.append(task);
-  SetTaskState(row, TTaskState::Waiting);
+  // In a batch the refusals are listed together at the end instead of one box each.
+  const QString error = fromStd(refused.error);
+  LogBlock((refused.outcome == AddOutcome::InputRefused ? QStringLiteral("***File open error: ")
+                                                        : QStringLiteral("***Cannot do convert, error: ")) +
+           error);
+  *problems << ExtractFileName(fromStd(refused.task.input.FileName)) + QStringLiteral(": ") + error;
+}
+
+void TfrmMain::AppendTask(NewTask task, const TSourceFacts& source, const DialogSnapshot* settings) {
+  TTask record;
+  record.OutputFile = fromStd(task.output.FileName);
+  record.Task = std::move(task);
+  record.Source = source;
+  if (settings) record.Settings = *settings;
+  FTaskList->Append(std::move(record));
   LogBlock(QStringLiteral("***File has been added to convert list."));
   SetTaskButtons(true);
+  ShowListFigures();
 }
 
 void TfrmMain::btnRemoveClick() {
@@ -172,23 +169,19 @@ void TfrmMain::btnRemoveClick() {
   const QList<int> rows = SelectedRows();
   if (rows.isEmpty()) return;
   for (auto row = rows.crbegin(); row != rows.crend(); ++row) RemoveTask(*row);
-  SetTaskButtons(lvFiles->rowCount() > 0);
-  btnStart->setEnabled(std::any_of(FTasks.cbegin(), FTasks.cend(),
-                                   [](const TTaskRecord& t) { return t.State != TTaskState::Done; }));
+  SetTaskButtons(FTaskList->Count() > 0);
+  btnStart->setEnabled(std::any_of(FTaskList->Tasks().cbegin(), FTaskList->Tasks().cend(),
+                                   [](const TTask& t) { return t.State != TTaskState::Done; }));
+  ShowListFigures();
 }
 
 void TfrmMain::RemoveTask(int row) {
-  // Its engine input goes, and every later row moves one up, in the engine's list too.
-  if (const auto at = FRunRows.indexOf(row); at >= 0) {
-    FFVCL->RemoveInputFile(static_cast<int>(at));
-    FRunRows.removeAt(at);
+  // Its engine input goes, and every later input moves one up, in the engine's list as in the model.
+  if (const int index = FTaskList->At(row).Task.index; index >= 0) {
+    FFVCL->RemoveInputFile(index);
+    FTaskList->EngineRemoved(index);
   }
-  for (int& r : FRunRows)
-    if (r > row) --r;
-  if (row < slOutputFolders.size()) slOutputFolders.removeAt(row);
-  if (row < slOutputFiles.size()) slOutputFiles.removeAt(row);
-  if (row < FTasks.size()) FTasks.removeAt(row);
-  lvFiles->removeRow(row);
+  FTaskList->Remove(row);
 }
 
 void TfrmMain::btnClearClick() {
@@ -197,14 +190,11 @@ void TfrmMain::btnClearClick() {
                         MsgButtons::YesNo) != MsgAnswer::Yes)
     return;
   FFVCL->ClearInputFiles();
-  slOutputFolders.clear();
-  slOutputFiles.clear();
-  FTasks.clear();
-  FRunRows.clear();
-  lvFiles->setRowCount(0);
+  FTaskList->Clear();
   btnAdd->setEnabled(true);
   SetTaskButtons(false);
   ConcurrentFiles = 1;
+  FHadRun = false;
   pnlStatus->clear();
 }
 
@@ -227,24 +217,40 @@ QList<int> TfrmMain::SelectedRows() const {
   return rows;
 }
 
-std::set<std::string> TfrmMain::TakenOutputNames() const {
-  std::set<std::string> names;
-  for (const TOutputFileEntry& entry : slOutputFiles) {
-    names.insert(entry.FileName.toStdString());
-    names.insert(entry.SourceFile.toStdString());
+NamingContext TfrmMain::Naming(int exceptRow) const {
+  NamingContext naming{RegularFileExists, {}};
+  for (int row = 0; row < FTaskList->Count(); ++row) {
+    const TTask& t = FTaskList->At(row);
+    if (row != exceptRow) naming.takenNames.insert(t.OutputFile.toStdString());
+    naming.takenNames.insert(t.Task.input.FileName);
   }
-  return names;
+  return naming;
 }
 
-void TfrmMain::SetCell(int row, int column, const QString& text) {
-  // Number and state columns widen to show their texts whole; the user may narrow them again.
-  if (column != colSource && column != colOutput) {
-    const int needed = lvFiles->fontMetrics().horizontalAdvance(text) + 12;
+QStringList TfrmMain::slOutputFolders() const {
+  QStringList folders;
+  for (const TTask& t : FTaskList->Tasks()) folders << ExtractFilePath(t.OutputFile);
+  return folders;
+}
+
+QList<TOutputFileEntry> TfrmMain::slOutputFiles() const {
+  QList<TOutputFileEntry> files;
+  for (const TTask& t : FTaskList->Tasks())
+    files << TOutputFileEntry{t.OutputFile, t.Done, QString::fromStdString(t.Task.input.FileName)};
+  return files;
+}
+
+TTaskState TfrmMain::TaskState(int row) const {
+  return row >= 0 && row < FTaskList->Count() ? FTaskList->At(row).State : TTaskState::Waiting;
+}
+
+void TfrmMain::FitColumns(int firstRow, int lastRow) {
+  const QFontMetrics metrics = lvFiles->fontMetrics();
+  for (int column = 0; column < TTaskModel::kColumnCount; ++column) {
+    if (column == colSource || column == colOutput) continue;
+    int needed = 0;
+    for (int row = std::max(firstRow, 0); row <= lastRow && row < FTaskList->Count(); ++row)
+      needed = std::max(needed, metrics.horizontalAdvance(FTaskList->Text(row, column)) + 12);
     if (lvFiles->columnWidth(column) < needed) lvFiles->setColumnWidth(column, needed);
   }
-  if (QTableWidgetItem* item = lvFiles->item(row, column)) {
-    item->setText(text);
-    return;
-  }
-  lvFiles->setItem(row, column, new QTableWidgetItem(text));
 }

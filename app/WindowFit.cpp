@@ -10,11 +10,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QTableWidget>
+#include <QTableView>
 #include <algorithm>
 
 #include "app/ButtonPanel.h"
 #include "app/MainFrm.h"
+#include "app/TaskModel.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void TfrmMain::FitButtonPanel() {
   Panel1->setMinimumWidth(width);
 }
 
-void TfrmMain::FitColumns() {
+void TfrmMain::FitColumnsToView() {
   // Before the window shows, the client's layout has not placed the list yet.
   const auto placeList = [this] {
     layout()->activate();
@@ -68,7 +69,7 @@ void TfrmMain::FitColumns() {
   QString longestState;
   for (TTaskState state : {TTaskState::Waiting, TTaskState::Converting, TTaskState::Paused, TTaskState::Done,
                            TTaskState::Failed, TTaskState::Stopped}) {
-    const QString text = StateText(state);
+    const QString text = TTaskModel::StateText(state);
     if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(longestState)) longestState = text;
   }
   // The widest each number column holds: seconds of a day, sizes of files up to 9.9 GB.

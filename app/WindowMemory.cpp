@@ -6,7 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSettings>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "app/MainFrm.h"
 #include "options/OptionFrm.h"

@@ -21,6 +21,7 @@ add_library(brelvane_window STATIC
   SourceScan.cpp SourceScan.h
   TaskBatch.cpp
   TaskList.cpp
+  TaskModel.cpp TaskModel.h
   WindowFit.cpp
   WindowMemory.cpp
   WorkFolder.cpp WorkFolder.h)

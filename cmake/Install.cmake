@@ -1,4 +1,5 @@
-# `cmake --install` and `cpack -G DEB`: the programs, the engine library and f.txt in one folder
+# `cmake --install` and `cpack -G DEB`: the programs, the engine library (with its conversion
+# process, brelvane-worker) and f.txt in one folder
 # (lib/brelvane, laid out as build/bin is, since the programs find the rest beside their own
 # resolved path), the two programs linked into bin, and the desktop entry, icon and AppStream data.
 
@@ -6,7 +7,9 @@ set(BRELVANE_APP_ID com.brelvane.Brelvane)
 set(BRELVANE_INSTALL_DIR lib/brelvane)
 
 install(TARGETS brelvane brelvane-convert RUNTIME DESTINATION ${BRELVANE_INSTALL_DIR})
+# The library runs each conversion in the worker executable beside it.
 install(TARGETS brelvane_engine LIBRARY DESTINATION ${BRELVANE_INSTALL_DIR}/${BRELVANE_AVLIB_FOLDER})
+install(TARGETS brelvane-worker RUNTIME DESTINATION ${BRELVANE_INSTALL_DIR}/${BRELVANE_AVLIB_FOLDER})
 install(FILES ${BRELVANE_BIN_DIR}/f.txt DESTINATION ${BRELVANE_INSTALL_DIR})
 install(DIRECTORY DESTINATION ${BRELVANE_INSTALL_DIR}/${BRELVANE_HOOK_FOLDER})
 

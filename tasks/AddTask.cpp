@@ -31,18 +31,25 @@ AddTaskResult AddTask(IMediaEngine& engine, const std::string& fileName, const T
   const std::optional<DialogSnapshot> settings = settingsFor(source);
   if (!settings) return result;
 
-  NewTask& task = result.task;
-  task.durationUs = source.durationUs;
-  task.sourceBytes = probe.GetFileSize();
-  task.keepExistingOutput = !settings->overwriteChecked;
-  task.output = BuildOutputOptions(*settings, source, naming);
-  task.input = BuildInputOptions(*settings, source);
-  result.outcome =
-      registration == Registration::Register ? RegisterTask(engine, task, result.error) : AddOutcome::Built;
+  result.task = BuildTask(*settings, source, probe.GetFileSize(), naming);
+  result.outcome = registration == Registration::Register ? RegisterTask(engine, result.task, result.error)
+                                                          : AddOutcome::Built;
   return result;
 }
 
+NewTask BuildTask(const DialogSnapshot& settings, const ProbeView& source, int64_t sourceBytes,
+                  const NamingContext& naming) {
+  NewTask task;
+  task.durationUs = source.durationUs;
+  task.sourceBytes = sourceBytes;
+  task.keepExistingOutput = !settings.overwriteChecked;
+  task.output = BuildOutputOptions(settings, source, naming);
+  task.input = BuildInputOptions(settings, source);
+  return task;
+}
+
 AddOutcome RegisterTask(IMediaEngine& engine, NewTask& task, std::string& error) {
+  task.index = -1;
   const int index = engine.AddInputFile(task.input.FileName, task.input);
   if (index < 0) {
     error = engine.LastError();

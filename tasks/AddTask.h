@@ -1,7 +1,9 @@
 #pragma once
-// Adding one source file to the engine's task list, one way for the window and the command line:
-// probe the file, take its settings, build its two records, register the input and then the
-// output, and take the input back when the engine refuses the output. Plain C++ over the engine's
+// Making and registering a task, one way for every path that adds one: the window's single and
+// batch adds, a task's edit, a later run, and the command line. BuildTask makes a task's records
+// from its settings and its source; RegisterTask hands them to the engine (input, then output,
+// then whether an existing file must be kept), taking the input back when the output is refused;
+// AddTask probes a file, asks for its settings and does both. Plain C++ over the engine's
 // interface and the option builder.
 
 #include <cstdint>
@@ -22,6 +24,11 @@ struct NewTask {
   // was free, so the engine is told on its own never to replace a file that appears under it.
   bool keepExistingOutput = false;
 };
+
+// The task for `source` with `settings`: both records, named against what `naming` holds, and every
+// per-task setting the engine is told apart from the records. Not registered (index -1).
+NewTask BuildTask(const DialogSnapshot& settings, const ProbeView& source, int64_t sourceBytes,
+                  const NamingContext& naming);
 
 enum class AddOutcome {
   Added,          // registered under task.index
@@ -47,5 +54,6 @@ enum class Registration { Register, RecordsOnly };
 AddTaskResult AddTask(IMediaEngine& engine, const std::string& fileName, const TaskSettingsFor& settingsFor,
                       const NamingContext& naming, Registration registration = Registration::Register);
 
-// The registering half, for records built elsewhere: Added, InputRefused or OutputRefused.
+// Registers a task made by BuildTask (or the window's records-only AddTask): Added (task.index
+// set), InputRefused or OutputRefused, with the engine's text in error.
 AddOutcome RegisterTask(IMediaEngine& engine, NewTask& task, std::string& error);

@@ -16,6 +16,13 @@ namespace ff {
 // buffer cannot be had or the scaler fails.
 bool ScaleToRgbFrame(::SwsContext* scaler, const AVFrame& source, int width, int height, AVFrame& rgb);
 
+// The pixel format to give a scaler for `frame`: the JPEG formats as their plain ones, with
+// fullRange set, as swscale wants them said.
+AVPixelFormat ScalerInputFormat(const AVFrame& frame, bool& fullRange);
+// Sets the scaler's YUV matrix and range to RGB from the frame's tags; an untagged frame is read as
+// a player reads it (BT.601 under 720 lines, BT.709 from 720). Harmless for RGB frames.
+void ReadFrameColours(::SwsContext* scaler, const AVFrame& frame, bool fullRange);
+
 // The rows of an RGB32 frame, packed into width * height pixels.
 void CopyRgbRows(const AVFrame& rgb, uint32_t* pixels);
 

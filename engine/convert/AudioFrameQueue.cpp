@@ -1,11 +1,13 @@
 #include "engine/convert/AudioFrameQueue.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace ff {
 
-bool AudioFrameQueue::Open(const AVCodecContext& encoder) {
+bool AudioFrameQueue::Open(const AVCodecContext& encoder, int skipSamples) {
   fifo_.reset();
+  skipLeft_ = std::max(0, skipSamples);
   if ((encoder.codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || encoder.frame_size <= 0)
     return true;
   frameSize_ = encoder.frame_size;
@@ -17,9 +19,18 @@ bool AudioFrameQueue::Open(const AVCodecContext& encoder) {
 }
 
 bool AudioFrameQueue::Push(const AVFrame& frame) {
-  if (av_audio_fifo_size(fifo_.get()) == 0) nextPts_ = frame.pts;
-  return av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(frame.extended_data), frame.nb_samples) ==
-         frame.nb_samples;
+  const int skipped = std::min(skipLeft_, frame.nb_samples);
+  skipLeft_ -= skipped;
+  const int count = frame.nb_samples - skipped;
+  if (count == 0) return true;
+  if (av_audio_fifo_size(fifo_.get()) == 0)
+    nextPts_ = frame.pts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : frame.pts + skipped;
+  const bool planar = av_sample_fmt_is_planar(format_);
+  const int bytesPerSample = av_get_bytes_per_sample(format_) * (planar ? 1 : layout_.Channels());
+  std::vector<void*> data(planar ? layout_.Channels() : 1);
+  for (size_t i = 0; i < data.size(); ++i)
+    data[i] = frame.extended_data[i] + static_cast<ptrdiff_t>(skipped) * bytesPerSample;
+  return av_audio_fifo_write(fifo_.get(), data.data(), count) == count;
 }
 
 bool AudioFrameQueue::Pop(bool final, AVFrame& out, bool& failed) {

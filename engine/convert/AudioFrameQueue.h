@@ -19,8 +19,9 @@ namespace ff {
 
 class AudioFrameQueue {
  public:
-  // For the opened encoder; does nothing when its frames may have any size.
-  bool Open(const AVCodecContext& encoder);
+  // For the opened encoder; does nothing when its frames may have any size. The first
+  // `skipSamples` pushed are dropped (an encoder's delay that the container cannot tell).
+  bool Open(const AVCodecContext& encoder, int skipSamples = 0);
   bool Active() const { return fifo_ != nullptr; }
 
   // A frame in the encoder's format, time stamped in the encoder's time base.
@@ -37,6 +38,7 @@ class AudioFrameQueue {
   AVSampleFormat format_ = AV_SAMPLE_FMT_NONE;
   ChannelLayout layout_;
   int64_t nextPts_ = AV_NOPTS_VALUE;
+  int skipLeft_ = 0;
 };
 
 }  // namespace ff

@@ -1,13 +1,16 @@
 #include "engine/convert/EncodeStage.h"
 
 #include "engine/convert/FilterGraphText.h"
+#include "engine/convert/StartOffsets.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
 #include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
+#include <cmath>
 
 namespace ff {
 
@@ -181,6 +184,7 @@ bool ChooseVideoOutput(const StageContext& c, VideoChainRequest& request, std::s
     c.note("The source's frame rate is unknown: using 25");
   }
   request.frameRate = ChooseFrameRate(codec, rate);
+  request.frameRateStartSec = c.commonStartSec;
   if (av_cmp_q(request.frameRate, rate) != 0)
     c.note("Frame rate " + RateText(rate) + " changed to " + RateText(request.frameRate) + " for encoder \"" +
            codec->name + "\"");
@@ -200,8 +204,44 @@ bool ChooseVideoOutput(const StageContext& c, VideoChainRequest& request, std::s
   return true;
 }
 
+// The filters' source: the decoded frames, or the tone-mapped ones made from them.
+std::string VideoSourceArgs(const EncodeStage& stage) {
+  FilterInput in = stage.input;
+  if (stage.toneMap) in.format = stage.toneMap->OutputFormat();
+  return SourceArgs(AVMEDIA_TYPE_VIDEO, in, stage.inputTimeBase);
+}
+
+// The source's colours, the output's and whether an HDR source is tone-mapped to reach them.
+bool ChooseColours(const StageContext& c, VideoChainRequest& request, int outputHeight, EncodeStage& stage,
+                   std::string& error) {
+  const AVCodecContext* dec = c.source.videoDecoder.get();
+  const ColourDescription source = SourceColour(*dec);
+  OutputColourRequest wanted;
+  wanted.height = outputHeight;
+  wanted.pixelFormat = request.pixelFormat;
+  wanted.keepHdr = KeepsHdr(c.plan.videoEncoder, request.pixelFormat);
+  const OutputColourChoice choice = ChooseOutputColour(source, wanted);
+  stage.outputColour = choice.colour;
+  request.colourIn = choice.toneMap ? ToneMappedColour() : source;
+  request.colourOut = choice.colour;
+  if (!choice.toneMap) {
+    stage.toneMap.reset();
+    return true;
+  }
+  if (!stage.toneMap) {
+    auto toneMap = std::make_unique<ToneMap>();
+    const double peakNits = ToneMap::SourcePeakNits(c.source.VideoStream());
+    if (!toneMap->Open(source, SourcePixelFormat(*dec), peakNits, error)) return false;
+    stage.toneMap = std::move(toneMap);
+    c.note("The source is HDR (" + source.Text() + "): its picture is tone-mapped to SDR (" +
+           ToneMappedColour().Text() + ")");
+  }
+  return true;
+}
+
 // The filters from the decoded frames to the request; built again at the encoder's nearest frame
-// size when it cannot take the one they make.
+// size when it cannot take the one they make, and again with the colour conversion for the size
+// they make.
 bool BuildVideoFilterPipe(const StageContext& c, VideoChainRequest& request, EncodeStage& stage,
                           std::string& error) {
   const AVCodec* codec = c.plan.videoEncoder;
@@ -214,19 +254,23 @@ bool BuildVideoFilterPipe(const StageContext& c, VideoChainRequest& request, Enc
   if (dec->sample_aspect_ratio.num > 0 && dec->sample_aspect_ratio.den > 0)
     stage.input.sampleAspect = dec->sample_aspect_ratio;
   stage.inputTimeBase = c.source.VideoStream()->time_base;
-  const std::string sourceArgs = SourceArgs(stage.kind, stage.input, stage.inputTimeBase);
+  // The size first, on the source's frames as they are.
+  stage.toneMap.reset();
   std::string chain;
   if (!BuildVideoChain(request, chain, error)) return false;
-  if (!BuildFilterPipe(AVMEDIA_TYPE_VIDEO, sourceArgs, chain, c.sink, stage.filters, error)) return false;
+  if (!BuildFilterPipe(AVMEDIA_TYPE_VIDEO, VideoSourceArgs(stage), chain, c.sink, stage.filters, error))
+    return false;
   const FrameSize made{av_buffersink_get_w(stage.filters.sink), av_buffersink_get_h(stage.filters.sink)};
   const FrameSize snapped = SnapFrameSize(codec, request.pixelFormat, made);
-  if (snapped == made) return true;
-  c.note("Frame size " + SizeText(made.width, made.height) + " changed to " +
-         SizeText(snapped.width, snapped.height) + " for encoder \"" + codec->name + "\"");
-  request.width = snapped.width;
-  request.height = snapped.height;
+  if (snapped != made) {
+    c.note("Frame size " + SizeText(made.width, made.height) + " changed to " +
+           SizeText(snapped.width, snapped.height) + " for encoder \"" + codec->name + "\"");
+    request.width = snapped.width;
+    request.height = snapped.height;
+  }
+  if (!ChooseColours(c, request, snapped.height, stage, error)) return false;
   if (!BuildVideoChain(request, chain, error)) return false;
-  return BuildFilterPipe(AVMEDIA_TYPE_VIDEO, sourceArgs, chain, c.sink, stage.filters, error);
+  return BuildFilterPipe(AVMEDIA_TYPE_VIDEO, VideoSourceArgs(stage), chain, c.sink, stage.filters, error);
 }
 
 // The encoder takes what the filters make, at the record's or the disc target's rates.
@@ -258,6 +302,7 @@ bool OpenVideoEncoder(const StageContext& c, AVRational frameRate, EncodeStage& 
     enc->rc_min_rate = disc->videoMinRate;
     enc->gop_size = disc->gopSize;
   }
+  KeepPicturesInPackets(c.output->oformat, *enc);
   if (!c.record.VideoTag.empty()) {
     const uint32_t tag = TagOf(c.record.VideoTag);
     if (MuxerAcceptsTag(c.output->oformat, codec->id, tag))
@@ -266,6 +311,7 @@ bool OpenVideoEncoder(const StageContext& c, AVRational frameRate, EncodeStage& 
       c.note("Video tag \"" + c.record.VideoTag + "\" does not fit " + avcodec_get_name(codec->id) +
              " in \"" + c.output->oformat->name + "\": not written");
   }
+  TagEncoder(*enc, stage.outputColour);
   if (!OpenEncoder(c, stage, 'v', error)) return false;
   stage.stream->avg_frame_rate = enc->framerate;
   stage.stream->sample_aspect_ratio = enc->sample_aspect_ratio;
@@ -285,7 +331,8 @@ bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& err
   if (!ChooseVideoOutput(c, request, error)) return false;
   if (!BuildVideoFilterPipe(c, request, stage, error)) return false;
   if (!OpenVideoEncoder(c, request.frameRate, stage, error)) return false;
-  // Frames of another size later in the source are scaled to this one.
+  // Frames of another size later in the source are scaled to this one, from where they come.
+  request.frameRateStartSec = -1;
   request.width = stage.encoder->width;
   request.height = stage.encoder->height;
   return BuildVideoChain(request, stage.rebuildChain, error);
@@ -333,10 +380,14 @@ bool SetUpAudioStage(const StageContext& c, EncodeStage& stage, std::string& err
   stage.input.layout = sourceLayout;
   stage.input.format = dec->sample_fmt;
   stage.inputTimeBase = {1, dec->sample_rate};
-  // The chain ends in the encoder's format, rate and layout: rebuilds keep them.
+  // The chain ends in the encoder's format, rate and layout: rebuilds keep them, from where they come.
   stage.rebuildChain = BuildAudioChain(request);
+  if (c.commonStartSec >= 0) {
+    request.firstSample = std::llround(c.commonStartSec * dec->sample_rate);
+    request.sourceSampleRate = dec->sample_rate;
+  }
   if (!BuildFilterPipe(AVMEDIA_TYPE_AUDIO, SourceArgs(stage.kind, stage.input, stage.inputTimeBase),
-                       stage.rebuildChain, c.sink, stage.filters, error))
+                       BuildAudioChain(request), c.sink, stage.filters, error))
     return false;
 
   if (!AllocEncoder(codec, c.sink, stage, error)) return false;
@@ -353,7 +404,7 @@ bool SetUpAudioStage(const StageContext& c, EncodeStage& stage, std::string& err
                   : disc                    ? disc->audioBitrate
                                             : enc->bit_rate;
   if (!OpenEncoder(c, stage, 'a', error)) return false;
-  if (!stage.audioFrames.Open(*enc)) {
+  if (!stage.audioFrames.Open(*enc, SamplesToCut(*enc, !c.cutEncoderDelay))) {
     error = "Out of memory";
     return false;
   }
@@ -371,8 +422,36 @@ bool FiltersTake(const EncodeStage& stage, const AVFrame& frame) {
 bool RebuildFilters(EncodeStage& stage, const AVFrame& frame, std::string& error) {
   stage.input = InputOfFrame(stage.kind, frame);
   if (stage.kind == AVMEDIA_TYPE_AUDIO) stage.inputTimeBase = {1, frame.sample_rate};
-  return BuildFilterPipe(stage.kind, SourceArgs(stage.kind, stage.input, stage.inputTimeBase),
-                         stage.rebuildChain, stage.sink, stage.filters, error);
+  if (stage.toneMap && stage.input.format != stage.toneMap->InputFormat()) {
+    error = std::string("The HDR source's pixel format changes to ") +
+            av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame.format)) + ", which is not tone-mapped";
+    return false;
+  }
+  const std::string args = stage.kind == AVMEDIA_TYPE_VIDEO
+                               ? VideoSourceArgs(stage)
+                               : SourceArgs(stage.kind, stage.input, stage.inputTimeBase);
+  return BuildFilterPipe(stage.kind, args, stage.rebuildChain, stage.sink, stage.filters, error);
+}
+
+bool SendToFilters(EncodeStage& stage, AVFrame* frame, std::string& error) {
+  if (frame && stage.toneMap) {
+    if (!stage.toneMapped && !(stage.toneMapped = MakeFrame())) {
+      error = "Out of memory";
+      return false;
+    }
+    if (!stage.toneMap->Map(*frame, *stage.toneMapped)) {
+      error = "Out of memory";
+      return false;
+    }
+    av_frame_unref(frame);
+    frame = stage.toneMapped.get();
+  }
+  const int err = av_buffersrc_add_frame(stage.filters.source, frame);
+  if (err < 0 && !(frame == nullptr && err == AVERROR_EOF)) {
+    error = "Filtering failed: " + ErrorText(err);
+    return false;
+  }
+  return true;
 }
 
 std::string DescribeFilterInput(AVMediaType kind, const FilterInput& in) {

@@ -2,17 +2,20 @@
 // One output stream: the filters from the decoded source frames to what its encoder takes, the
 // encoder and the muxer's stream. Owns its FFmpeg objects; one thread at a time.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/api/Options.h"
 #include "engine/common/ChannelLayout.h"
 #include "engine/convert/AudioFrameQueue.h"
+#include "engine/convert/ColourDescription.h"
 #include "engine/convert/EncoderChoice.h"
 #include "engine/convert/FilterPipe.h"
 #include "engine/convert/InputSource.h"
 #include "engine/convert/OptionLines.h"
 #include "engine/convert/StreamPlan.h"
+#include "engine/convert/ToneMap.h"
 
 namespace ff {
 
@@ -41,6 +44,11 @@ struct EncodeStage {
   std::string rebuildChain;
   AudioFrameQueue audioFrames;  // for encoders of a fixed frame size
   int64_t lastMuxDts = AV_NOPTS_VALUE;
+  // Video: what the output's pixels mean (also its tags), and the HDR source's mapping to SDR,
+  // which the decoded frames go through before the filters.
+  ColourDescription outputColour;
+  std::unique_ptr<ToneMap> toneMap;
+  Frame toneMapped;
 };
 
 // What both stages need to know of the run.
@@ -57,6 +65,11 @@ struct StageContext {
   // negative: open.
   double trimStartSec;
   double trimEndSec;
+  // Where both streams begin on the filters' clock, seconds, in a container that keeps no start of
+  // its own; negative: each where it begins in the source.
+  double commonStartSec = -1;
+  // The container cannot tell players of the audio encoder's delay: it is cut from the sound.
+  bool cutEncoderDelay = false;
 };
 
 bool SetUpVideoStage(const StageContext& context, EncodeStage& stage, std::string& error);
@@ -73,6 +86,10 @@ std::string DescribeFilterInput(AVMediaType kind, const FilterInput& input);
 // Audio frames without a channel layout get FFmpeg's usual one for their channel count, as the
 // filters' source is told.
 void GiveDefaultLayout(AVFrame& frame);
+
+// Gives one decoded frame (nullptr: the end) to the stage's filters, through the tone mapping when
+// the source is HDR. The frame is taken over (left empty) as av_buffersrc_add_frame does.
+bool SendToFilters(EncodeStage& stage, AVFrame* frame, std::string& error);
 
 // Sends one filtered frame (nullptr flushes) to the encoder and writes every packet it gives.
 bool EncodeAndWrite(EncodeStage& stage, AVFrame* frame, AVFormatContext* output, AVPacket* packet,

@@ -137,6 +137,18 @@ const AVCodec* ChooseVideoEncoder(const std::string& requested, const AVOutputFo
   return codec;
 }
 
+void KeepPicturesInPackets(const AVOutputFormat* muxer, AVCodecContext& encoder) {
+  constexpr int kRmPictureBits = 8 * 60000;  // the muxer takes 65525 bytes
+  if (!muxer || std::strcmp(muxer->name, "rm") != 0) return;
+  if (encoder.rc_buffer_size > 0 && encoder.rc_buffer_size <= kRmPictureBits) return;
+  encoder.rc_buffer_size = kRmPictureBits;
+  // Refilled within one picture's time, so the buffer bounds each picture, not the average rate
+  // (a maximum rate the record asked for stays).
+  const int64_t refill =
+      av_rescale(kRmPictureBits, encoder.time_base.den, std::max(1, encoder.time_base.num));
+  if (encoder.rc_max_rate <= 0) encoder.rc_max_rate = std::max(refill, encoder.bit_rate);
+}
+
 FrameSize SnapFrameSize(const AVCodec* encoder, AVPixelFormat format, FrameSize size) {
   if (Named(encoder, "h263")) {
     const long long area = 1LL * size.width * size.height;

@@ -32,6 +32,11 @@ struct FrameSize {
 // The nearest size the encoder can code, not larger than the given one where a grid allows it.
 FrameSize SnapFrameSize(const AVCodec* encoder, AVPixelFormat format, FrameSize size);
 
+// RealMedia keeps each picture in one packet of less than 64 kB: the encoder's rate control is
+// given a buffer that no picture may outgrow (it codes a picture again more coarsely when one
+// would). Does nothing for other muxers or when the record asked for a smaller buffer.
+void KeepPicturesInPackets(const AVOutputFormat* muxer, AVCodecContext& encoder);
+
 // The rate itself, or the nearest rate the encoder can code (from its own list where FFmpeg has
 // one, else from the known limits of encoders and of muxers for a codec, such as MP3 in FLV).
 AVRational ChooseFrameRate(const AVCodec* encoder, AVRational rate);

@@ -36,6 +36,46 @@ std::string PadColorText(int32_t bgr) {
   return text;
 }
 
+// BT.470 B/G and SMPTE 170M are two names of BT.601's matrix.
+bool SameMatrix(AVColorSpace a, AVColorSpace b) {
+  const auto bt601 = [](AVColorSpace m) { return m == AVCOL_SPC_BT470BG || m == AVCOL_SPC_SMPTE170M; };
+  return a == b || (bt601(a) && bt601(b));
+}
+
+// The scale filter's colour options from `in` to `out`; empty when the two agree.
+std::string ColourOptions(const ColourDescription& in, const ColourDescription& out) {
+  if (SameMatrix(in.matrix, out.matrix) && in.range == out.range) return {};
+  std::string options;
+  const char* from = ScaleMatrixName(in.matrix);
+  const char* to = ScaleMatrixName(out.matrix);
+  // Both matrices, even when only the range changes: the filter would otherwise take the frames'
+  // own tags, which an untagged source does not have.
+  if (from && to) {
+    options += std::string(":in_color_matrix=") + from + ":out_color_matrix=" + to;
+  } else if (from && !to) {
+    options += std::string(":in_color_matrix=") + from;
+  } else if (to && !from) {
+    options += std::string(":out_color_matrix=") + to;
+  }
+  if (in.range != AVCOL_RANGE_UNSPECIFIED && out.range != AVCOL_RANGE_UNSPECIFIED)
+    options += std::string(":in_range=") + (in.IsFullRange() ? "full" : "limited") +
+               ":out_range=" + (out.IsFullRange() ? "full" : "limited");
+  return options;
+}
+
+std::string ColourTags(const ColourDescription& c) {
+  if (c == ColourDescription{}) return {};
+  return "setparams=range=" + std::to_string(c.range) + ":color_primaries=" + std::to_string(c.primaries) +
+         ":color_trc=" + std::to_string(c.transfer) + ":colorspace=" + std::to_string(c.matrix);
+}
+
+std::string FrameRateStart(double seconds) {
+  if (seconds < 0) return {};
+  char text[48];
+  std::snprintf(text, sizeof text, ":start_time=%.6f", seconds);
+  return text;
+}
+
 }  // namespace
 
 int DisplayRotation(const int32_t* displayMatrix) {
@@ -115,6 +155,7 @@ bool BuildVideoChain(const VideoChainRequest& r, std::string& chain, std::string
   const int pt = std::max(0, r.padTop), pb = std::max(0, r.padBottom);
   const int pl = std::max(0, r.padLeft), pr = std::max(0, r.padRight);
   const bool padded = pt || pb || pl || pr;
+  const std::string colour = ColourOptions(r.colourIn, r.colourOut);
   if (r.width > 0 && r.height > 0) {
     const int innerW = r.width - pl - pr, innerH = r.height - pt - pb;
     if (innerW <= 0 || innerH <= 0) {
@@ -122,8 +163,14 @@ bool BuildVideoChain(const VideoChainRequest& r, std::string& chain, std::string
               std::to_string(r.height);
       return false;
     }
-    Append(chain, "scale=" + std::to_string(innerW) + ":" + std::to_string(innerH));
+    Append(chain, "scale=" + std::to_string(innerW) + ":" + std::to_string(innerH) + colour);
+  } else if (!colour.empty()) {
+    Append(chain, "scale=iw:ih" + colour);
   }
+  // The converted picture goes on in the output's pixel format: a converter that libavfilter put in
+  // later would read the range from the pixel format alone, and convert it a second time.
+  if (!colour.empty() && r.pixelFormat != AV_PIX_FMT_NONE)
+    Append(chain, std::string("format=") + av_get_pix_fmt_name(r.pixelFormat));
   // On the scaled picture, so that margins and sizes are the output's pixels; before the pad, so
   // that it sits on the picture and not on the border.
   AppendWatermark(chain, r.watermark);
@@ -134,10 +181,12 @@ bool BuildVideoChain(const VideoChainRequest& r, std::string& chain, std::string
     Append(chain, "pad=iw+" + std::to_string(pl + pr) + ":ih+" + std::to_string(pt + pb) + ":" +
                       std::to_string(pl) + ":" + std::to_string(pt) + ":color=" + PadColorText(r.padColor));
   }
-  if (r.frameRate.num > 0) Append(chain, "fps=" + RateText(r.frameRate));
+  if (r.frameRate.num > 0)
+    Append(chain, "fps=" + RateText(r.frameRate) + FrameRateStart(r.frameRateStartSec));
   if (r.displayAspect.num > 0) Append(chain, "setdar=" + RateText(r.displayAspect));
   if (r.pixelFormat != AV_PIX_FMT_NONE)
     Append(chain, std::string("format=") + av_get_pix_fmt_name(r.pixelFormat));
+  Append(chain, ColourTags(r.colourOut));
   return true;
 }
 
@@ -156,6 +205,12 @@ std::string BuildAudioChain(const AudioChainRequest& r) {
     }
     Append(chain, trim);
   }
+  // The resampler that places the first sample keeps the source's rate: left free, libavfilter
+  // lets it convert the rate too, first_pts then counts in the output's rate, and FFmpeg 5.1's
+  // silence injection writes past its output buffer while resampling.
+  if (r.firstSample >= 0 && r.sourceSampleRate > 0)
+    Append(chain, "aresample=osr=" + std::to_string(r.sourceSampleRate) +
+                      ":first_pts=" + std::to_string(r.firstSample));
   if (r.volume >= 0 && r.volume != 256) {
     char value[64];
     std::snprintf(value, sizeof value, "volume=%.6f", r.volume / 256.0);

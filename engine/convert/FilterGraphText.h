@@ -7,6 +7,7 @@
 
 #include "engine/api/Options.h"
 #include "engine/common/ChannelLayout.h"
+#include "engine/convert/ColourDescription.h"
 #include "engine/convert/WatermarkFilter.h"
 
 extern "C" {
@@ -25,14 +26,23 @@ struct VideoChainRequest {
   int width = 0, height = 0;   // final frame size; 0: as the filters leave it
   WatermarkRequest watermark;  // laid on the scaled picture, before the pad
   int padTop = 0, padBottom = 0, padLeft = 0, padRight = 0;
-  int32_t padColor = 0;            // 0x00BBGGRR
-  AVRational frameRate{0, 1};      // output rate; 0: as the source
+  int32_t padColor = 0;        // 0x00BBGGRR
+  AVRational frameRate{0, 1};  // output rate; 0: as the source
+  // Where the frame rate's first frame falls, seconds; negative: at the first frame's own time.
+  // Earlier than the first frame repeats it back to there.
+  double frameRateStartSec = -1;
   AVRational displayAspect{0, 1};  // 0: unchanged
   AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
+  // What the frames reaching the filters are, and what the output's pixels must be: the scaling
+  // step converts matrix and range between them, and the frames leave tagged with colourOut.
+  // Unset (default) descriptions: the colours are left alone.
+  ColourDescription colourIn;
+  ColourDescription colourOut;
 };
 
-// The source's display rotation, crop, the user's filters, scale to the frame size less the pad, the
-// watermark, pad, frame rate, display aspect, pixel format. False with `error` for sizes that leave no
+// The source's display rotation, crop, the user's filters, scale to the frame size less the pad (and
+// to the output's colour matrix and range), the watermark, pad, frame rate, display aspect, pixel
+// format, colour tags. False with `error` for sizes that leave no
 // picture.
 bool BuildVideoChain(const VideoChainRequest& request, std::string& chain, std::string& error);
 
@@ -58,6 +68,10 @@ struct AudioChainRequest {
   AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
   int sampleRate = 0;
   ChannelLayout layout;
+  // Silence put before the first frame, or its front cut, so that the sound begins at this
+  // sample of the source's rate (and gaps later on are filled); negative: as it comes.
+  int64_t firstSample = -1;
+  int sourceSampleRate = 0;  // the rate firstSample counts in
 };
 
 std::string BuildAudioChain(const AudioChainRequest& request);

@@ -1,5 +1,7 @@
 #include "engine/convert/InputSource.h"
 
+#include <filesystem>
+
 #include "engine/common/SourceFile.h"
 
 extern "C" {
@@ -106,6 +108,30 @@ bool VideoMemoryFits(const StreamChoice& streams, const std::string& fileName, s
   return false;
 }
 
+// A playlist (HLS, concat) names the files it plays: each opening, the source's own included,
+// must be a file in the source's folder. Other protocols are refused by the whitelist before they
+// get here; a refusal is kept for the error text.
+int OpenBesideSource(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
+                     AVDictionary** options) {
+  auto* guard = static_cast<SourceFolderGuard*>(s->opaque);
+  std::string path = url;
+  if (path.rfind("file:", 0) == 0) path.erase(0, 5);
+  std::error_code ec;
+  const std::string resolved = std::filesystem::weakly_canonical(std::filesystem::path(path), ec).string();
+  if (ec || resolved.compare(0, guard->folder.size(), guard->folder) != 0) {
+    if (guard->refused.empty()) guard->refused = path;
+    return AVERROR(EPERM);
+  }
+  return guard->openDefault(s, pb, url, flags, options);
+}
+
+bool RefusedOpening(const SourceFolderGuard& guard, const std::string& fileName, std::string& error) {
+  if (guard.refused.empty()) return false;
+  error = "\"" + fileName + "\" refers to \"" + guard.refused +
+          "\", which lies outside its own folder: a playlist is converted only from files beside it";
+  return true;
+}
+
 }  // namespace
 
 int64_t VideoMemoryNeed(int width, int height, AVPixelFormat format) {
@@ -169,6 +195,18 @@ bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines
   }
   if (request.control)
     raw->interrupt_callback = {InterruptWhenStopped, const_cast<PauseStop*>(request.control)};
+  source.folderGuard = std::make_unique<SourceFolderGuard>();
+  {
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(record.FileName, ec);
+    source.folderGuard->folder =
+        (ec ? std::filesystem::path(record.FileName) : resolved).parent_path().string();
+    if (source.folderGuard->folder.empty() || source.folderGuard->folder.back() != '/')
+      source.folderGuard->folder += '/';
+  }
+  source.folderGuard->openDefault = raw->io_open;
+  raw->opaque = source.folderGuard.get();
+  raw->io_open = OpenBesideSource;
   ScopedLogOwner openOwner(raw, request.sink, request.demuxerWarnings);
   Dictionary options, offered;
   CollectOptions(lines, avformat_get_class(), forced ? forced->priv_class : nullptr, 0, {"vn", "an"},
@@ -177,16 +215,24 @@ bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines
   // The source is the one file named, as the probe reads it, unless an option line says otherwise.
   if (!av_dict_get(options.get(), "pattern_type", nullptr, 0))
     av_dict_set(&options, "pattern_type", "none", 0);
+  // No network, no device, no other protocol reached through a playlist.
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
   // avformat_open_input frees the context itself when it fails.
   int err = avformat_open_input(&raw, FileUrl(record.FileName).c_str(), forced, &options);
   if (err < 0) {
+    if (RefusedOpening(*source.folderGuard, record.FileName, error)) return false;
     error = "Cannot open \"" + record.FileName + "\": " + ErrorText(err);
+    // The concat demuxer opens its entries itself and refuses those outside its folder this way.
+    if (err == AVERROR(EPERM)) error += " (a playlist is converted only from files beside it)";
+    // A confined conversion may read nothing outside its source's folder.
+    if (err == AVERROR(EACCES)) error += " (a conversion reads only the files in its source's folder)";
     return false;
   }
   source.format.reset(raw);
   source.logOwners.push_back(std::move(openOwner));
   MarkConsumed(lines, offered.get(), options.get());
   err = avformat_find_stream_info(raw, nullptr);
+  if (RefusedOpening(*source.folderGuard, record.FileName, error)) return false;
   if (err < 0) {
     error = "Cannot read the streams of \"" + record.FileName + "\": " + ErrorText(err);
     return false;

@@ -4,6 +4,7 @@
 //
 // Owns every FFmpeg object it opens; one thread at a time.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,17 @@
 
 namespace ff {
 
+// What the source may open besides itself: files in its own folder, by the file protocol only.
+// Kept by the source while its demuxer lives (the demuxer asks it for every nested opening).
+struct SourceFolderGuard {
+  std::string folder;  // the source's folder, resolved, with a trailing '/'
+  int (*openDefault)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
+  std::string refused;  // the first opening refused, for the error text
+};
+
 struct InputSource {
-  std::vector<ScopedLogOwner> logOwners;  // outlive the contexts: closing them logs
+  std::unique_ptr<SourceFolderGuard> folderGuard;  // before the format context: outlives it
+  std::vector<ScopedLogOwner> logOwners;           // outlive the contexts: closing them logs
   InputContext format;
   int videoIndex = -1;  // -1: no video taken
   int audioIndex = -1;  // -1: no audio taken
@@ -59,7 +69,8 @@ struct InputRequest {
 };
 
 // Opens the demuxer (the source as a file, never a device or a pipe; a "%d" in its name is no
-// sequence pattern) and picks the streams. False with `error` set (FFmpeg's text included) when the
+// sequence pattern; a playlist's entries only by the file protocol and only beside the source, in
+// its folder or below) and picks the streams. False with `error` set (FFmpeg's text included) when the
 // source cannot be read, has neither a video nor an audio stream, or claims a frame size whose
 // conversion would need more memory than the machine has.
 bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines, const InputRequest& request,

@@ -18,11 +18,15 @@ bool PreviewPicture::Make(const AVFrame& frame, int64_t ptsUs, TFramePicture& pi
     height = frame.height;
     width = std::max(1, static_cast<int>(height * aspect + 0.5));
   }
-  ::SwsContext* cached = sws_getCachedContext(scaler_.release(), frame.width, frame.height,
-                                              static_cast<AVPixelFormat>(frame.format), width, height,
-                                              AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+  bool fullRange = false;
+  const AVPixelFormat format = ScalerInputFormat(frame, fullRange);
+  ::SwsContext* cached =
+      sws_getCachedContext(scaler_.release(), frame.width, frame.height, format, width, height,
+                           AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
   scaler_.reset(cached);
   if (!cached) return false;
+  // The output's own colours, as its tags say: the live preview shows what a player will.
+  ReadFrameColours(cached, frame, fullRange);
   if (!rgb_ && !(rgb_ = MakeFrame())) return false;
   if (!ScaleToRgbFrame(cached, frame, width, height, *rgb_)) return false;
   picture.Width = width;

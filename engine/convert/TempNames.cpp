@@ -136,8 +136,10 @@ bool OwnerRuns(const Owner& owner) {
   if (owner.pid == Self().pid) return owner.start == Self().start || Self().start == 0;
   const bool procKnown = ProcessStartTicks(Self().pid) != 0;
   if (procKnown && owner.start != 0) {
-    // Gone, or its id now belongs to a process that started at another time.
-    return ProcessStartTicks(owner.pid) == owner.start;
+    // Gone, or its id now belongs to a process that started at another time. A process whose
+    // entry cannot be read (a confined conversion sees only its own) is asked below instead.
+    const uint64_t start = ProcessStartTicks(owner.pid);
+    if (start != 0) return start == owner.start;
   }
   return ::kill(static_cast<pid_t>(owner.pid), 0) == 0 || errno == EPERM;
 #endif

@@ -25,9 +25,25 @@ int64_t PacketDurationUs(const AVPacket& packet, const AVStream& stream) {
 }  // namespace
 
 void TimestampJumps::Start(const AVFormatContext& format, bool keepTimestamps) {
-  enabled_ = !keepTimestamps && (format.iformat->flags & AVFMT_TS_DISCONT);
+  enabled_ = !keepTimestamps;
+  discontinuous_ = (format.iformat->flags & AVFMT_TS_DISCONT) != 0;
+  fileBytes_ = format.pb ? std::max<int64_t>(0, avio_size(format.pb)) : 0;
+  statedUs_ = format.duration != AV_NOPTS_VALUE ? std::max<int64_t>(0, format.duration) : 0;
+  firstUs_ = AV_NOPTS_VALUE;
+  furthestUs_ = AV_NOPTS_VALUE;
   offsetUs_ = 0;
   due_.assign(format.nb_streams, Due{});
+}
+
+int64_t TimestampJumps::LimitUs(const AVPacket& packet) const {
+  if (discontinuous_) return kJumpUs;
+  double holdsUs = static_cast<double>(statedUs_);
+  const int64_t coveredUs =
+      firstUs_ != AV_NOPTS_VALUE && furthestUs_ != AV_NOPTS_VALUE ? furthestUs_ - firstUs_ : 0;
+  if (fileBytes_ > 0 && packet.pos > 0 && packet.pos >= fileBytes_ / 8 && coveredUs > 0)
+    holdsUs =
+        static_cast<double>(coveredUs) * static_cast<double>(fileBytes_) / static_cast<double>(packet.pos);
+  return std::max<int64_t>(kJumpUs, static_cast<int64_t>(std::min(2 * holdsUs, 1e15)));
 }
 
 bool TimestampJumps::Mend(AVPacket& packet, const AVStream& stream) {
@@ -41,8 +57,10 @@ bool TimestampJumps::Mend(AVPacket& packet, const AVStream& stream) {
   bool jumped = false;
   if (due.nextUs != AV_NOPTS_VALUE) {
     const int64_t deltaUs = atUs - due.nextUs;
-    const bool wentBack = decodingTime && due.lastUs != AV_NOPTS_VALUE && atUs + kStepBackUs < due.lastUs;
-    if (deltaUs < -kJumpUs || deltaUs > kJumpUs || wentBack) {
+    const int64_t limitUs = LimitUs(packet);
+    const bool wentBack =
+        discontinuous_ && decodingTime && due.lastUs != AV_NOPTS_VALUE && atUs + kStepBackUs < due.lastUs;
+    if (deltaUs < -limitUs || deltaUs > limitUs || wentBack) {
       offsetUs_ -= deltaUs;
       atUs -= deltaUs;
       jumped = true;
@@ -55,6 +73,8 @@ bool TimestampJumps::Mend(AVPacket& packet, const AVStream& stream) {
   }
   if (decodingTime) due.lastUs = due.lastUs == AV_NOPTS_VALUE ? atUs : std::max(due.lastUs, atUs);
   due.nextUs = atUs + PacketDurationUs(packet, stream);
+  if (firstUs_ == AV_NOPTS_VALUE) firstUs_ = atUs;
+  furthestUs_ = furthestUs_ == AV_NOPTS_VALUE ? due.nextUs : std::max(furthestUs_, due.nextUs);
   return jumped;
 }
 

@@ -3,10 +3,15 @@
 #include "engine/common/FFmpegLog.h"
 #include "engine/common/SourceFile.h"
 #include "engine/convert/EncodeStage.h"
+#include "engine/convert/FrameJumps.h"
 #include "engine/convert/InputSource.h"
 #include "engine/convert/KnownSources.h"
+#include "engine/convert/Metadata.h"
 #include "engine/convert/OptionLines.h"
+#include "engine/convert/OutputCheck.h"
 #include "engine/convert/PreviewPicture.h"
+#include "engine/convert/RunawayGuard.h"
+#include "engine/convert/StartOffsets.h"
 #include "engine/convert/StreamCopy.h"
 #include "engine/convert/StreamPlan.h"
 #include "engine/convert/TempOutputFile.h"
@@ -19,6 +24,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -65,6 +71,14 @@ struct SourceStream {
   int64_t rescaleLast = AV_NOPTS_VALUE;  // audio: av_rescale_delta's carry into samples
 };
 
+// A converted stream's decoded frames on their way to the filters.
+struct StreamTimeline {
+  ff::FrameJumps jumps;              // time stamps thrown away by damage
+  ff::Frame held = ff::MakeFrame();  // a frame that jumped, until the next one shows why
+  int64_t convertedUs = 0;           // the frames given to the filters, end to end
+  int64_t endUs = INT64_MIN;         // end of the latest decoded frame, source time
+};
+
 class Conversion {
  public:
   Conversion(const TInputOptions& input, const TOutputOptions& output, const TranscodeSettings& settings,
@@ -84,6 +98,9 @@ class Conversion {
   bool OpenSource(CopiedStreams& copied, std::string& error);
   void SetClipWindow();
   bool SetUpOutputStreams(const CopiedStreams& copied, std::string& error);
+  void ChooseStreamStarts(const CopiedStreams& copied, ff::StageContext& context) const;
+  void CopySourceMetadata(const CopiedStreams& copied);
+  int64_t PictureHeldUntil(const SourceStream& s) const;
   bool WriteHeader(std::string& error);
   void WarnUnusedLines() const;
   void SeekToClipStart();
@@ -95,6 +112,19 @@ class Conversion {
   bool FilterFrame(SourceStream& s, AVFrame* frame, std::string& error);
   bool Refilter(SourceStream& s, const AVFrame& frame, int64_t atUs, std::string& error);
   bool Drain(SourceStream& s, bool flushing, std::string& error);
+  bool PassFrame(SourceStream& s, AVFrame& frame, int64_t moveUs, std::string& error);
+  bool EndTimeline(SourceStream& s, std::string& error);
+  int64_t FrameDurationUs(const SourceStream& s, const AVFrame& frame) const;
+  bool KeepGoing();
+  void StartTimelines();
+  StreamTimeline& TimelineOf(const SourceStream& s) {
+    return &s == &video_ ? videoTimeline_ : audioTimeline_;
+  }
+  const StreamTimeline& TimelineOf(const SourceStream& s) const {
+    return &s == &video_ ? videoTimeline_ : audioTimeline_;
+  }
+  int64_t StatedEndUs(const SourceStream& s) const;
+  std::string Incomplete() const;
   bool FlushDecoders(std::string& error);
   std::string Damage() const;
   int64_t ExpectedEndUs() const;
@@ -135,6 +165,8 @@ class Conversion {
   ff::StreamCopy audioCopy_;
   SourceStream video_;
   SourceStream audio_;
+  StreamTimeline videoTimeline_;
+  StreamTimeline audioTimeline_;
   ClipWindow window_;
   ff::Frame frame_ = ff::MakeFrame();
   ff::Frame filtered_ = ff::MakeFrame();
@@ -147,6 +179,8 @@ class Conversion {
   int decodeErrors_ = 0;
   int64_t lastSourceUs_ = INT64_MIN;  // end of the latest decoded frame, source time
   int64_t positionUs_ = 0;            // into the clip
+  int64_t runawayEndUs_ = INT64_MAX;  // no frame starts later, source time
+  int64_t sourceBytes_ = 0;           // the source file's size; 0 when unknown
   Clock::time_point started_ = Clock::now();
   Clock::duration paused_{};  // not counted in the encoding frame rate
   Clock::time_point lastReport_ = Clock::now();
@@ -187,6 +221,7 @@ bool Conversion::SetUp(std::string& error) {
   if (!OpenSource(copied, error)) return false;
   SetClipWindow();
   if (!SetUpOutputStreams(copied, error)) return false;
+  CopySourceMetadata(copied);
   if (!WriteHeader(error)) return false;
   WarnUnusedLines();
 
@@ -250,9 +285,10 @@ bool Conversion::SetUpOutputStreams(const CopiedStreams& copied, std::string& er
 
   const double trimStart = window_.seek ? (window_.startUs - window_.shiftUs) / 1e6 : -1;
   const double trimEnd = window_.endUs != INT64_MAX ? (window_.endUs - window_.shiftUs) / 1e6 : -1;
-  const ff::StageContext stageContext{
+  ff::StageContext stageContext{
       output_, plan_,  source_,   out_.get(), outputLines_, settings_.encoderThreads,
       note_,   &sink_, trimStart, trimEnd};
+  ChooseStreamStarts(copied, stageContext);
   if (copied.video && !videoCopy_.SetUp(copied.video, out_.get(), error)) return false;
   if (plan_.video && !copied.video) {
     if (!ff::SetUpVideoStage(stageContext, videoStage_, error)) return false;
@@ -266,6 +302,53 @@ bool Conversion::SetUpOutputStreams(const CopiedStreams& copied, std::string& er
   return true;
 }
 
+// A container that keeps no start of its own plays every stream from its first instant: both
+// converted streams then begin together, the picture's first frame repeated back or the sound led
+// in with silence (or cut), so that each still begins where it began in the source.
+void Conversion::ChooseStreamStarts(const CopiedStreams& copied, ff::StageContext& context) const {
+  if (ff::MuxerKeepsStreamStarts(plan_.muxerName)) return;
+  context.cutEncoderDelay = !ff::MuxerKeepsEncoderDelay(plan_.muxerName);
+  if (!plan_.video || !plan_.audio || copied.video || copied.audio) return;
+  const AVStream* video = source_.VideoStream();
+  const AVStream* audio = source_.AudioStream();
+  const int64_t startUs = ff::CommonStartUs(video, audio, window_.startUs);
+  context.commonStartSec = (startUs - window_.shiftUs) / 1e6;
+  if (!video || !audio || video->start_time == AV_NOPTS_VALUE || audio->start_time == AV_NOPTS_VALUE) return;
+  const int64_t soundLaterUs = av_rescale_q(audio->start_time, audio->time_base, kMicroseconds) -
+                               av_rescale_q(video->start_time, video->time_base, kMicroseconds);
+  if (std::llabs(soundLaterUs) >= 20000)
+    Note("The source's sound starts " + TimeText(std::llabs(soundLaterUs)) +
+         (soundLaterUs > 0 ? " after" : " before") + " its picture; \"" + plan_.muxerName +
+         "\" keeps no start of its own, so both are made to start together");
+}
+
+// The output's streams were made video first, then audio.
+void Conversion::CopySourceMetadata(const CopiedStreams& copied) {
+  ff::StreamPairs pairs;
+  unsigned next = 0;
+  if (plan_.video && next < out_->nb_streams)
+    pairs.emplace_back(copied.video ? copied.video : source_.VideoStream(), out_->streams[next++]);
+  if (plan_.audio && next < out_->nb_streams)
+    pairs.emplace_back(copied.audio ? copied.audio : source_.AudioStream(), out_->streams[next++]);
+  ff::CopyMetadata(*source_.format, pairs, {window_.startUs, window_.endUs, window_.shiftUs}, plan_.muxerName,
+                   *out_);
+}
+
+// A container that plays by frames (Flash) stops the sound with the last picture: when the sound
+// outlasts the pictures (a slideshow's music), the last picture is held until the sound ends. In
+// the video stream's time base; AV_NOPTS_VALUE when nothing is held.
+// (A frame's sound is muxed with it, so the held picture runs one frame past the sound's end.)
+int64_t Conversion::PictureHeldUntil(const SourceStream& s) const {
+  if (&s != &video_ || !ff::MuxerPlaysByFrames(plan_.muxerName) || !audio_.stream ||
+      audio_.endPts == AV_NOPTS_VALUE)
+    return AV_NOPTS_VALUE;
+  // Sound is written with the pictures: the last picture comes after the last sound.
+  const AVRational frameRate = videoStage_.encoder ? videoStage_.encoder->framerate : AVRational{0, 1};
+  const int64_t oneFrame =
+      frameRate.num > 0 ? av_rescale_q(1, av_inv_q(frameRate), video_.stream->time_base) : 0;
+  return av_rescale_q(audio_.endPts, audioStage_.inputTimeBase, video_.stream->time_base) + oneFrame;
+}
+
 // Opens the temporary file and writes the container's header, with the disc target's and the
 // option lines' muxer settings.
 bool Conversion::WriteHeader(std::string& error) {
@@ -277,6 +360,7 @@ bool Conversion::WriteHeader(std::string& error) {
   ff::CollectOptions(outputLines_, avformat_get_class(), plan_.muxer->priv_class, 0, {"vn", "an"},
                      &muxOptions);
   av_dict_copy(&offered, muxOptions.get(), 0);
+  ff::AddMetadataMuxerOptions(plan_.muxerName, *out_, &muxOptions);
   if (!(plan_.muxer->flags & AVFMT_NOFILE)) {
     const int err = avio_open(&out_->pb, ff::FileUrl(temp_.Path()).c_str(), AVIO_FLAG_WRITE);
     if (err < 0) {
@@ -311,16 +395,13 @@ void Conversion::SeekToClipStart() {
 bool Conversion::FilterFrame(SourceStream& s, AVFrame* frame, std::string& error) {
   ff::EncodeStage& stage = *s.stage;
   if (frame) {
-    int err = av_buffersrc_add_frame(stage.filters.source, frame);
-    if (err < 0) {
-      error = "Filtering failed: " + ff::ErrorText(err);
-      return false;
-    }
+    if (!ff::SendToFilters(stage, frame, error)) return false;
   } else {
     // Closing at the end of the last frame, not at its start, lets a frame-rate change give that
     // frame its full time (a single picture still becomes one frame).
-    int err = s.endPts != AV_NOPTS_VALUE
-                  ? av_buffersrc_close(stage.filters.source, s.endPts, AV_BUFFERSRC_FLAG_PUSH)
+    const int64_t closeAt = s.endPts != AV_NOPTS_VALUE ? std::max(s.endPts, PictureHeldUntil(s)) : s.endPts;
+    int err = closeAt != AV_NOPTS_VALUE
+                  ? av_buffersrc_close(stage.filters.source, closeAt, AV_BUFFERSRC_FLAG_PUSH)
                   : av_buffersrc_add_frame(stage.filters.source, nullptr);
     if (err < 0 && err != AVERROR_EOF) {
       error = "Filtering failed: " + ff::ErrorText(err);
@@ -328,6 +409,7 @@ bool Conversion::FilterFrame(SourceStream& s, AVFrame* frame, std::string& error
     }
   }
   for (;;) {
+    if (!KeepGoing()) return true;  // a gap filled with copies can take long
     int err = av_buffersink_get_frame(stage.filters.sink, filtered_.get());
     if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return true;
     if (err < 0) {
@@ -375,11 +457,30 @@ bool Conversion::Refilter(SourceStream& s, const AVFrame& frame, int64_t atUs, s
   return true;
 }
 
+// Waits while paused; false once a stop is asked for. Checked wherever the conversion may spend
+// long: between packets, and between the frames that the filters make of one.
+bool Conversion::KeepGoing() {
+  const auto pauseStart = Clock::now();
+  const bool going = control_.WaitWhilePaused();
+  paused_ += Clock::now() - pauseStart;
+  return going;
+}
+
+int64_t Conversion::FrameDurationUs(const SourceStream& s, const AVFrame& f) const {
+  if (s.decoder->codec_type == AVMEDIA_TYPE_AUDIO && f.sample_rate > 0)
+    return int64_t{f.nb_samples} * 1000000 / f.sample_rate;
+  if (f.pkt_duration > 0) return av_rescale_q(f.pkt_duration, s.stream->time_base, kMicroseconds);
+  if (s.stream->avg_frame_rate.num > 0 && s.stream->avg_frame_rate.den > 0)
+    return av_rescale_q(1, av_inv_q(s.stream->avg_frame_rate), kMicroseconds);
+  return 0;
+}
+
 bool Conversion::Drain(SourceStream& s, bool flushing, std::string& error) {
   for (;;) {
+    if (!KeepGoing()) return true;
     int err = avcodec_receive_frame(s.decoder, frame_.get());
     if (err == AVERROR(EAGAIN)) return true;
-    if (err == AVERROR_EOF) return !flushing || FilterFrame(s, nullptr, error);
+    if (err == AVERROR_EOF) return !flushing || (EndTimeline(s, error) && FilterFrame(s, nullptr, error));
     if (err < 0) {
       ++decodeErrors_;
       return true;
@@ -391,41 +492,87 @@ bool Conversion::Drain(SourceStream& s, bool flushing, std::string& error) {
       av_frame_unref(f);
       continue;
     }
-    const int64_t startUs = av_rescale_q(ts, s.stream->time_base, kMicroseconds);
-    int64_t durationUs = 0;
-    if (s.decoder->codec_type == AVMEDIA_TYPE_AUDIO && f->sample_rate > 0)
-      durationUs = int64_t{f->nb_samples} * 1000000 / f->sample_rate;
-    else if (f->pkt_duration > 0)
-      durationUs = av_rescale_q(f->pkt_duration, s.stream->time_base, kMicroseconds);
-    else if (s.stream->avg_frame_rate.num > 0 && s.stream->avg_frame_rate.den > 0)
-      durationUs = av_rescale_q(1, av_inv_q(s.stream->avg_frame_rate), kMicroseconds);
-    lastSourceUs_ = std::max(lastSourceUs_, startUs + durationUs);
-    const bool beforeClip = s.decoder->codec_type == AVMEDIA_TYPE_AUDIO
-                                ? startUs + durationUs <= window_.startUs
-                                : startUs < window_.startUs;
-    if (startUs >= window_.endUs) s.done = true;
-    if (s.done || (window_.seek && beforeClip)) {
-      av_frame_unref(f);
-      continue;
+    StreamTimeline& line = TimelineOf(s);
+    const int64_t bytesRead = source_.format->pb ? avio_tell(source_.format->pb) : 0;
+    const ff::FrameJumps::Step step = line.jumps.Judge(av_rescale_q(ts, s.stream->time_base, kMicroseconds),
+                                                       FrameDurationUs(s, *f), bytesRead);
+    bool ok = true;
+    switch (step.action) {
+      case ff::FrameJumps::Action::DropHeldAndHold:
+        if (line.jumps.KeepsJumping()) return EndTimeline(s, error);
+        av_frame_unref(line.held.get());
+        [[fallthrough]];
+      case ff::FrameJumps::Action::Hold:
+        av_frame_move_ref(line.held.get(), f);
+        continue;
+      case ff::FrameJumps::Action::PassHeldFirst:
+        Note(std::string("The source's ") + (s.stage->kind == AVMEDIA_TYPE_VIDEO ? "picture" : "sound") +
+             " jumps by " + TimeText(std::abs(line.jumps.LastJumpUs())) +
+             (line.jumps.LastJumpUs() < 0 ? " back" : "") + " at " +
+             TimeText(line.jumps.DueUs() - source_.StartUs()) + " (damaged time stamps): mended");
+        ok = PassFrame(s, *line.held, step.heldMoveUs, error);
+        av_frame_unref(line.held.get());
+        if (ok) ok = PassFrame(s, *f, step.moveUs, error);
+        break;
+      case ff::FrameJumps::Action::Pass:
+        ok = PassFrame(s, *f, step.moveUs, error);
+        break;
     }
-    const bool audio = s.decoder->codec_type == AVMEDIA_TYPE_AUDIO;
-    if (audio) ff::GiveDefaultLayout(*f);
-    if (!ff::FiltersTake(*s.stage, *f) && !Refilter(s, *f, startUs, error)) return false;
-    const int64_t pts = ts - av_rescale_q(window_.shiftUs, kMicroseconds, s.stream->time_base);
-    int64_t endPts = 0;
-    if (audio) {
-      // Counted in samples, the remainder carried from frame to frame as the ffmpeg tool does.
-      const AVRational samples = s.stage->inputTimeBase;
-      f->pts = av_rescale_delta(s.stream->time_base, pts, samples, f->nb_samples, &s.rescaleLast, samples);
-      endPts = f->pts + f->nb_samples;
-    } else {
-      f->pts = pts;
-      endPts = pts + av_rescale_q(durationUs, kMicroseconds, s.stream->time_base);
-    }
-    s.endPts = s.endPts == AV_NOPTS_VALUE ? endPts : std::max(s.endPts, endPts);
-    if (!FilterFrame(s, f, error)) return false;
     av_frame_unref(f);
+    if (!ok) return false;
   }
+}
+
+// A stream whose last frames jumped farther than the source can hold ends where it was due: the
+// task fails there rather than filling the gap.
+bool Conversion::EndTimeline(SourceStream& s, std::string& error) {
+  StreamTimeline& line = TimelineOf(s);
+  if (!line.jumps.EndsOnHeld() && !line.jumps.KeepsJumping()) return true;
+  av_frame_unref(line.held.get());
+  error = std::string("The source's ") + (s.stage->kind == AVMEDIA_TYPE_VIDEO ? "picture" : "sound") +
+          " is damaged at " + TimeText(line.jumps.DueUs() - source_.StartUs()) +
+          ": its time stamps jump by " + TimeText(std::abs(line.jumps.LastJumpUs())) +
+          (line.jumps.LastJumpUs() < 0 ? " back" : "") + " and do not go on";
+  return false;
+}
+
+// A decoded frame, its time stamps moved by the jumps mended, into the clip and the filters.
+bool Conversion::PassFrame(SourceStream& s, AVFrame& frame, int64_t moveUs, std::string& error) {
+  AVFrame* f = &frame;
+  int64_t ts = f->best_effort_timestamp;
+  if (ts == AV_NOPTS_VALUE) ts = f->pts;
+  ts += av_rescale_q(moveUs, kMicroseconds, s.stream->time_base);
+  const int64_t startUs = av_rescale_q(ts, s.stream->time_base, kMicroseconds);
+  const int64_t durationUs = FrameDurationUs(s, *f);
+  if (startUs > runawayEndUs_) {
+    error = "The source's time stamps run past what it can hold at " + TimeText(startUs - source_.StartUs()) +
+            " (it holds about " + TimeText((runawayEndUs_ - source_.StartUs()) / 2) + "): damaged";
+    return false;
+  }
+  lastSourceUs_ = std::max(lastSourceUs_, startUs + durationUs);
+  TimelineOf(s).endUs = std::max(TimelineOf(s).endUs, startUs + durationUs);
+  const bool beforeClip = s.decoder->codec_type == AVMEDIA_TYPE_AUDIO
+                              ? startUs + durationUs <= window_.startUs
+                              : startUs < window_.startUs;
+  if (startUs >= window_.endUs) s.done = true;
+  if (s.done || (window_.seek && beforeClip)) return true;
+  const bool audio = s.decoder->codec_type == AVMEDIA_TYPE_AUDIO;
+  if (audio) ff::GiveDefaultLayout(*f);
+  if (!ff::FiltersTake(*s.stage, *f) && !Refilter(s, *f, startUs, error)) return false;
+  const int64_t pts = ts - av_rescale_q(window_.shiftUs, kMicroseconds, s.stream->time_base);
+  int64_t endPts = 0;
+  if (audio) {
+    // Counted in samples, the remainder carried from frame to frame as the ffmpeg tool does.
+    const AVRational samples = s.stage->inputTimeBase;
+    f->pts = av_rescale_delta(s.stream->time_base, pts, samples, f->nb_samples, &s.rescaleLast, samples);
+    endPts = f->pts + f->nb_samples;
+  } else {
+    f->pts = pts;
+    endPts = pts + av_rescale_q(durationUs, kMicroseconds, s.stream->time_base);
+  }
+  s.endPts = s.endPts == AV_NOPTS_VALUE ? endPts : std::max(s.endPts, endPts);
+  TimelineOf(s).convertedUs += durationUs;
+  return FilterFrame(s, f, error);
 }
 
 bool Conversion::Decode(SourceStream& s, const AVPacket* packet, std::string& error) {
@@ -447,7 +594,8 @@ void Conversion::NoteJump(AVPacket& packet, const AVStream& stream) {
          TimeText(av_rescale_q(packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts, stream.time_base,
                                kMicroseconds) -
                   source_.StartUs()) +
-         " (joined recordings): converted as one");
+         (jumps_.Discontinuous() ? " (joined recordings): converted as one"
+                                 : " (damaged time stamps): mended"));
 }
 
 bool Conversion::CopyPacket(ff::StreamCopy& copy, AVPacket* packet, std::string& error) {
@@ -475,9 +623,7 @@ bool Conversion::HandlePacket(AVPacket* packet, std::string& error) {
 bool Conversion::Pump(std::string& error) {
   ff::Packet packet = ff::MakePacket();
   for (;;) {
-    const auto pauseStart = Clock::now();
-    if (!control_.WaitWhilePaused()) return true;  // stopped
-    paused_ += Clock::now() - pauseStart;
+    if (!KeepGoing()) return true;  // stopped
     const bool videoLeft = (video_.stream && !video_.done) || (videoCopy_.Source() && !videoCopy_.Done());
     const bool audioLeft = (audio_.stream && !audio_.done) || (audioCopy_.Source() && !audioCopy_.Done());
     if (!videoLeft && !audioLeft) return true;
@@ -497,7 +643,11 @@ bool Conversion::Pump(std::string& error) {
 }
 
 bool Conversion::FlushDecoders(std::string& error) {
-  for (SourceStream* s : {&video_, &audio_}) {
+  // The sound's end first when the picture is to be held until it.
+  const bool soundFirst = ff::MuxerPlaysByFrames(plan_.muxerName);
+  const std::array<SourceStream*, 2> order = soundFirst ? std::array<SourceStream*, 2>{&audio_, &video_}
+                                                        : std::array<SourceStream*, 2>{&video_, &audio_};
+  for (SourceStream* s : order) {
     if (!s->stream) continue;
     s->done = false;  // let the decoder's last frames through the clip check once more
     if (!Decode(*s, nullptr, error)) return false;
@@ -505,53 +655,78 @@ bool Conversion::FlushDecoders(std::string& error) {
   return true;
 }
 
+// Where a converted stream says it ends, in source time as read (jumps mended); INT64_MIN when
+// it does not say.
+int64_t Conversion::StatedEndUs(const SourceStream& s) const {
+  const AVStream& st = *s.stream;
+  int64_t streamEnd = INT64_MIN;
+  if (st.duration > 0 && st.duration != AV_NOPTS_VALUE) {
+    const int64_t startUs = st.start_time != AV_NOPTS_VALUE
+                                ? av_rescale_q(st.start_time, st.time_base, kMicroseconds)
+                                : source_.StartUs();
+    streamEnd = startUs + av_rescale_q(st.duration, st.time_base, kMicroseconds);
+  } else if (const AVDictionaryEntry* tag = av_dict_get(st.metadata, "DURATION", nullptr, 0)) {
+    // Matroska keeps each track's length in a tag, "01:02:03.450000000".
+    int hours = 0, minutes = 0;
+    double seconds = 0;
+    if (std::sscanf(tag->value, "%d:%d:%lf", &hours, &minutes, &seconds) == 3)
+      streamEnd = source_.StartUs() + (int64_t{hours} * 3600 + minutes * 60) * 1000000 +
+                  static_cast<int64_t>(seconds * 1e6);
+  }
+  // The time stamps read have moved by the jumps mended; the lengths stated have not.
+  return streamEnd == INT64_MIN ? streamEnd : streamEnd + jumps_.OffsetUs();
+}
+
 // Where the converted streams say they end, in source time; INT64_MAX when unknown. The
 // container's length also counts the streams that are not converted (a subtitle track that
 // outlasts the picture), so each converted stream's own length comes first.
 int64_t Conversion::ExpectedEndUs() const {
   int64_t end = INT64_MIN;
-  for (const SourceStream* s : {&video_, &audio_}) {
-    if (!s->stream) continue;
-    const AVStream& st = *s->stream;
-    int64_t streamEnd = INT64_MIN;
-    if (st.duration > 0 && st.duration != AV_NOPTS_VALUE) {
-      const int64_t startUs = st.start_time != AV_NOPTS_VALUE
-                                  ? av_rescale_q(st.start_time, st.time_base, kMicroseconds)
-                                  : source_.StartUs();
-      streamEnd = startUs + av_rescale_q(st.duration, st.time_base, kMicroseconds);
-    } else if (const AVDictionaryEntry* tag = av_dict_get(st.metadata, "DURATION", nullptr, 0)) {
-      // Matroska keeps each track's length in a tag, "01:02:03.450000000".
-      int hours = 0, minutes = 0;
-      double seconds = 0;
-      if (std::sscanf(tag->value, "%d:%d:%lf", &hours, &minutes, &seconds) == 3)
-        streamEnd = source_.StartUs() + (int64_t{hours} * 3600 + minutes * 60) * 1000000 +
-                    static_cast<int64_t>(seconds * 1e6);
-    }
-    end = std::max(end, streamEnd);
-  }
+  for (const SourceStream* s : {&video_, &audio_})
+    if (s->stream) end = std::max(end, StatedEndUs(*s));
   if (end == INT64_MIN) {
     if (source_.DurationUs() <= 0) return INT64_MAX;
-    end = source_.StartUs() + source_.DurationUs();
+    end = source_.StartUs() + source_.DurationUs() + jumps_.OffsetUs();
   }
-  // The time stamps read have moved by the jumps mended; the lengths stated have not.
-  return std::min(window_.endUs, end + jumps_.OffsetUs());
+  return std::min(window_.endUs, end);
 }
 
 // Reading that ended early with errors is a damaged source, not a finished conversion: judged
-// after the decoders gave their last frames. Empty when the source is whole.
+// after the decoders gave their last frames, for the source as a whole and for each converted
+// stream by its own length (a picture that dies a third of the way in, under sound that goes on).
+// Empty when the source is whole.
 std::string Conversion::Damage() const {
+  const bool errors = readError_ < 0 || decodeErrors_ > 0 || ffmpegErrors_ > 0 || demuxerWarnings_ > 0;
+  if (!errors) return {};
   const int64_t expectedEndUs = ExpectedEndUs();
   const bool endKnown = expectedEndUs != INT64_MAX;
   // Only a known end takes part in arithmetic: INT64_MAX less a negative start overflows.
-  const int64_t toleranceUs =
-      std::max<int64_t>(250000, endKnown ? (expectedEndUs - window_.startUs) / 20 : 0);
-  const bool errors = readError_ < 0 || decodeErrors_ > 0 || ffmpegErrors_ > 0 || demuxerWarnings_ > 0;
-  const bool early = endKnown && lastSourceUs_ < expectedEndUs - toleranceUs;
-  if (!errors || !(early || (readError_ < 0 && !endKnown))) return {};
-  const int64_t reachedUs = lastSourceUs_ == INT64_MIN ? 0 : lastSourceUs_ - source_.StartUs();
-  return "The source ended with errors at " + TimeText(reachedUs) +
-         (endKnown ? " of " + TimeText(expectedEndUs - source_.StartUs()) : "") +
-         (readError_ < 0 ? ": " + ff::ErrorText(readError_) : "");
+  const auto toleranceUs = [this](int64_t endUs) {
+    return std::max<int64_t>(250000, (endUs - window_.startUs) / 20);
+  };
+  const bool early = endKnown && lastSourceUs_ < expectedEndUs - toleranceUs(expectedEndUs);
+  if (early || (readError_ < 0 && !endKnown)) {
+    const int64_t reachedUs = lastSourceUs_ == INT64_MIN ? 0 : lastSourceUs_ - source_.StartUs();
+    return "The source ended with errors at " + TimeText(reachedUs) +
+           (endKnown ? " of " + TimeText(expectedEndUs - source_.StartUs()) : "") +
+           (readError_ < 0 ? ": " + ff::ErrorText(readError_) : "");
+  }
+  // Lengths found from the last time stamps in the file (MPEG-TS, MPEG-PS) are where the damage
+  // left each stream, not what it held: those streams are judged by the whole source's end.
+  const bool lengthsFromDamage = source_.format->duration_estimation_method == AVFMT_DURATION_FROM_PTS;
+  for (const SourceStream* s : {&video_, &audio_}) {
+    if (!s->stream) continue;
+    int64_t endUs = lengthsFromDamage ? INT64_MIN : StatedEndUs(*s);
+    if (endUs == INT64_MIN) endUs = expectedEndUs;
+    endUs = std::min(endUs, window_.endUs);
+    if (endUs == INT64_MAX) continue;
+    const int64_t reachedUs = TimelineOf(*s).endUs;
+    if (reachedUs >= endUs - toleranceUs(endUs)) continue;
+    return std::string("The source's ") + (s == &video_ ? "picture" : "sound") + " ended with errors at " +
+           TimeText(reachedUs == INT64_MIN ? 0 : reachedUs - source_.StartUs()) + " of " +
+           TimeText(endUs - source_.StartUs());
+  }
+  return {};
 }
 
 bool Conversion::Finish(std::string& error) {
@@ -573,6 +748,37 @@ bool Conversion::Finish(std::string& error) {
   return true;
 }
 
+// Where each converted stream's frames are first due, and how far the conversion may run.
+void Conversion::StartTimelines() {
+  AVIOContext* pb = source_.format->pb;
+  sourceBytes_ = pb ? std::max<int64_t>(0, avio_size(pb)) : 0;
+  runawayEndUs_ = ff::RunawayEndUs(*source_.format, sourceBytes_);
+  for (SourceStream* s : {&video_, &audio_}) {
+    if (!s->stream) continue;
+    const int64_t streamStartUs =
+        s->stream->start_time != AV_NOPTS_VALUE
+            ? av_rescale_q(s->stream->start_time, s->stream->time_base, kMicroseconds)
+            : source_.StartUs();
+    // After a seek the first frame comes from the key frame before the clip, however far back.
+    const int64_t originUs = window_.seek ? AV_NOPTS_VALUE : streamStartUs;
+    TimelineOf(*s).jumps.Start({originUs, sourceBytes_, source_.DurationUs()});
+  }
+}
+
+// The finished temporary file read back: empty when it holds what the conversion put into it.
+std::string Conversion::Incomplete() const {
+  ff::OutputExpectation expected;
+  expected.video = plan_.video;
+  expected.audio = plan_.audio;
+  expected.videoUs = videoTimeline_.convertedUs;  // a copied stream is judged by its presence
+  expected.audioUs = audioTimeline_.convertedUs;
+  expected.toleranceUs = 500000;
+  std::string missing = ff::CheckFinishedOutput(temp_.Path(), expected);
+  if (missing.empty()) return missing;
+  if (decodeErrors_ > 0 || demuxerWarnings_ > 0 || readError_ < 0) missing += ": the source is damaged";
+  return missing;
+}
+
 TranscodeResult Conversion::Run() {
   threadSink_.emplace(&sink_);
   TranscodeResult result;
@@ -583,13 +789,15 @@ TranscodeResult Conversion::Run() {
     result.message = result.failed ? error : "Stopped before anything was written";
     return result;
   }
+  StartTimelines();
   if (!Pump(error)) {
     result.failed = true;
     result.message = error;
     return result;
   }
   const bool stopped = control_.StopRequested();
-  if (!FlushDecoders(error)) {
+  // A stop keeps what the filters have made so far: their last frames would be made on its time.
+  if (!stopped && !FlushDecoders(error)) {
     result.failed = true;
     result.message = error;
     return result;
@@ -606,6 +814,11 @@ TranscodeResult Conversion::Run() {
   }
   if (out_->pb) outputBytes_ = std::max<int64_t>(0, avio_size(out_->pb));
   out_.reset();  // closes the file before it is named
+  if (std::string missing = stopped ? std::string() : Incomplete(); !missing.empty()) {
+    result.failed = true;
+    result.message = std::move(missing);
+    return result;
+  }
   const ff::CommitRule rule{output_.Overwrite && !settings_.keepExistingOutput, output_.FileExt,
                             settings_.untouchable};
   if (!(stopped ? temp_.KeepPartial(error) : temp_.Commit(rule, error))) {

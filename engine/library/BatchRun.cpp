@@ -1,11 +1,37 @@
 #include "engine/library/BatchRun.h"
 
 #include <algorithm>
-#include <exception>
+#include <cstdlib>
+#include <filesystem>
 
-#include "engine/convert/Transcoder.h"
 #include "engine/library/EncoderThreads.h"
-#include "engine/library/WorkerPriority.h"
+#include "engine/library/WorkerProcess.h"
+
+namespace {
+
+// How long a conversion may read and write nothing, while not paused, before it counts as hung.
+// BRELVANE_WORKER_STALL_SECONDS overrides it (tests use a short time).
+std::chrono::milliseconds StallTime() {
+  const char* text = std::getenv("BRELVANE_WORKER_STALL_SECONDS");
+  const double seconds = text ? std::strtod(text, nullptr) : 0.0;
+  return std::chrono::milliseconds(seconds > 0 ? static_cast<int64_t>(seconds * 1000) : 60000);
+}
+
+// The batch's sources that the output must never replace: those that are the output's file now.
+// Only these travel with the task, so that its message stays small however long the batch.
+std::vector<std::string> SourcesAt(const std::string& output, const std::vector<std::string>& sources) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> found;
+  const fs::path outputPath(std::u8string(output.begin(), output.end()));
+  std::error_code ec;
+  if (!fs::exists(outputPath, ec)) return found;
+  for (const std::string& source : sources)
+    if (fs::equivalent(outputPath, fs::path(std::u8string(source.begin(), source.end())), ec))
+      found.push_back(source);
+  return found;
+}
+
+}  // namespace
 
 bool LogLevelPasses(TLogLevel level, TLogLevel filter) {
   return level != TLogLevel::None && filter != TLogLevel::None &&
@@ -18,6 +44,7 @@ BatchRun::BatchRun(std::vector<BatchTask> tasks, const BatchSettings& settings, 
       settings_(settings),
       events_(std::move(events)),
       live_(live),
+      workerExecutable_(WorkerExecutablePath()),
       runningPermille_(tasks_.size(), -1) {
   for (const BatchTask& task : tasks_) sources_.push_back(task.input.FileName);
   const int taskCount = static_cast<int>(tasks_.size());
@@ -64,11 +91,12 @@ void BatchRun::SetProgress(int index, int permille) {
 }
 
 void BatchRun::WorkerLoop() {
-  ApplyWorkerPriority(settings_.priority);
+  // Started by this thread when its first task comes, ended when the thread leaves.
+  WorkerProcess process(workerExecutable_);
   int index = -1;
   int encoderThreads = 0;
   while (TakeNext(index, encoderThreads)) {
-    RunTask(index, encoderThreads);
+    RunTask(process, index, encoderThreads);
     SetProgress(index, -1);
   }
 
@@ -85,7 +113,7 @@ void BatchRun::log(int index, TLogLevel level, const std::string& line) const {
     events_.OnLog(index, static_cast<int>(level), line);
 }
 
-void BatchRun::RunTask(int index, int encoderThreads) {
+void BatchRun::RunTask(WorkerProcess& process, int index, int encoderThreads) {
   const BatchTask& task = tasks_[static_cast<size_t>(index)];
   log(index, TLogLevel::Info,
       "Converting \"" + task.input.FileName + "\" to \"" + task.output.FileName + "\"");
@@ -111,18 +139,23 @@ void BatchRun::RunTask(int index, int encoderThreads) {
       if (events_.OnPreviewFrame && live_.preview.load(std::memory_order_relaxed))
         events_.OnPreviewFrame(index, frame);
     };
-    TranscodeSettings transcode;
+    worker::TaskMessage message;
+    message.index = index;
+    message.input = task.input;
+    message.output = task.output;
+    message.keepExistingOutput = task.keepExistingOutput;
     // The decoder shares the encoder's part of the machine.
-    transcode.encoderThreads = transcode.decoderThreads = encoderThreads;
-    transcode.keepExistingOutput = task.keepExistingOutput;
-    transcode.untouchable = &sources_;
-    try {
-      result = RunTranscode(task.input, task.output, transcode, control_, callbacks);
-    } catch (const std::exception& e) {
-      result = TranscodeResult{false, true, e.what(), {}};
-    } catch (...) {
-      result = TranscodeResult{false, true, "Unknown error while converting", {}};
-    }
+    message.encoderThreads = message.decoderThreads = encoderThreads;
+    message.priority = settings_.priority;
+    message.logLevel = live_.logLevel.load();
+    message.preview = live_.preview.load();
+    message.untouchable = SourcesAt(task.output.FileName, sources_);
+    WorkerWatch watch;
+    watch.control = &control_;
+    watch.wantPreview = callbacks.wantPreview;
+    watch.logLevel = [this] { return live_.logLevel.load(); };
+    watch.stallTime = StallTime();
+    result = process.Run(message, watch, callbacks);
   }
 
   if (result.failed)

@@ -1,6 +1,8 @@
 #pragma once
 // One run of the batch: converts a snapshot of the task list on worker threads of its own, at most
-// `concurrent` tasks at the same time. Workers share one queue of task indices taken in order, so
+// `concurrent` tasks at the same time. Each thread converts its tasks in processes of its own (a
+// brelvane-worker per thread, a process per task: see WorkerProcess.h), so that a crash or a hang
+// ends only its task. Workers share one queue of task indices taken in order, so
 // a worker that ends a task takes the next at once and none idles while tasks wait. Each task's
 // encoders get their thread count when it starts, from the cores and the tasks around it
 // (EncoderThreads.h).
@@ -19,6 +21,8 @@
 
 #include "engine/api/MediaEngine.h"
 #include "engine/convert/PauseStop.h"
+
+class WorkerProcess;
 
 struct BatchTask {
   TInputOptions input;
@@ -56,7 +60,7 @@ class BatchRun {
  private:
   void WorkerLoop();
   bool TakeNext(int& index, int& encoderThreads);
-  void RunTask(int index, int encoderThreads);
+  void RunTask(WorkerProcess& process, int index, int encoderThreads);
   void SetProgress(int index, int permille);
   void log(int index, TLogLevel level, const std::string& line) const;
 
@@ -66,6 +70,7 @@ class BatchRun {
   const TEngineEvents events_;
   const LiveSettings& live_;
   PauseStop control_;
+  const std::string workerExecutable_;
 
   std::mutex queueMutex_;  // orders taking a task against a stop; guards the three below
   size_t next_ = 0;

@@ -9,6 +9,7 @@
 #include "engine/convert/TempRegistry.h"
 #include "engine/library/BatchEngine.h"
 #include "engine/library/FFmpegVersions.h"
+#include "engine/library/WorkerRegistry.h"
 
 #if defined(_WIN32)
 #define BRELVANE_EXPORT __declspec(dllexport)
@@ -35,4 +36,7 @@ extern "C" BRELVANE_EXPORT IMediaEngine* brelvane_engine_create() {
   }
 }
 
-extern "C" BRELVANE_EXPORT void brelvane_engine_remove_temporary_files() { ff::RemoveRegisteredTemps(); }
+extern "C" BRELVANE_EXPORT void brelvane_engine_remove_temporary_files() {
+  ff::RemoveRegisteredTemps();
+  EndRegisteredWorkers();  // the conversions run in these processes
+}

@@ -54,7 +54,8 @@ class FrameFilter {
     if (frame) {
       int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
       frame->pts = ts - av_rescale_q(shiftUs_, kMicroseconds, stream_->time_base);
-      err = av_buffersrc_add_frame(stage_.filters.source, frame);
+      if (!ff::SendToFilters(stage_, frame, error)) return false;
+      err = 0;
     } else {
       err = av_buffersrc_add_frame(stage_.filters.source, nullptr);
     }

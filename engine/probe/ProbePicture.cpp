@@ -11,22 +11,6 @@ extern "C" {
 
 namespace {
 
-// swscale's table of YUV coefficients is indexed by the SWS_CS_* numbers, which follow AVColorSpace.
-int SwsColorspace(AVColorSpace space) {
-  switch (space) {
-    case AVCOL_SPC_BT709:
-    case AVCOL_SPC_FCC:
-    case AVCOL_SPC_BT470BG:
-    case AVCOL_SPC_SMPTE170M:
-    case AVCOL_SPC_SMPTE240M:
-    case AVCOL_SPC_BT2020_NCL:
-    case AVCOL_SPC_BT2020_CL:
-      return space;
-    default:
-      return SWS_CS_DEFAULT;
-  }
-}
-
 void rotate(const AVFrame& src, int degrees, uint32_t* dst) {
   // dst is height x width for quarter turns, width x height for a half turn.
   const int width = src.width, height = src.height;
@@ -47,29 +31,6 @@ void rotate(const AVFrame& src, int degrees, uint32_t* dst) {
   }
 }
 
-// The JPEG pixel formats are the plain ones at full range; swscale wants them said that way.
-AVPixelFormat WithoutJpegRange(AVPixelFormat format, bool& fullRange) {
-  switch (format) {
-    case AV_PIX_FMT_YUVJ420P:
-      fullRange = true;
-      return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P:
-      fullRange = true;
-      return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P:
-      fullRange = true;
-      return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P:
-      fullRange = true;
-      return AV_PIX_FMT_YUV440P;
-    case AV_PIX_FMT_YUVJ411P:
-      fullRange = true;
-      return AV_PIX_FMT_YUV411P;
-    default:
-      return format;
-  }
-}
-
 }  // namespace
 
 int DisplayRotationDegrees(const AVStream* stream) {
@@ -85,22 +46,38 @@ int DisplayRotationDegrees(const AVStream* stream) {
 }
 
 bool FramePictureConverter::scale(const AVFrame& frame) {
-  bool fullRange = frame.color_range == AVCOL_RANGE_JPEG;
-  const auto format = WithoutJpegRange(static_cast<AVPixelFormat>(frame.format), fullRange);
+  bool fullRange = false;
+  const AVPixelFormat format = ff::ScalerInputFormat(frame, fullRange);
   sws_.reset(sws_getCachedContext(sws_.release(), frame.width, frame.height, format, frame.width,
                                   frame.height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
   if (!sws_) return false;
-  const int* coefficients = sws_getCoefficients(SwsColorspace(frame.colorspace));
-  // Fails harmlessly for RGB sources, where there are no YUV coefficients to set.
-  sws_setColorspaceDetails(sws_.get(), coefficients, fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
-                           1, 0, 1 << 16, 1 << 16);
+  ff::ReadFrameColours(sws_.get(), frame, fullRange);
   if (!rgb_ && !(rgb_ = ff::MakeFrame())) return false;
   return ff::ScaleToRgbFrame(sws_.get(), frame, frame.width, frame.height, *rgb_);
 }
 
-bool FramePictureConverter::Convert(const AVFrame& frame, int rotationDegrees, TFramePicture& picture) {
+const AVFrame* FramePictureConverter::ToneMapped(const AVFrame& frame) {
+  const ff::ColourDescription colour = ff::FrameColour(frame);
+  if (!colour.IsHdr()) return nullptr;
+  const auto format = static_cast<AVPixelFormat>(frame.format);
+  if (!toneMap_ || !(mappedColour_ == colour) || toneMap_->InputFormat() != format) {
+    toneMap_ = std::make_unique<ff::ToneMap>();
+    mappedColour_ = colour;
+    std::string error;
+    if (!toneMap_->Open(colour, format, ff::ToneMap::SourcePeakNits(nullptr), error)) {
+      toneMap_.reset();
+      return nullptr;
+    }
+  }
+  if (!mapped_ && !(mapped_ = ff::MakeFrame())) return nullptr;
+  return toneMap_->Map(frame, *mapped_) ? mapped_.get() : nullptr;
+}
+
+bool FramePictureConverter::Convert(const AVFrame& source, int rotationDegrees, TFramePicture& picture) {
   picture.Width = 0;
   picture.Height = 0;
+  const AVFrame* mapped = ToneMapped(source);
+  const AVFrame& frame = mapped ? *mapped : source;
   if (frame.width <= 0 || frame.height <= 0 || !scale(frame)) {
     picture.Pixels.clear();
     return false;

@@ -7,9 +7,12 @@
 // Threading: one thread at a time.
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/api/Probe.h"
 #include "engine/common/FFmpegPtr.h"
+#include "engine/convert/ColourDescription.h"
+#include "engine/convert/ToneMap.h"
 
 // Clockwise quarter turns (0, 90, 180 or 270 degrees) that a stream's display matrix asks for.
 int DisplayRotationDegrees(const AVStream* stream);
@@ -21,7 +24,13 @@ class FramePictureConverter {
 
  private:
   bool scale(const AVFrame& frame);
+  // An HDR frame as the conversion shows it: tone-mapped to SDR. Null when the frame is SDR or its
+  // pixel format cannot be mapped (then it is shown as it is).
+  const AVFrame* ToneMapped(const AVFrame& frame);
 
   ff::SwsContext sws_;
+  std::unique_ptr<ff::ToneMap> toneMap_;  // for the description and pixel format last mapped
+  ff::ColourDescription mappedColour_;
+  ff::Frame mapped_;
   ff::Frame rgb_;  // the scaled, unrotated picture
 };

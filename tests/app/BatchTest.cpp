@@ -77,7 +77,8 @@ class BatchTest : public WindowTest {
   }
   QStringList States() {
     QStringList states;
-    for (int row = 0; row < Window().lvFiles->rowCount(); ++row) states << Cell(row, TfrmMain::colState);
+    for (int row = 0; row < Window().lvFiles->model()->rowCount(); ++row)
+      states << Cell(row, TfrmMain::colState);
     return states;
   }
   // Names of n files for an engine slow enough (3 ms a file) that they take several slices to add.
@@ -140,7 +141,7 @@ TEST_F(BatchTest, SeveralFilesWithAndWithoutTheSameSettings) {
     }
     EXPECT_EQ(Inputs(), c.inputs);
     QStringList outputs;
-    for (int row = 0; row < w.lvFiles->rowCount(); ++row) outputs << Cell(row, TfrmMain::colOutput);
+    for (int row = 0; row < w.lvFiles->model()->rowCount(); ++row) outputs << Cell(row, TfrmMain::colOutput);
     EXPECT_EQ(outputs, c.outputs);
     ExpectAligned(static_cast<int>(c.inputs.size()));
     // The clip was marked on the first file only.
@@ -182,7 +183,7 @@ TEST_F(BatchTest, ADroppedFolderAddsItsMediaFilesInNameOrder) {
   QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   DialogAnswers answers({[](TfrmOption* d) { d->chkSameForRest->setChecked(true); }});
   QCoreApplication::sendEvent(list, &drop);
-  for (int i = 0; i < 200 && w.lvFiles->rowCount() == 0; ++i) QTest::qWait(5);
+  for (int i = 0; i < 200 && w.lvFiles->model()->rowCount() == 0; ++i) QTest::qWait(5);
   EXPECT_EQ(answers.restTexts, QStringList{"对其余 3 个文件使用相同设置"});
   EXPECT_EQ(Inputs(), (QStringList{"clip2.avi", "clip10.AVI", "phone.mp4", "single.mkv"}));
 }
@@ -197,7 +198,7 @@ TEST_F(BatchTest, ABigBatchGoesInOverSeveralTurnsWithTheListLocked) {
                            Source(QStringLiteral("clip29.avi")).toStdString()};
   AddThree({[](TfrmOption* d) { d->chkSameForRest->setChecked(true); }}, names);
 
-  const int firstTurn = w.lvFiles->rowCount();
+  const int firstTurn = w.lvFiles->model()->rowCount();
   ASSERT_LT(firstTurn, 28);
   EXPECT_FALSE(w.btnAdd->isEnabled());
   EXPECT_FALSE(w.btnStart->isEnabled());
@@ -206,10 +207,10 @@ TEST_F(BatchTest, ABigBatchGoesInOverSeveralTurnsWithTheListLocked) {
   w.lvFiles->selectRow(0);
   w.btnRemoveClick();
   EXPECT_FALSE(engine->running);
-  EXPECT_EQ(w.lvFiles->rowCount(), firstTurn);
+  EXPECT_EQ(w.lvFiles->model()->rowCount(), firstTurn);
   EXPECT_TRUE(seam.messages.empty());
 
-  QTRY_COMPARE_WITH_TIMEOUT(w.lvFiles->rowCount(), 28, 10000);
+  QTRY_COMPARE_WITH_TIMEOUT(w.lvFiles->model()->rowCount(), 28, 10000);
   ExpectAligned(28);
   EXPECT_EQ(Inputs().first(), QStringLiteral("clip1.avi"));
   EXPECT_EQ(Inputs().last(), QStringLiteral("clip30.avi"));
@@ -227,11 +228,11 @@ TEST_F(BatchTest, ClosingWhileABatchGoesInLeavesTheRestOut) {
   w.show();
   ASSERT_TRUE(w.FFVCL->LoadAVLib(exeDir.path() + QStringLiteral("/avlib/")));
   AddThree({[](TfrmOption* d) { d->chkSameForRest->setChecked(true); }}, SlowBatch(30));
-  const int firstTurn = w.lvFiles->rowCount();
+  const int firstTurn = w.lvFiles->model()->rowCount();
   ASSERT_LT(firstTurn, 30);
   EXPECT_TRUE(w.close());
   QTest::qWait(100);
-  EXPECT_EQ(w.lvFiles->rowCount(), firstTurn);
+  EXPECT_EQ(w.lvFiles->model()->rowCount(), firstTurn);
   EXPECT_EQ(engine->InputFileCount(), firstTurn);
 }
 
@@ -249,7 +250,7 @@ TEST_F(BatchTest, ChangingATaskBeforeItRuns) {
               d->chkDelphiHookTxt->setChecked(false);
             },
             std::nullopt});
-  ASSERT_EQ(w.lvFiles->rowCount(), 2);
+  ASSERT_EQ(w.lvFiles->model()->rowCount(), 2);
 
   // Double-click on a's row: its own format, clip and watermark come back; AVI replaces its output.
   int shownFormat = -1, selStart = -1, selEnd = -1;
@@ -264,7 +265,7 @@ TEST_F(BatchTest, ChangingATaskBeforeItRuns) {
       selEnd = d->trcPreview->SelEnd();
       d->grpFormats->SetItemIndex(4);
     }});
-    emit w.lvFiles->cellDoubleClicked(0, 0);
+    emit w.lvFiles->doubleClicked(w.lvFiles->model()->index(0, 0));
   }
   EXPECT_EQ(shownFormat, 9);
   EXPECT_EQ(selStart, 10);
@@ -272,7 +273,7 @@ TEST_F(BatchTest, ChangingATaskBeforeItRuns) {
   EXPECT_TRUE(shownWatermark);
   EXPECT_EQ(shownText, QStringLiteral("A"));
   EXPECT_EQ(Cell(0, TfrmMain::colOutput), QStringLiteral("a_(new).avi"));
-  EXPECT_TRUE(w.slOutputFiles[0].FileName.endsWith(QStringLiteral("/a_(new).avi")));
+  EXPECT_TRUE(w.slOutputFiles()[0].FileName.endsWith(QStringLiteral("/a_(new).avi")));
   EXPECT_EQ(engine->InputFileCount(), 2);
   EXPECT_EQ(Cell(0, TfrmMain::colState), QStringLiteral("等待"));
 
@@ -285,11 +286,11 @@ TEST_F(BatchTest, ChangingATaskBeforeItRuns) {
   engine->events.OnTerminate(0, true, false, "", "");
   engine->events.OnTerminate(-1, true, false, "", "");
   DeliverEvents();
-  QDir().mkpath(w.slOutputFolders[0]);
-  QFile(w.slOutputFiles[0].FileName).open(QIODevice::WriteOnly);
-  emit w.lvFiles->cellDoubleClicked(0, 0);
+  QDir().mkpath(w.slOutputFolders()[0]);
+  QFile(w.slOutputFiles()[0].FileName).open(QIODevice::WriteOnly);
+  emit w.lvFiles->doubleClicked(w.lvFiles->model()->index(0, 0));
   ASSERT_EQ(seam.openedUrls.size(), 1u);
-  EXPECT_EQ(seam.openedUrls[0], QUrl::fromLocalFile(w.slOutputFiles[0].FileName));
+  EXPECT_EQ(seam.openedUrls[0], QUrl::fromLocalFile(w.slOutputFiles()[0].FileName));
 
   // Delete removes every selected row when no run is going.
   w.lvFiles->selectAll();
@@ -311,19 +312,21 @@ TEST_F(BatchTest, StartingAgainRunsOnlyWhatDidNotConvert) {
   engine->events.OnTerminate(-1, false, false, "Converting stopped.", "");  // c never started
   DeliverEvents();
   EXPECT_EQ(States(), (QStringList{"完成", "失败", "等待"}));
-  EXPECT_EQ(w.lvFiles->item(1, TfrmMain::colSource)->toolTip(), QStringLiteral("a.avi: Encoding failed"));
-  EXPECT_NE(w.lvFiles->item(1, TfrmMain::colSource)->background(), w.lvFiles->item(0, 0)->background());
+  EXPECT_EQ(w.lvFiles->model()->index(1, TfrmMain::colSource).data(Qt::ToolTipRole).toString(),
+            QStringLiteral("a.avi: Encoding failed"));
+  EXPECT_NE(w.lvFiles->model()->index(1, TfrmMain::colSource).data(Qt::BackgroundRole),
+            w.lvFiles->model()->index(0, 0).data(Qt::BackgroundRole));
   EXPECT_TRUE(w.btnStart->isEnabled() && w.btnAdd->isEnabled());
 
   // A file appeared under b's output name meanwhile: with overwrite off it gets a new name.
-  const QString bOutput = w.slOutputFiles[1].FileName;
+  const QString bOutput = w.slOutputFiles()[1].FileName;
   QFile(bOutput).open(QIODevice::WriteOnly);
   engine->calls.clear();
   w.btnStart->click();
   EXPECT_EQ(Inputs(), (QStringList{"b.avi", "c.avi"}));
   EXPECT_EQ(engine->calls.back(), "StartConvert 1");
-  EXPECT_NE(w.slOutputFiles[1].FileName, bOutput);
-  EXPECT_EQ(QString::fromStdString(engine->outputs[0]), w.slOutputFiles[1].FileName);
+  EXPECT_NE(w.slOutputFiles()[1].FileName, bOutput);
+  EXPECT_EQ(QString::fromStdString(engine->outputs[0]), w.slOutputFiles()[1].FileName);
   EXPECT_EQ(States(), (QStringList{"完成", "等待", "等待"}));
   EXPECT_EQ(Cell(1, TfrmMain::colProgress), QString());
 
@@ -341,6 +344,80 @@ TEST_F(BatchTest, StartingAgainRunsOnlyWhatDidNotConvert) {
   EXPECT_TRUE(w.btnClear->isEnabled());
 }
 
+// However a task came into the list, with "覆盖已经存在的输出文件" unticked a file that appears under
+// its output name while the run goes on is kept, and the output goes to the next free name.
+TEST_F(BatchTest, AFileToKeepSurvivesEveryWayOfAddingATask) {
+  const DialogStep keep = [](TfrmOption* d) {
+    d->grpFormats->SetItemIndex(9);
+    d->chkOverwrite->setChecked(false);
+  };
+  const DialogStep keepForAll = [&](TfrmOption* d) {
+    keep(d);
+    d->chkSameForRest->setChecked(true);
+  };
+  const DialogStep asItIs = [](TfrmOption*) {};
+  enum class Then { Nothing, Edit, RunAgain };
+  const struct {
+    const char* name;
+    QStringList files;
+    std::deque<std::optional<DialogStep>> steps;
+    Then then;
+  } cases[] = {
+      {"one file", {"a.avi"}, {keep}, Then::Nothing},
+      {"two files, the same settings for the other", {"a.avi", "b.avi"}, {keepForAll}, Then::Nothing},
+      {"two files, a dialog each", {"a.avi", "b.avi"}, {keep, asItIs}, Then::Nothing},
+      {"a task's settings changed", {"a.avi"}, {keep}, Then::Edit},
+      {"a second run", {"a.avi"}, {keep}, Then::RunAgain},
+  };
+  int folder = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.reset();
+    seam = ScriptedDialogSeam{};
+    TfrmMain& w = Window();
+    QStringList files;
+    for (const QString& name : c.files) files << Source(QStringLiteral("case%1/").arg(folder) + name);
+    ++folder;
+    seam.openFilesAnswers.push_back(files);
+    {
+      DialogAnswers answers(c.steps);
+      w.btnAdd->click();
+    }
+    ASSERT_EQ(w.lvFiles->model()->rowCount(), files.size());
+    if (c.then == Then::Edit) {
+      DialogAnswers answers({asItIs});
+      emit w.lvFiles->doubleClicked(w.lvFiles->model()->index(0, 0));
+      ASSERT_EQ(answers.shown, 1);
+    }
+    if (c.then == Then::RunAgain) {
+      w.btnStart->click();
+      engine->events.OnTerminate(0, false, true, "a.avi: Encoding failed", "");
+      engine->events.OnTerminate(-1, false, false, "Converting finished.", "");
+      DeliverEvents();
+    }
+    w.btnStart->click();
+    ASSERT_EQ(engine->InputFileCount(), files.size());
+    for (const TOutputFileEntry& entry : w.slOutputFiles()) {
+      QFile precious(entry.FileName);
+      ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+      precious.write("precious");
+    }
+    for (int index = 0; index < engine->InputFileCount(); ++index)
+      engine->events.OnTerminate(index, true, false, "", engine->WriteOutput(index));
+    engine->events.OnTerminate(-1, true, false, "Converting finished.", "");
+    DeliverEvents();
+    for (int row = 0; row < w.lvFiles->model()->rowCount(); ++row) {
+      const QString kept = w.slOutputFiles()[row].FileName;
+      QFile precious(kept.left(kept.indexOf(QStringLiteral("_(new"))) + QStringLiteral("_(new).mp4"));
+      ASSERT_TRUE(precious.open(QIODevice::ReadOnly));
+      EXPECT_EQ(precious.readAll(), QByteArray("precious")) << row;
+      EXPECT_TRUE(Cell(row, TfrmMain::colOutput).endsWith(QStringLiteral("_(new_1).mp4")))
+          << Cell(row, TfrmMain::colOutput).toStdString();
+      EXPECT_EQ(Cell(row, TfrmMain::colState), QStringLiteral("完成"));
+    }
+  }
+}
+
 TEST_F(BatchTest, StateColumnAndOverallFigures) {
   TfrmMain& w = Window();
   AddTasks(3);
@@ -356,7 +433,10 @@ TEST_F(BatchTest, StateColumnAndOverallFigures) {
        {"转换中", "等待", "等待"},
        "已完成 0/3 个文件    总进度 16%",
        "16% - "},
-      {[&] { w.btnPauseClick(); }, {"已暂停", "等待", "等待"}, "已完成 0/3 个文件    总进度 16%", "16% - "},
+      {[&] { w.btnPauseClick(); },
+       {"已暂停", "等待", "等待"},
+       "已暂停    已完成 0/3 个文件    总进度 16%",
+       "16% - "},
       {[&] { w.btnResumeClick(); }, {"转换中", "等待", "等待"}, "已完成 0/3 个文件    总进度 16%", "16% - "},
       {[&] { engine->events.OnTerminate(0, true, false, "", ""); },
        {"完成", "等待", "等待"},
@@ -384,6 +464,41 @@ TEST_F(BatchTest, StateColumnAndOverallFigures) {
   EXPECT_TRUE(seam.notifications[0].endsWith(QStringLiteral("转换结束：1 个成功，1 个失败")));
 }
 
+// The status line reads the list: a stop counts what was converted, not what was meant to be; a row
+// added after a run is counted at once.
+TEST_F(BatchTest, TheStatusLineCountsWhatTheListHolds) {
+  TfrmMain& w = Window();
+  AddTasks(2);
+  w.btnStart->click();
+  engine->events.OnProgress(0, 21600, 60000, 25, 10);
+  engine->events.OnProgress(1, 21600, 60000, 25, 10);
+  DeliverEvents();
+  w.btnStop->setEnabled(true);
+  seam.messageAnswers.push_back(MsgAnswer::Yes);
+  w.btnStopClick();
+  engine->events.OnTerminate(0, false, false, "", "");
+  engine->events.OnTerminate(1, false, false, "", "");
+  engine->events.OnTerminate(-1, false, false, "Converting stopped.", "");
+  DeliverEvents();
+  EXPECT_EQ(States(), (QStringList{"已停止", "已停止"}));
+  EXPECT_TRUE(w.pnlStatus->text().startsWith(QStringLiteral("已完成 0/2 个文件    总进度 36%")))
+      << w.pnlStatus->text().toStdString();
+
+  w.btnStart->click();
+  for (int index = 0; index < 2; ++index) engine->events.OnTerminate(index, true, false, "", "");
+  engine->events.OnTerminate(-1, true, false, "Converting finished.", "");
+  DeliverEvents();
+  EXPECT_TRUE(w.pnlStatus->text().startsWith(QStringLiteral("已完成 2/2 个文件    总进度 100%")))
+      << w.pnlStatus->text().toStdString();
+  TInputOptions in;
+  TOutputOptions out;
+  in.FileName = exeDir.path().toStdString() + "/late.avi";
+  out.FileName = exeDir.path().toStdString() + "/late_(new).mp4";
+  ASSERT_TRUE(w.AddTask(in, out));
+  EXPECT_TRUE(w.pnlStatus->text().startsWith(QStringLiteral("已完成 2/3 个文件")))
+      << w.pnlStatus->text().toStdString();
+}
+
 TEST(RunFigures, SpeedAndTimeLeftFollowTheMediaConverted) {
   const struct {
     std::vector<TTaskProgress> tasks;
@@ -393,14 +508,14 @@ TEST(RunFigures, SpeedAndTimeLeftFollowTheMediaConverted) {
     qint64 leftMs;
     QString text;
   } cases[] = {
-      {{{60000, 60000, true, true, false}, {40000, 20000, false, false, false}},
+      {{{60000, 60000, true, false}, {40000, 20000, false, false}},
        20000,
        80,
        4.0,
        5000,
        "已完成 1/2 个文件    总进度 80%    已用时间 00:00:20    剩余时间 约 00:00:05    速度 4.0x"},
       // Nothing converted yet: no speed and no estimate; a task of unknown length weighs nothing.
-      {{{0, 0, false, false, false}, {40000, 0, false, false, false}},
+      {{{0, 0, false, false}, {40000, 0, false, false}},
        3000,
        0,
        0,
@@ -412,7 +527,7 @@ TEST(RunFigures, SpeedAndTimeLeftFollowTheMediaConverted) {
     EXPECT_EQ(f.percent, c.percent);
     EXPECT_DOUBLE_EQ(f.speed, c.speed);
     EXPECT_EQ(f.leftMs, c.leftMs);
-    EXPECT_EQ(RunFiguresText(f, true), c.text);
+    EXPECT_EQ(RunFiguresText(f, TRunPhase::Running), c.text);
   }
 }
 

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -55,10 +55,11 @@ TEST(WindowEndToEnd, ConvertsThreeClipsAddedInOneGo) {
   w.btnAdd->click();
   answer.stop();
   EXPECT_EQ(dialogs, 2);
-  ASSERT_EQ(w.lvFiles->rowCount(), 3) << (seam.messages.empty() ? "" : seam.messages[0].text.toStdString());
-  EXPECT_TRUE(w.slOutputFiles[0].FileName.endsWith(QStringLiteral("av_(new).mp4")));
-  EXPECT_TRUE(w.slOutputFiles[1].FileName.endsWith(QStringLiteral("odd_(new).avi")));
-  EXPECT_TRUE(w.slOutputFiles[2].FileName.endsWith(QStringLiteral(".avi")));
+  ASSERT_EQ(w.lvFiles->model()->rowCount(), 3)
+      << (seam.messages.empty() ? "" : seam.messages[0].text.toStdString());
+  EXPECT_TRUE(w.slOutputFiles()[0].FileName.endsWith(QStringLiteral("av_(new).mp4")));
+  EXPECT_TRUE(w.slOutputFiles()[1].FileName.endsWith(QStringLiteral("odd_(new).avi")));
+  EXPECT_TRUE(w.slOutputFiles()[2].FileName.endsWith(QStringLiteral(".avi")));
 
   w.tongshi->setText(QStringLiteral("2"));
   w.btnStart->click();
@@ -74,10 +75,10 @@ TEST(WindowEndToEnd, ConvertsThreeClipsAddedInOneGo) {
   const char* expectedFormats[] = {"mp4", "avi", "avi"};
   for (int row = 0; row < 3; ++row) {
     SCOPED_TRACE(row);
-    EXPECT_EQ(w.lvFiles->item(row, TfrmMain::colProgress)->text(), QStringLiteral("100%"));
-    EXPECT_EQ(w.lvFiles->item(row, TfrmMain::colState)->text(), QStringLiteral("完成"));
-    const QString output = w.slOutputFiles[row].FileName;
-    EXPECT_TRUE(w.slOutputFiles[row].Done);
+    EXPECT_EQ(w.Tasks().Text(row, TfrmMain::colProgress), QStringLiteral("100%"));
+    EXPECT_EQ(w.Tasks().Text(row, TfrmMain::colState), QStringLiteral("完成"));
+    const QString output = w.slOutputFiles()[row].FileName;
+    EXPECT_TRUE(w.slOutputFiles()[row].Done);
     ASSERT_TRUE(QFileInfo(output).isFile());
     TAVProbe& probe = w.FFVCL->Probe();
     ASSERT_TRUE(probe.LoadFile(output.toStdString(), "")) << probe.LastError();
@@ -88,5 +89,5 @@ TEST(WindowEndToEnd, ConvertsThreeClipsAddedInOneGo) {
   emit w.PopupMenu1->aboutToShow();
   EXPECT_TRUE(w.mnuPlay->isEnabled());
   EXPECT_TRUE(w.mnuClear->isEnabled());
-  for (int row = 0; row < 3; ++row) QFile::remove(w.slOutputFiles[row].FileName);
+  for (int row = 0; row < 3; ++row) QFile::remove(w.slOutputFiles()[row].FileName);
 }

@@ -2,6 +2,8 @@
 // A scriptable stand-in for the engine library, for the main window's tests: records every call,
 // refuses inputs or outputs on request, and lets the test raise the engine's events.
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -73,6 +75,7 @@ class FakeEngine final : public IMediaEngine {
   std::vector<std::string> inputs;
   std::vector<std::string> outputs;
   std::vector<int32_t> startTimes;  // each input's clip start
+  std::vector<bool> keepExisting;   // each input's SetKeepExistingOutput
   TEngineEvents events;
   FakeProbe probe;
 
@@ -92,6 +95,7 @@ class FakeEngine final : public IMediaEngine {
     }
     inputs.push_back(fileName);
     startTimes.push_back(options.StartTime);
+    keepExisting.push_back(false);
     outputs.emplace_back();
     return static_cast<int>(inputs.size()) - 1;
   }
@@ -105,6 +109,8 @@ class FakeEngine final : public IMediaEngine {
   }
   bool SetKeepExistingOutput(int index, bool keep) override {
     record("SetKeepExistingOutput " + std::to_string(index), keep);
+    if (index < 0 || index >= InputFileCount()) return false;
+    keepExisting[static_cast<size_t>(index)] = keep;
     return true;
   }
   void RemoveInputFile(int index) override {
@@ -112,12 +118,14 @@ class FakeEngine final : public IMediaEngine {
     inputs.erase(inputs.begin() + index);
     outputs.erase(outputs.begin() + index);
     startTimes.erase(startTimes.begin() + index);
+    keepExisting.erase(keepExisting.begin() + index);
   }
   void ClearInputFiles() override {
     record("ClearInputFiles");
     inputs.clear();
     outputs.clear();
     startTimes.clear();
+    keepExisting.clear();
   }
   int InputFileCount() const override { return static_cast<int>(inputs.size()); }
 
@@ -133,6 +141,20 @@ class FakeEngine final : public IMediaEngine {
   }
   bool IsConverting() const override { return running; }
   std::string LastError() const override { return error; }
+
+  // What the engine does when task `index` has converted: writes its output under its name, or,
+  // when told to keep an existing file there, under the first free "_(new_N)" name. Returns the
+  // name written, which the end-of-task report carries.
+  std::string WriteOutput(int index) {
+    std::string name = outputs.at(static_cast<size_t>(index));
+    const size_t marker = name.rfind("_(new");
+    for (int n = 1; keepExisting.at(static_cast<size_t>(index)) && std::filesystem::exists(name); ++n)
+      name = outputs[static_cast<size_t>(index)].substr(0, marker) + "_(new_" + std::to_string(n) + ")" +
+             outputs[static_cast<size_t>(index)].substr(
+                 outputs[static_cast<size_t>(index)].find(')', marker) + 1);
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << "converted";
+    return name;
+  }
 
   bool Called(const std::string& call) const {
     for (const auto& c : calls)

@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -77,7 +77,7 @@ int MeasureAdding(const QString& folder) {
       dialog->done(1);
       return;
     }
-    if (dialogMs >= 0 && addingMs < 0 && window.lvFiles->rowCount() == files &&
+    if (dialogMs >= 0 && addingMs < 0 && window.lvFiles->model()->rowCount() == files &&
         !QApplication::activeModalWidget()) {
       addingMs = stalls.EndPhase();
       addedAtMs = stalls.Elapsed();
@@ -99,10 +99,10 @@ int MeasureAdding(const QString& folder) {
   std::printf(
       "files %d, added %d in %lld ms; longest GUI stall: adding %lld ms, reading the folder %lld ms, "
       "settings dialog %lld ms, loading the engine on first use %lld ms (timer 2 ms)\n",
-      files, static_cast<int>(window.lvFiles->rowCount()), static_cast<long long>(addedAtMs),
+      files, static_cast<int>(window.lvFiles->model()->rowCount()), static_cast<long long>(addedAtMs),
       static_cast<long long>(addingMs), static_cast<long long>(scanMs), static_cast<long long>(dialogMs),
       static_cast<long long>(engineMs));
-  return result != 0 || window.lvFiles->rowCount() != files ? 1 : 0;
+  return result != 0 || window.lvFiles->model()->rowCount() != files ? 1 : 0;
 }
 
 }  // namespace
@@ -139,12 +139,12 @@ int main(int argc, char** argv) {
     }
     const ProbeView view{probe.GetFileName(), probe.GetFormatName(), probe.GetFileStreamInfo().Duration};
     std::set<std::string> taken;
-    for (const auto& entry : window.slOutputFiles) taken.insert(entry.FileName.toStdString());
+    for (const auto& entry : window.slOutputFiles()) taken.insert(entry.FileName.toStdString());
     window.AddTask(BuildInputOptions(settings, view),
                    BuildOutputOptions(settings, view, NamingContext{RegularFileExists, taken}));
     probe.Close();
   }
-  if (window.lvFiles->rowCount() != tasks) return 1;
+  if (window.lvFiles->model()->rowCount() != tasks) return 1;
   window.show();
 
   QElapsedTimer clock;
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   window.btnStart->click();
   const int result = QCoreApplication::exec();
   int done = 0;
-  for (const auto& entry : window.slOutputFiles) done += entry.Done ? 1 : 0;
+  for (const auto& entry : window.slOutputFiles()) done += entry.Done ? 1 : 0;
   std::printf(
       "tasks %d, at the same time %d, done %d, run %lld ms, longest GUI stall %lld ms (timer 10 ms)\n", tasks,
       window.ConcurrentFiles, done, static_cast<long long>(clock.elapsed()), static_cast<long long>(longest));

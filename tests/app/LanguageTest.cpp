@@ -65,7 +65,7 @@ TEST_P(LanguageWindowTest, WindowDialogAndQtButtonsSpeakTheLanguage) {
   ASSERT_TRUE(translations.Complete());
   TfrmMain& w = Window();
   EXPECT_EQ(w.btnAdd->text(), QString::fromUtf8(c.addButton));
-  EXPECT_EQ(w.lvFiles->horizontalHeaderItem(0)->text(), QString::fromUtf8(c.firstColumn));
+  EXPECT_EQ(w.lvFiles->model()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8(c.firstColumn));
 
   TfrmOption dialog(&w, seam, exeDir.path());
   EXPECT_EQ(dialog.btnOk->text(), QString::fromUtf8(c.dialogOk));

@@ -16,8 +16,8 @@ class ListMenuTest : public WindowTest {
   // Makes task i's output (and its folder) exist on disk.
   void MakeOutput(int task) {
     TfrmMain& w = Window();
-    QDir().mkpath(w.slOutputFolders[task]);
-    QFile file(w.slOutputFiles[task].FileName);
+    QDir().mkpath(w.slOutputFolders()[task]);
+    QFile file(w.slOutputFiles()[task].FileName);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
   void Finish(int task) {
@@ -69,13 +69,13 @@ TEST_F(ListMenuTest, PlayAndOpenFolderActOnTheCurrentTask) {
   Finish(1);
   EXPECT_TRUE(OpenedBy(w.mnuPlay).empty());  // done, but no file on disk
   MakeOutput(1);
-  const QString folder = w.slOutputFolders[1];
-  EXPECT_EQ(OpenedBy(w.mnuPlay), std::vector<QUrl>{QUrl::fromLocalFile(w.slOutputFiles[1].FileName)});
+  const QString folder = w.slOutputFolders()[1];
+  EXPECT_EQ(OpenedBy(w.mnuPlay), std::vector<QUrl>{QUrl::fromLocalFile(w.slOutputFiles()[1].FileName)});
   EXPECT_EQ(OpenedBy(w.mnuOpenFolder), std::vector<QUrl>{QUrl::fromLocalFile(folder)});
   w.lvFiles->selectRow(0);
   EXPECT_EQ(w.CurrentTask(), 0);
   EXPECT_TRUE(OpenedBy(w.mnuPlay).empty());  // task 0's file was never written
-  QFile::remove(w.slOutputFiles[1].FileName);
+  QFile::remove(w.slOutputFiles()[1].FileName);
   w.lvFiles->selectRow(1);
   EXPECT_TRUE(OpenedBy(w.mnuPlay).empty());  // deleted by hand
 }

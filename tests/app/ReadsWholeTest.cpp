@@ -66,8 +66,8 @@ TEST_P(ReadsWhole, EveryTextAndEveryColumnInView) {
   QHeaderView* header = w.lvFiles->horizontalHeader();
   const int headerMargin = 2 * w.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
   int total = 0;
-  for (int c = 0; c < w.lvFiles->columnCount(); ++c) {
-    const QString title = w.lvFiles->horizontalHeaderItem(c)->text();
+  for (int c = 0; c < w.lvFiles->model()->columnCount(); ++c) {
+    const QString title = w.lvFiles->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_LE(header->fontMetrics().horizontalAdvance(title) + headerMargin, header->sectionSize(c))
         << "column " << title.toStdString();
     total += header->sectionSize(c);
@@ -83,7 +83,8 @@ TEST_P(ReadsWhole, EveryTextAndEveryColumnInView) {
   for (const auto& [column, text] : numbers)
     EXPECT_LE(w.lvFiles->fontMetrics().horizontalAdvance(QString::fromLatin1(text)) + 6,
               w.lvFiles->columnWidth(column))
-        << "column " << w.lvFiles->horizontalHeaderItem(column)->text().toStdString() << " cuts " << text;
+        << "column " << w.lvFiles->model()->headerData(column, Qt::Horizontal).toString().toStdString()
+        << " cuts " << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ReadsWhole, ::testing::Values(UiLanguage::Chinese, UiLanguage::English),

@@ -62,7 +62,7 @@ TEST_F(ReportingTest, ReportsFromWorkerThreadsArriveInOrderOnTheGuiThread) {
   EXPECT_EQ(lines.last(), QStringLiteral("#-1.1: 错误"));
   engine->events.OnProgress(7, 1, 1, 1, 1);  // names no task: ignored
   DeliverEvents();
-  EXPECT_EQ(Window().lvFiles->rowCount(), 2);
+  EXPECT_EQ(Window().lvFiles->model()->rowCount(), 2);
 }
 
 TEST_F(ReportingTest, EndOfATask) {
@@ -95,10 +95,10 @@ TEST_F(ReportingTest, EndOfATask) {
     engine->events.OnTerminate(1, c.finished, c.failed, "Conversion failed: disk full", kept);
     DeliverEvents();
     EXPECT_EQ(Cell(1, TfrmMain::colProgress), c.progress);
-    EXPECT_EQ(w.slOutputFiles[1].Done, c.done);
-    EXPECT_FALSE(w.slOutputFiles[0].Done);
+    EXPECT_EQ(w.slOutputFiles()[1].Done, c.done);
+    EXPECT_FALSE(w.slOutputFiles()[0].Done);
     EXPECT_EQ(Cell(1, TfrmMain::colOutput), QString::fromUtf8(c.shownOutput));
-    EXPECT_EQ(w.slOutputFiles[1].FileName,
+    EXPECT_EQ(w.slOutputFiles()[1].FileName,
               exeDir.path() + QStringLiteral("/out/") + QString::fromUtf8(c.shownOutput));
     if (c.failed) {
       // Which file failed, then the engine's text after a carriage return.
@@ -132,10 +132,10 @@ TEST_F(ReportingTest, EndOfTheRun) {
                 w.btnClear->isEnabled());
     EXPECT_EQ(engine->calls.back(), "ClearInputFiles");
     EXPECT_EQ(engine->InputFileCount(), 0);
-    EXPECT_EQ(w.lvFiles->rowCount(), 2);  // rows and lists stay for playing and opening folders
-    EXPECT_EQ(w.slOutputFiles.size(), 2);
+    EXPECT_EQ(w.lvFiles->model()->rowCount(), 2);  // rows and lists stay for playing and opening folders
+    EXPECT_EQ(w.slOutputFiles().size(), 2);
     EXPECT_EQ(Cell(0, TfrmMain::colProgress), QStringLiteral("50%"));
-    EXPECT_FALSE(w.slOutputFiles[0].Done || w.slOutputFiles[1].Done);
+    EXPECT_FALSE(w.slOutputFiles()[0].Done || w.slOutputFiles()[1].Done);
     EXPECT_EQ(seam.messages.size(), failed ? 1u : 0u);
   }
 }

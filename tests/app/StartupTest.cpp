@@ -137,9 +137,9 @@ TEST_F(StartupTest, CreatesTheWindowAsDesigned) {
   EXPECT_TRUE(w.windowTitle().startsWith(
       QStringLiteral("Tarvello视频转换工具V2009.4 - [最快的视频转换工具] - [免费] - ")));
   EXPECT_EQ(w.centralWidget()->size(), QSize(668, 344));
-  EXPECT_EQ(w.lvFiles->columnCount(), 9);
-  EXPECT_EQ(w.lvFiles->horizontalHeaderItem(3)->text(), QStringLiteral("输出视频"));
-  EXPECT_EQ(w.lvFiles->horizontalHeaderItem(8)->text(), QStringLiteral("状态"));
+  EXPECT_EQ(w.lvFiles->model()->columnCount(), 9);
+  EXPECT_EQ(w.lvFiles->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("输出视频"));
+  EXPECT_EQ(w.lvFiles->model()->headerData(8, Qt::Horizontal).toString(), QStringLiteral("状态"));
   EXPECT_GE(w.lvFiles->columnWidth(3), 150);  // as designed, or wider for the names (ReadsWholeTest)
   EXPECT_TRUE(w.btnAdd->isEnabled());
   for (QPushButton* b : {w.btnRemove, w.btnClear, w.btnStart, w.btnPause, w.btnResume, w.btnStop})

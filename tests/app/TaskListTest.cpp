@@ -52,9 +52,9 @@ TEST_F(TaskListTest, AddingAFileFillsTheRowAndTheLists) {
   EXPECT_EQ(Cell(0, TfrmMain::colOutput), QStringLiteral("holiday_(new).wmv"));
   for (int c = TfrmMain::colProgress; c <= TfrmMain::colOutputSize; ++c) EXPECT_EQ(Cell(0, c), QString());
   EXPECT_EQ(engine->inputs[0], source.toStdString());
-  EXPECT_EQ(w.slOutputFiles[0].FileName, exeDir.path() + QStringLiteral("/holiday_(new).wmv"));
-  EXPECT_FALSE(w.slOutputFiles[0].Done);
-  EXPECT_EQ(w.slOutputFolders[0], exeDir.path() + QLatin1Char('/'));
+  EXPECT_EQ(w.slOutputFiles()[0].FileName, exeDir.path() + QStringLiteral("/holiday_(new).wmv"));
+  EXPECT_FALSE(w.slOutputFiles()[0].Done);
+  EXPECT_EQ(w.slOutputFolders()[0], exeDir.path() + QLatin1Char('/'));
   EXPECT_EQ(LogLines(), (QStringList{"", "***File has been added to convert list.", ""}));
   EXPECT_EQ(engine->probe.closes, 1);
   EXPECT_TRUE(w.btnRemove->isEnabled() && w.btnClear->isEnabled() && w.btnStart->isEnabled());
@@ -70,7 +70,7 @@ TEST_F(TaskListTest, AddingAFileFillsTheRowAndTheLists) {
   EXPECT_EQ(w.frmOption, dialog);
   EXPECT_EQ(loadFolders.size(), 1u);
   EXPECT_EQ(Cell(1, TfrmMain::colDuration), QStringLiteral("N/A"));
-  EXPECT_NE(w.slOutputFiles[1].FileName, w.slOutputFiles[0].FileName);
+  EXPECT_NE(w.slOutputFiles()[1].FileName, w.slOutputFiles()[0].FileName);
 }
 
 TEST_F(TaskListTest, NoOutputTakesASourceOfTheListAndTheOverwriteBoxReachesTheEngine) {
@@ -187,7 +187,7 @@ TEST_F(TaskListTest, RemovingTheSelectedTask) {
   ExpectAligned(2);
   EXPECT_TRUE(engine->Called("RemoveInputFile 1"));
   EXPECT_EQ(Cell(1, TfrmMain::colSource), QStringLiteral("clip2.avi"));
-  EXPECT_TRUE(w.slOutputFiles[1].FileName.endsWith(QStringLiteral("clip2_(new).mp4")));
+  EXPECT_TRUE(w.slOutputFiles()[1].FileName.endsWith(QStringLiteral("clip2_(new).mp4")));
   EXPECT_EQ(engine->inputs[1], exeDir.path().toStdString() + "/clip2.avi");
   EXPECT_TRUE(w.btnStart->isEnabled());
 

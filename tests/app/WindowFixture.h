@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
@@ -104,8 +104,8 @@ class WindowTest : public ::testing::Test {
   }
 
   QString Cell(int row, int column) {
-    QTableWidgetItem* item = Window().lvFiles->item(row, column);
-    return item ? item->text() : QStringLiteral("<none>");
+    const TTaskModel& tasks = Window().Tasks();
+    return row < tasks.Count() ? tasks.Text(row, column) : QStringLiteral("<none>");
   }
 
   QStringList LogLines() {
@@ -121,9 +121,9 @@ class WindowTest : public ::testing::Test {
     if (engine) {
       EXPECT_EQ(engine->InputFileCount(), tasks);
     }
-    EXPECT_EQ(w.lvFiles->rowCount(), tasks);
-    EXPECT_EQ(w.slOutputFolders.size(), tasks);
-    EXPECT_EQ(w.slOutputFiles.size(), tasks);
+    EXPECT_EQ(w.lvFiles->model()->rowCount(), tasks);
+    EXPECT_EQ(w.slOutputFolders().size(), tasks);
+    EXPECT_EQ(w.slOutputFiles().size(), tasks);
   }
 
   QTemporaryDir exeDir;

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QPixmap>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -74,7 +74,7 @@ int snapshotAfterARealRun(const QString& target, const QString& source) {
   answer.start(50);
   window.btnAdd->click();
   for (const auto& m : seam.messages) qWarning("%s", qPrintable(m.text));
-  if (window.lvFiles->rowCount() != 1) return 1;
+  if (window.lvFiles->model()->rowCount() != 1) return 1;
   window.btnStart->click();
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {

@@ -4,10 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "tests/support/MediaClips.h"
 
@@ -83,4 +85,12 @@ int Child::Wait() {
   waitpid(pid_, &wait, 0);
   status_ = WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait);
   return status_;
+}
+
+bool Child::WaitForMessage(const std::string& text) const {
+  for (int i = 0; i < 30000; ++i) {
+    if (Err().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
 }

@@ -35,6 +35,8 @@ class Child {
   int Wait();
   std::string Out() const { return ReadAll(out_); }
   std::string Err() const { return ReadAll(err_); }
+  // True once `text` shows in what the program wrote to stderr, within 60 s.
+  bool WaitForMessage(const std::string& text) const;
   pid_t Pid() const { return pid_; }
 
  private:

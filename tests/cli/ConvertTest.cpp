@@ -266,8 +266,8 @@ const SafetyCase kSafetyCases[] = {
      [](const std::string& folder) { return MinuteToMp4(folder); },
      [](Child& child, const std::string&) {
        child.Signal(SIGINT);
-       // Apart, or the kernel merges them into one; the clean stop takes far longer than this.
-       std::this_thread::sleep_for(std::chrono::milliseconds(20));
+       // The second once the program has seen the first: sent together they may merge into one.
+       EXPECT_TRUE(child.WaitForMessage("Stopping; press Ctrl-C again")) << child.Err();
        child.Signal(SIGINT);
      },
      130,
@@ -301,8 +301,19 @@ const SafetyCase kSafetyCases[] = {
        EXPECT_TRUE(fs::is_regular_file(folder + "x_(new)_(new).wmv")) << child.Out();
      }},
     {"AKilledProcessesTemporaryFileGoesWithTheNextRun",
-     [](const std::string& folder) { return MinuteToMp4(folder); },
+     [](const std::string& folder) {
+       setenv("BRELVANE_TEST_WORKER_PIDS", folder.c_str(), 1);  // the conversion's process id
+       return MinuteToMp4(folder);
+     },
      [](Child& child, const std::string& folder) {
+       unsetenv("BRELVANE_TEST_WORKER_PIDS");
+       // Killed outright, the program and its conversion's process together: no handler runs. The
+       // program is held first, or it would clean up after its conversion's process.
+       long task = 0;
+       std::ifstream(folder + "task-0.pid") >> task;
+       ASSERT_GT(task, 0);
+       child.Signal(SIGSTOP);
+       kill(static_cast<pid_t>(task), SIGKILL);
        child.Signal(SIGKILL);
        child.Wait();
        ASSERT_EQ(TempFiles(folder).size(), 1u) << "a SIGKILL leaves its temporary file";

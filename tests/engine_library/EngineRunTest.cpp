@@ -16,6 +16,7 @@
 
 #include "engine/library/EncoderThreads.h"
 #include "tests/engine_library/LoadedEngine.h"
+#include "tests/engine_library/TaskProcesses.h"
 #include "tests/support/MediaClips.h"
 
 using namespace enginetest;
@@ -169,19 +170,31 @@ TEST(EngineRun, EmptyListOnlyReportsTheEndOfTheRun) {
   EXPECT_EQ(events[0].index, -1);
 }
 
+// CPU time of a process so far, in clock ticks (utime + stime); -1 when it has gone.
+long CpuTicks(pid_t pid) {
+  const std::vector<std::string> stat = ProcessStat(pid);
+  return stat.size() > 15 ? std::stol(stat[14]) + std::stol(stat[15]) : -1;
+}
+
 TEST(EngineRun, PauseHoldsTheConversionWithoutCpuAndResumeFinishesIt) {
+  NoteTaskProcesses();
   Batch batch;
   batch.Add(LongClip(), "paused.mp4");
   batch.engine->StartConvert(1);
   ASSERT_TRUE(batch.recorder.WaitForProgress(0)) << "the clip converted before it could be paused";
+  const pid_t converting = TaskProcess(0);
+  ASSERT_GT(converting, 0);
 
   batch.engine->PauseConverting();
   std::this_thread::sleep_for(300ms);  // reports already under way may still arrive
   const size_t eventsAtPause = batch.recorder.Snapshot().size();
   const double cpuAtPause = ProcessCpuSeconds();
+  const long ticksAtPause = CpuTicks(converting);
   std::this_thread::sleep_for(800ms);
   EXPECT_EQ(batch.recorder.Snapshot().size(), eventsAtPause) << "the paused conversion went on";
-  EXPECT_LT(ProcessCpuSeconds() - cpuAtPause, 0.1) << "the pause uses CPU";
+  EXPECT_LT(ProcessCpuSeconds() - cpuAtPause, 0.1) << "the pause uses CPU in the engine";
+  EXPECT_LT(CpuTicks(converting) - ticksAtPause, sysconf(_SC_CLK_TCK) / 10)
+      << "the pause uses CPU in the conversion's process";
   EXPECT_TRUE(batch.engine->IsConverting());
 
   batch.engine->ResumeConverting();
@@ -293,42 +306,26 @@ struct PriorityCase {
 
 class EngineWorkerPriority : public ::testing::TestWithParam<PriorityCase> {};
 
-TEST_P(EngineWorkerPriority, WorkersRunAtTheChosenPriority) {
+TEST_P(EngineWorkerPriority, ConversionsRunAtTheChosenPriority) {
   const PriorityCase c = GetParam();
-  // Workers are never raised above the process's own priority.
+  // Conversions are never raised above the process's own priority.
   const int base = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
-  auto engine = CreateEngine();
-  std::mutex mutex;
-  std::condition_variable ended;
-  bool done = false;
-  std::atomic<int> nice{-100};
-  std::atomic<int> policy{-1};
-  TEngineEvents events;
-  // The first log line comes from the worker before it converts.
-  events.OnLog = [&](int, int, const std::string&) {
-    if (nice != -100) return;
-    policy = sched_getscheduler(0);
-    nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
-  };
-  events.OnTerminate = [&](int index, bool, bool, const std::string&, const std::string&) {
-    std::lock_guard lock(mutex);
-    if (index < 0) done = true;
-    ended.notify_all();
-  };
-  engine->SetEvents(events);
-  engine->SetLogLevel(TLogLevel::Info);
-  engine->SetThreadPriority(c.priority);
-  TInputOptions input;
-  ASSERT_EQ(engine->AddInputFile(testclips::AudioOnly(), input), 0);
-  TOutputOptions output;
-  output.Overwrite = true;
-  ASSERT_TRUE(engine->SetOutputFile(0, OutputPath("priority.mp3"), output)) << engine->LastError();
-  engine->StartConvert(1);
-  std::unique_lock lock(mutex);
-  ASSERT_TRUE(ended.wait_for(lock, 60s, [&] { return done; }));
-  EXPECT_EQ(policy.load(), c.policy);
+  NoteTaskProcesses();
+  Batch batch;
+  batch.engine->SetThreadPriority(c.priority);
+  batch.Add(LongClip(), "priority.mp4");
+  batch.engine->StartConvert(1);
+  ASSERT_TRUE(batch.recorder.WaitForProgress(0)) << "the clip converted before it could be paused";
+  // Held while its priority is read: the process of a finished task is gone.
+  batch.engine->PauseConverting();
+  const std::vector<std::string> stat = ProcessStat(TaskProcess(0));
+  batch.engine->BreakConverting();
+  ASSERT_TRUE(batch.recorder.WaitForEnd());
+  ASSERT_GT(stat.size(), 41u) << "the conversion's process was not found";
+  // proc(5): field 19 is the nice value, 41 the scheduling policy.
+  EXPECT_EQ(std::stoi(stat[41]), c.policy);
   if (c.policy == SCHED_OTHER) {
-    EXPECT_EQ(nice.load(), std::max(base, c.nice));
+    EXPECT_EQ(std::stoi(stat[19]), std::max(base, c.nice));
   }
   EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))), base)
       << "the caller's priority changed";

@@ -13,7 +13,7 @@ prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for f in lib/brelvane/brelvane lib/brelvane/brelvane-convert lib/brelvane/f.txt \
-         lib/brelvane/avlib/libbrelvane_engine.so \
+         lib/brelvane/avlib/libbrelvane_engine.so lib/brelvane/avlib/brelvane-worker \
          share/applications/com.brelvane.Brelvane.desktop \
          share/icons/hicolor/scalable/apps/com.brelvane.Brelvane.svg \
          share/metainfo/com.brelvane.Brelvane.metainfo.xml \
@@ -80,13 +80,19 @@ libraries=$(ldd "$prefix/lib/brelvane/brelvane-convert")
 grep -q "not found" <<<"$libraries" && fail "unresolved libraries: $libraries"
 grep -q "=> $prefix/lib/brelvane/avlib/libbrelvane_engine.so" <<<"$libraries" \
   || fail "brelvane-convert does not load the engine beside it"
+# A conversion from the prefix: the engine runs it in the worker beside it.
+ffmpeg -v error -f lavfi -i sine=duration=0.5 "$scratch/tone.wav" || fail "cannot make a test tone"
+(cd "$scratch" && "$prefix/bin/brelvane-convert" --format mp3 --out "$scratch" "$scratch/tone.wav" >/dev/null) \
+  || fail "brelvane-convert from the prefix does not convert"
+[ -s "$scratch/tone_(new).mp3" ] || fail "no output from the prefix's conversion"
 
 # The package, from the same build tree.
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/package" >/dev/null
 deb=$(ls "$scratch"/package/brelvane_*.deb)
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/lib/brelvane/brelvane ./usr/lib/brelvane/brelvane-convert ./usr/lib/brelvane/f.txt \
-         ./usr/lib/brelvane/avlib/libbrelvane_engine.so ./usr/bin/brelvane ./usr/bin/brelvane-convert \
+         ./usr/lib/brelvane/avlib/libbrelvane_engine.so ./usr/lib/brelvane/avlib/brelvane-worker \
+         ./usr/bin/brelvane ./usr/bin/brelvane-convert \
          ./usr/share/applications/com.brelvane.Brelvane.desktop ./usr/share/metainfo/com.brelvane.Brelvane.metainfo.xml \
          ./usr/share/icons/hicolor/scalable/apps/com.brelvane.Brelvane.svg \
          ./usr/share/man/man1/brelvane.1.gz ./usr/share/man/man1/brelvane-convert.1.gz \

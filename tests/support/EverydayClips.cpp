@@ -40,6 +40,25 @@ std::string twoSecondsOf(const std::string& picture, int width, int height, int 
          " -c:v mpeg2video -q:v 5 -c:a mp2 ";
 }
 
+// A flash with each beep, at 1, 11 and 21 s of a 22 s clip.
+// lateFrames: the picture is to start that many frames late, and its flashes are drawn so much
+// earlier that they still fall with the beeps.
+std::string flashPicture(int rate, int lateFrames = 0) {
+  return "color=c=black:s=160x120:r=" + std::to_string(rate) +
+         ":d=22,drawbox=w=iw:h=ih:c=white:t=fill:enable='between(mod(t+9+" + std::to_string(lateFrames) +
+         "/" + std::to_string(rate) + ",10),0,0.19)'";
+}
+std::string beepSound(int sampleRate) {
+  return "aevalsrc='0.5*sin(2*PI*1000*t)*between(mod(t+9,10),0,0.2)':s=" + std::to_string(sampleRate) +
+         ":d=22";
+}
+
+// The sound's first half second cut, and what is left moved to where it was.
+std::string lateSoundRecording() {
+  return "-f lavfi -i \"" + flashPicture(25) + "\" -itsoffset 0.5 -f lavfi -i \"" + beepSound(48000) +
+         ",atrim=start=0.5,asetpts=PTS-STARTPTS\" -ac 2 -c:v mpeg2video -q:v 5 -c:a mp2 -f mpegts";
+}
+
 }  // namespace
 
 std::string LandscapeMp4() {
@@ -121,6 +140,57 @@ std::string DamagedXvidAvi() {
       bytes[i] = static_cast<char>(noise() & 0xFF);
     return bytes;
   });
+}
+
+std::string FlashBeepMp4() {
+  return testclips::Make("flashbeep.mp4",
+                         "-f lavfi -i \"" + flashPicture(25) + "\" -f lavfi -i \"" + beepSound(44100) +
+                             "\" -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 64k");
+}
+
+std::string FlashBeepTsLateSound() { return testclips::Make("flashbeep_late.ts", lateSoundRecording()); }
+
+std::string JoinedFlashBeepTs() {
+  const std::string later =
+      testclips::Make("flashbeep_late_100s.ts", lateSoundRecording() + " -output_ts_offset 100");
+  return joined("flashbeep_joined.ts", FlashBeepTsLateSound(), later);
+}
+
+std::string FlashBeepPhoneMov() {
+  const std::string chapters = writeOnce("phone_chapters.txt", [] {
+    return std::string(
+        ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=9000\ntitle=Arrival\n"
+        "[CHAPTER]\nTIMEBASE=1/1000\nSTART=9000\nEND=22000\ntitle=Harbour\n");
+  });
+  // Fewer frames from 4 to 8 s (a dim scene), each frame a few milliseconds off the 30 fps grid.
+  const std::string picture =
+      flashPicture(30, 2) +
+      ",select='not(between(t,4,8)*mod(n,3))+not(mod(n,7))',setpts='PTS+0.004*sin(N)/TB'";
+  // The picture starts two frames after the sound, as a phone's often does.
+  return testclips::Make("phone_vfr.mov",
+                         "-itsoffset 0.0666667 -f lavfi -i \"" + picture + "\" -f lavfi -i \"" +
+                             beepSound(48000) + "\" -i '" + chapters +
+                             "' -map 0:v -map 1:a -map_chapters 2 -fps_mode passthrough -c:v libx264 -preset "
+                             "veryfast -pix_fmt yuv420p -c:a aac -b:a 64k -video_track_timescale 600 "
+                             "-metadata:s:a:0 language=fra -metadata title='" +
+                             kPhoneTitle + "' -metadata creation_time=" + kPhoneCreationTime +
+                             "Z -metadata com.apple.quicktime.location.ISO6709=" + kPhoneLocation +
+                             " -movflags use_metadata_tags");
+}
+
+std::string SlideshowWithLongerMusic() {
+  return testclips::Make(
+      "slideshow.mp4",
+      "-f lavfi -i testsrc=size=320x240:rate=1:duration=2 -f lavfi -i "
+      "sine=sample_rate=44100:duration=6 -ac 2 -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
+      "-c:a aac");
+}
+
+std::string HdvCameraClip() {
+  return testclips::Make(
+      "hdv_camera.m2t",
+      "-f lavfi -i \"testsrc2=s=1440x1080:r=25:d=0.4,noise=alls=12:allf=t\" -f lavfi -i "
+      "sine=sample_rate=48000:duration=0.4 -ac 2 -c:v mpeg2video -q:v 2 -c:a mp2 -f mpegts");
 }
 
 }  // namespace everydayclips

@@ -33,4 +33,32 @@ std::string JoinedPsProgrammes();
 // the index at the end is intact.
 std::string DamagedXvidAvi();
 
+// 22 s, 160x120, black with a white flash at 1, 11 and 21 s, each 0.2 s long, and a 1 kHz beep at
+// half of full scale with each flash, silence between.
+// H.264 25 fps + AAC mono 44.1 kHz, mp4.
+std::string FlashBeepMp4();
+// The same as a broadcast recording: MPEG-2 video 25 fps + MP2 stereo 48 kHz, mpegts, whose sound
+// starts 0.5 s after its picture (the beeps still fall with the flashes).
+std::string FlashBeepTsLateSound();
+// Two such recordings put end to end, the second starting 100 s on in its time stamps (44 s of picture, six
+// flashes).
+std::string JoinedFlashBeepTs();
+// The same as a phone records it: H.264 at a variable frame rate (30 fps, fewer frames from 4 to
+// 8 s, time stamps off the grid by a few milliseconds, time scale 600), starting two frames after
+// its sound (an edit list) + AAC mono 48 kHz, mov,
+// with a title, a creation time, a location (ISO 6709), a French sound track and two chapters
+// ("Arrival" 0-9 s, "Harbour" 9-22 s).
+std::string FlashBeepPhoneMov();
+// What FlashBeepPhoneMov carries about itself.
+inline constexpr const char* kPhoneTitle = "Sur le port";
+inline constexpr const char* kPhoneCreationTime = "2024-06-01T10:20:30";
+inline constexpr const char* kPhoneLocation = "+48.8584+002.2945+035.000/";
+
+// A slideshow: two pictures of 1 s each (320x240 H.264 at 1 fps) with 6 s of music (AAC stereo
+// 44.1 kHz), mp4.
+std::string SlideshowWithLongerMusic();
+// 0.4 s of an HDV camcorder's recording: 1440x1080 25 fps MPEG-2 with the sensor's grain + MP2
+// stereo 48 kHz, mpegts (.m2t).
+std::string HdvCameraClip();
+
 }  // namespace everydayclips

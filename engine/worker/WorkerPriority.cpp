@@ -1,4 +1,4 @@
-#include "engine/library/WorkerPriority.h"
+#include "engine/worker/WorkerPriority.h"
 
 #if defined(_WIN32)
 #include <windows.h>

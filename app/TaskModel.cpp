@@ -1,0 +1,165 @@
+#include "app/TaskModel.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QCoreApplication>
+
+#include "app/PathText.h"
+
+namespace {
+
+// The list's texts, under the window's translation context.
+struct MainText {
+  Q_DECLARE_TR_FUNCTIONS(TfrmMain)
+};
+
+const QColor kFailedBackground(255, 214, 214);
+
+}  // namespace
+
+TTaskModel::TTaskModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int TTaskModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
+
+int TTaskModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
+
+QString TTaskModel::StateText(TTaskState state) {
+  switch (state) {
+    case TTaskState::Waiting:
+      return MainText::tr("等待");
+    case TTaskState::Converting:
+      return MainText::tr("转换中");
+    case TTaskState::Paused:
+      return MainText::tr("已暂停");
+    case TTaskState::Done:
+      return MainText::tr("完成");
+    case TTaskState::Failed:
+      return MainText::tr("失败");
+    case TTaskState::Stopped:
+      return MainText::tr("已停止");
+  }
+  return QString();
+}
+
+QString TTaskModel::Text(int row, int column) const {
+  const TTask& t = At(row);
+  switch (column) {
+    case colSource:
+      return ExtractFileName(QString::fromStdString(t.Task.input.FileName));
+    case colDuration:
+      // Whole seconds, truncated: 59.9 s shows 59.
+      return t.Source.durationUs > 0 ? QString::number(t.Source.durationUs / 1000000) : QStringLiteral("N/A");
+    case colSize:
+      return QString::number(t.Source.fileSize);
+    case colOutput:
+      return ExtractFileName(t.OutputFile);
+    case colProgress:
+      return t.Progress;
+    case colFrameRate:
+      return t.FrameRate;
+    case colTime:
+      return t.Time;
+    case colOutputSize:
+      return t.OutputSize;
+    case colState:
+      return StateText(t.State);
+    default:
+      return QString();
+  }
+}
+
+QVariant TTaskModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= Count() || index.column() >= kColumnCount) return {};
+  const TTask& t = At(index.row());
+  // A failed row stands out, and tells why when the pointer rests on it.
+  const bool failed = t.State == TTaskState::Failed;
+  switch (role) {
+    case Qt::DisplayRole:
+      return Text(index.row(), index.column());
+    case Qt::ToolTipRole:
+      return failed ? QVariant(t.Failure) : QVariant();
+    case Qt::BackgroundRole:
+      return failed ? QVariant(QBrush(kFailedBackground)) : QVariant();
+    default:
+      return {};
+  }
+}
+
+QVariant TTaskModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  switch (section) {
+    case colSource:
+      return MainText::tr("源视频");
+    case colDuration:
+      return MainText::tr("总时间");
+    case colSize:
+      return MainText::tr("大小");
+    case colOutput:
+      return MainText::tr("输出视频");
+    case colProgress:
+      return MainText::tr("转换进度");
+    case colFrameRate:
+      return MainText::tr("帧速率");
+    case colTime:
+      return MainText::tr("当前时间");
+    case colOutputSize:
+      return MainText::tr("输出大小");
+    case colState:
+      return MainText::tr("状态");
+    default:
+      return {};
+  }
+}
+
+void TTaskModel::Append(TTask task) {
+  beginInsertRows(QModelIndex(), Count(), Count());
+  tasks_.push_back(std::move(task));
+  endInsertRows();
+}
+
+void TTaskModel::Remove(int row) {
+  beginRemoveRows(QModelIndex(), row, row);
+  tasks_.erase(tasks_.begin() + row);
+  endRemoveRows();
+}
+
+void TTaskModel::Clear() {
+  beginResetModel();
+  tasks_.clear();
+  endResetModel();
+}
+
+void TTaskModel::RowChanged(int row) { emit dataChanged(index(row, 0), index(row, kColumnCount - 1)); }
+
+int TTaskModel::RowOfEngineIndex(int engineIndex) const {
+  if (engineIndex < 0) return -1;
+  for (int row = 0; row < Count(); ++row)
+    if (At(row).Task.index == engineIndex) return row;
+  return -1;
+}
+
+QList<int> TTaskModel::EngineRows() const {
+  QList<int> rows(EngineCount(), -1);
+  for (int row = 0; row < Count(); ++row)
+    if (const int i = At(row).Task.index; i >= 0 && i < rows.size()) rows[i] = row;
+  return rows;
+}
+
+int TTaskModel::EngineCount() const {
+  int count = 0;
+  for (const TTask& t : tasks_) count += t.Task.index >= 0 ? 1 : 0;
+  return count;
+}
+
+void TTaskModel::EngineRemoved(int engineIndex) {
+  for (TTask& t : tasks_) {
+    if (t.Task.index == engineIndex)
+      t.Task.index = -1;
+    else if (t.Task.index > engineIndex)
+      --t.Task.index;
+  }
+}
+
+void TTaskModel::EngineCleared() {
+  for (TTask& t : tasks_) t.Task.index = -1;
+}

@@ -1,0 +1,367 @@
+#include "engine/convert/ToneMap.h"
+
+extern "C" {
+#include <libavutil/mastering_display_metadata.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace ff {
+
+namespace {
+
+constexpr double kDefaultPeakNits = 1000;
+// Linear 1.0 as the tone curve takes it: BT.2408's reference white (203 cd/m², HLG's 75 %) then
+// lies at 4 on hable's scale, which gives about 80 % of SDR's signal, as an SDR picture's white.
+constexpr double kReferenceNits = 203.0 / 4;
+constexpr int kFraction = 6;  // table values in 1/64 code
+constexpr int kLumaCells = 256, kChromaCells = 64, kChromaLumaCells = 64;
+
+using Rgb = std::array<double, 3>;
+
+// The filmic curve of John Hable (Uncharted 2), as FFmpeg's tonemap filter has it.
+double Hable(double x) {
+  constexpr double a = 0.15, b = 0.50, c = 0.10, d = 0.20, e = 0.02, f = 0.30;
+  return (x * (x * a + b * c) + d * e) / (x * (x * a + b) + d * f) - e / f;
+}
+
+double PqToNits(double e) {
+  constexpr double m1 = 2610.0 / 16384, m2 = 2523.0 / 4096 * 128, c1 = 3424.0 / 4096;
+  constexpr double c2 = 2413.0 / 4096 * 32, c3 = 2392.0 / 4096 * 32;
+  const double p = std::pow(std::max(e, 0.0), 1 / m2);
+  return 10000 * std::pow(std::max(p - c1, 0.0) / (c2 - c3 * p), 1 / m1);
+}
+
+double HlgToScene(double e) {
+  constexpr double a = 0.17883277, b = 0.28466892, c = 0.55991073;
+  e = std::max(e, 0.0);
+  return e <= 0.5 ? e * e / 3 : (std::exp((e - c) / a) + b) / 12;
+}
+
+double Bt709Oetf(double l) {
+  l = std::clamp(l, 0.0, 1.0);
+  return l < 0.018 ? 4.5 * l : 1.099 * std::pow(l, 0.45) - 0.099;
+}
+
+struct Coefficients {
+  double kr, kb;
+};
+
+Coefficients CoefficientsOf(AVColorSpace matrix) {
+  switch (matrix) {
+    case AVCOL_SPC_BT709:
+      return {0.2126, 0.0722};
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+      return {0.2627, 0.0593};
+    case AVCOL_SPC_SMPTE240M:
+      return {0.212, 0.087};
+    case AVCOL_SPC_FCC:
+      return {0.30, 0.11};
+    default:
+      return {0.299, 0.114};
+  }
+}
+
+AVPixelFormat EightBitFormat(int shiftW, int shiftH) {
+  if (shiftW == 1 && shiftH == 1) return AV_PIX_FMT_YUV420P;
+  if (shiftW == 1 && shiftH == 0) return AV_PIX_FMT_YUV422P;
+  if (shiftW == 0 && shiftH == 0) return AV_PIX_FMT_YUV444P;
+  if (shiftW == 0 && shiftH == 1) return AV_PIX_FMT_YUV440P;
+  if (shiftW == 2 && shiftH == 0) return AV_PIX_FMT_YUV411P;
+  if (shiftW == 2 && shiftH == 2) return AV_PIX_FMT_YUV410P;
+  return AV_PIX_FMT_NONE;
+}
+
+// Planar YUV of whole samples in native order, 8 to 16 bits: what the tables read directly.
+bool IsPlainPlanarYuv(const AVPixFmtDescriptor& d) {
+  if ((d.flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BE | AV_PIX_FMT_FLAG_FLOAT |
+                  AV_PIX_FMT_FLAG_BITSTREAM)) ||
+      !(d.flags & AV_PIX_FMT_FLAG_PLANAR) || d.nb_components < 3)
+    return false;
+  for (int i = 0; i < 3; ++i)
+    if (d.comp[i].plane != i || d.comp[i].shift != 0 || d.comp[i].offset != 0 ||
+        d.comp[i].step != (d.comp[0].depth > 8 ? 2 : 1))
+      return false;
+  return d.comp[0].depth >= 8 && d.comp[0].depth <= 16 && EightBitFormat(d.log2_chroma_w, d.log2_chroma_h);
+}
+
+AVPixelFormat SixteenBitFormat(int shiftW, int shiftH) {
+  if (shiftW == 1 && shiftH == 1) return AV_PIX_FMT_YUV420P16;
+  if (shiftW == 1 && shiftH == 0) return AV_PIX_FMT_YUV422P16;
+  return AV_PIX_FMT_YUV444P16;
+}
+
+int16_t Fixed(double code) { return static_cast<int16_t>(std::lround(code * (1 << kFraction))); }
+
+}  // namespace
+
+// The float chain from the source's code values to BT.709 SDR 8-bit codes, sampled into the tables.
+struct ToneMap::Plan {
+  Coefficients in;
+  bool fullRange = false;
+  double codeScale = 1;  // code values of depth_ bits to 8-bit ones
+  double maxCode = 255;
+  bool hlg = false;
+  bool bt2020 = false;
+  double peak = 10;  // in kReferenceNits
+  double hablePeak = 1;
+
+  // Y, Cb, Cr code values at the source's depth → 8-bit BT.709 limited-range Y, Cb, Cr.
+  Rgb Eval(double y, double cb, double cr) const {
+    double yn, cbn, crn;
+    if (fullRange) {
+      yn = y / maxCode;
+      cbn = (cb - (maxCode + 1) / 2) / maxCode;
+      crn = (cr - (maxCode + 1) / 2) / maxCode;
+    } else {
+      yn = (y * codeScale - 16) / 219;
+      cbn = (cb * codeScale - 128) / 224;
+      crn = (cr * codeScale - 128) / 224;
+    }
+    const double kg = 1 - in.kr - in.kb;
+    const double r = yn + 2 * (1 - in.kr) * crn;
+    const double b = yn + 2 * (1 - in.kb) * cbn;
+    const double g = (yn - in.kr * r - in.kb * b) / kg;
+    Rgb light{Sampled(toLight, r), Sampled(toLight, g), Sampled(toLight, b)};
+    if (bt2020) {
+      const Rgb l = light;
+      light[0] = 1.6604910 * l[0] - 0.5876411 * l[1] - 0.0728499 * l[2];
+      light[1] = -0.1245505 * l[0] + 1.1328999 * l[1] - 0.0083494 * l[2];
+      light[2] = -0.0181508 * l[0] - 0.1005789 * l[1] + 1.1187297 * l[2];
+    }
+    // The curve on the brightest component, the same factor on all three: the hue stays.
+    const double brightest = std::max({light[0], light[1], light[2], 1e-6});
+    const double factor = Hable(brightest) / hablePeak / brightest;
+    Rgb out;
+    for (int i = 0; i < 3; ++i) out[i] = Sampled(toSdr, light[i] * factor);
+    const double yo = 0.2126 * out[0] + 0.7152 * out[1] + 0.0722 * out[2];
+    return {16 + 219 * yo, 128 + 224 * (out[2] - yo) / 1.8556, 128 + 224 * (out[0] - yo) / 1.5748};
+  }
+
+  // The transfer curves sampled densely over [0, 1] (the grid's million points would otherwise
+  // cost seconds of pow and exp), read with linear interpolation. Below 0 a curve is its mirror
+  // image: colours outside BT.709's gamut (a component below 0) are left for the player to clip,
+  // so that the mapping has no corner there for the tables to round off into a tint.
+  static double Sampled(const std::vector<double>& curve, double x) {
+    if (x < 0) return -Sampled(curve, -x);
+    const double at = std::min(x, 1.0) * static_cast<double>(curve.size() - 1);
+    const size_t i = std::min(static_cast<size_t>(at), curve.size() - 2);
+    return curve[i] + (curve[i + 1] - curve[i]) * (at - static_cast<double>(i));
+  }
+
+  void SampleCurves() {
+    toLight.resize(4097);
+    for (size_t i = 0; i < toLight.size(); ++i) {
+      const double e = static_cast<double>(i) / static_cast<double>(toLight.size() - 1);
+      // HLG's system gamma of 1.2 on each component, as SDR's own chain (BT.709's camera curve,
+      // BT.1886's display) applies its own: what the camera saw keeps its hue through the round trip.
+      toLight[i] = hlg ? peak * std::pow(HlgToScene(e), 1.2) : PqToNits(e) / kReferenceNits;
+    }
+    toSdr.resize(16385);
+    for (size_t i = 0; i < toSdr.size(); ++i)
+      toSdr[i] = Bt709Oetf(static_cast<double>(i) / static_cast<double>(toSdr.size() - 1));
+  }
+
+  std::vector<double> toLight;  // signal → display light in kReferenceNits
+  std::vector<double> toSdr;    // SDR light → BT.709 signal
+};
+
+double ToneMap::SourcePeakNits(const AVStream* stream) {
+  if (!stream) return kDefaultPeakNits;
+  if (const auto* light = reinterpret_cast<const AVContentLightMetadata*>(
+          av_stream_get_side_data(stream, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, nullptr));
+      light && light->MaxCLL > 0)
+    return light->MaxCLL;
+  if (const auto* display = reinterpret_cast<const AVMasteringDisplayMetadata*>(
+          av_stream_get_side_data(stream, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, nullptr));
+      display && display->has_luminance && av_q2d(display->max_luminance) > 0)
+    return av_q2d(display->max_luminance);
+  return kDefaultPeakNits;
+}
+
+bool ToneMap::Open(const ColourDescription& source, AVPixelFormat format, double peakNits,
+                   std::string& error) {
+  const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+  if (!desc || (desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) || desc->nb_components < 3) {
+    error = std::string("The HDR source's pixel format ") + (desc ? desc->name : "?") +
+            " cannot be tone-mapped to SDR";
+    return false;
+  }
+  inputFormat_ = format;
+  chromaShiftW_ = desc->log2_chroma_w;
+  chromaShiftH_ = desc->log2_chroma_h;
+  if (IsPlainPlanarYuv(*desc)) {
+    planarFormat_ = format;
+    depth_ = desc->comp[0].depth;
+  } else {
+    planarFormat_ = SixteenBitFormat(chromaShiftW_, chromaShiftH_);
+    const AVPixFmtDescriptor* planar = av_pix_fmt_desc_get(planarFormat_);
+    chromaShiftW_ = planar->log2_chroma_w;
+    chromaShiftH_ = planar->log2_chroma_h;
+    depth_ = 16;
+  }
+  outputFormat_ = EightBitFormat(chromaShiftW_, chromaShiftH_);
+
+  Plan plan;
+  plan.in = CoefficientsOf(source.matrix);
+  plan.fullRange = source.IsFullRange();
+  plan.codeScale = 1.0 / (1 << (depth_ - 8));
+  plan.maxCode = (1 << depth_) - 1;
+  plan.hlg = source.transfer == AVCOL_TRC_ARIB_STD_B67;
+  plan.bt2020 = source.primaries == AVCOL_PRI_BT2020;
+  plan.peak = std::max(peakNits, kReferenceNits) / kReferenceNits;
+  plan.hablePeak = Hable(plan.peak);
+  plan.SampleCurves();
+
+  lumaStepBits_ = depth_ - 8;
+  chromaStepBits_ = depth_ - 6;
+  chromaLumaStepBits_ = depth_ - 6;
+  lumaNodes_ = kLumaCells + 1;
+  chromaNodes_ = kChromaCells + 1;
+  chromaLumaNodes_ = kChromaLumaCells + 1;
+  // Output Y at every node of the fine grid; the chroma tables read every fourth luma node.
+  std::vector<Rgb> values(static_cast<size_t>(chromaNodes_) * chromaNodes_ * lumaNodes_);
+  auto at = [&](int cb, int cr, int y) -> Rgb& {
+    return values[(static_cast<size_t>(cb) * chromaNodes_ + cr) * lumaNodes_ + y];
+  };
+  for (int cb = 0; cb < chromaNodes_; ++cb)
+    for (int cr = 0; cr < chromaNodes_; ++cr)
+      for (int y = 0; y < lumaNodes_; ++y)
+        at(cb, cr, y) =
+            plan.Eval(static_cast<double>(y << lumaStepBits_), static_cast<double>(cb << chromaStepBits_),
+                      static_cast<double>(cr << chromaStepBits_));
+  // The last node of each axis only gives its neighbour's difference.
+  const int lumaCells = kLumaCells, chromaCells = kChromaCells, chromaLumaCells = kChromaLumaCells;
+  luma_.assign(static_cast<size_t>(chromaCells) * chromaCells * lumaCells * 4, 0);
+  chroma_.assign(static_cast<size_t>(chromaCells) * chromaCells * chromaLumaCells * 8, 0);
+  const int lumaPerChromaLuma = kLumaCells / kChromaLumaCells;
+  for (int cb = 0; cb < chromaCells; ++cb)
+    for (int cr = 0; cr < chromaCells; ++cr) {
+      for (int y = 0; y < lumaCells; ++y) {
+        int16_t* e = &luma_[((static_cast<size_t>(cb) * chromaCells + cr) * lumaCells + y) * 4];
+        const double v = at(cb, cr, y)[0];
+        e[0] = Fixed(v);
+        e[1] = Fixed(at(cb, cr, y + 1)[0] - v);
+        e[2] = Fixed(at(cb + 1, cr, y)[0] - v);
+        e[3] = Fixed(at(cb, cr + 1, y)[0] - v);
+      }
+      for (int y = 0; y < chromaLumaCells; ++y) {
+        int16_t* e = &chroma_[((static_cast<size_t>(cb) * chromaCells + cr) * chromaLumaCells + y) * 8];
+        const int ly = y * lumaPerChromaLuma;
+        for (int c = 1; c <= 2; ++c) {
+          const double v = at(cb, cr, ly)[c];
+          int16_t* o = e + (c - 1) * 4;
+          o[0] = Fixed(v);
+          o[1] = Fixed(at(cb, cr, ly + lumaPerChromaLuma)[c] - v);
+          o[2] = Fixed(at(cb + 1, cr, ly)[c] - v);
+          o[3] = Fixed(at(cb, cr + 1, ly)[c] - v);
+        }
+      }
+    }
+  return true;
+}
+
+namespace {
+
+inline uint8_t Clip8(int value) {
+  value = (value + (1 << (kFraction - 1))) >> kFraction;
+  return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+}  // namespace
+
+template <typename Sample>
+void ToneMap::MapPlanes(const AVFrame& in, AVFrame& out) const {
+  const int width = in.width, height = in.height;
+  const int cw = AV_CEIL_RSHIFT(width, chromaShiftW_), ch = AV_CEIL_RSHIFT(height, chromaShiftH_);
+  const int lumaMask = (1 << lumaStepBits_) - 1, chromaMask = (1 << chromaStepBits_) - 1;
+  const int chromaLumaMask = (1 << chromaLumaStepBits_) - 1;
+  const int blockW = 1 << chromaShiftW_, blockH = 1 << chromaShiftH_;
+  // A sample above its depth (a damaged stream) must not read past the tables.
+  const int codeMask = (1 << depth_) - 1;
+  for (int cy = 0; cy < ch; ++cy) {
+    const auto* cbRow =
+        reinterpret_cast<const Sample*>(in.data[1] + static_cast<ptrdiff_t>(cy) * in.linesize[1]);
+    const auto* crRow =
+        reinterpret_cast<const Sample*>(in.data[2] + static_cast<ptrdiff_t>(cy) * in.linesize[2]);
+    uint8_t* cbOut = out.data[1] + static_cast<ptrdiff_t>(cy) * out.linesize[1];
+    uint8_t* crOut = out.data[2] + static_cast<ptrdiff_t>(cy) * out.linesize[2];
+    const int y0 = cy << chromaShiftH_, y1 = std::min(height, y0 + blockH);
+    for (int cx = 0; cx < cw; ++cx) {
+      const int cb = cbRow[cx] & codeMask, cr = crRow[cx] & codeMask;
+      const int cbFrac = cb & chromaMask, crFrac = cr & chromaMask;
+      const size_t cell = static_cast<size_t>(cb >> chromaStepBits_) * kChromaCells + (cr >> chromaStepBits_);
+      const int16_t* lumaCell = &luma_[cell * kLumaCells * 4];
+      const int x0 = cx << chromaShiftW_, x1 = std::min(width, x0 + blockW);
+      int lumaSum = 0;
+      for (int y = y0; y < y1; ++y) {
+        const auto* yRow =
+            reinterpret_cast<const Sample*>(in.data[0] + static_cast<ptrdiff_t>(y) * in.linesize[0]);
+        uint8_t* yOut = out.data[0] + static_cast<ptrdiff_t>(y) * out.linesize[0];
+        for (int x = x0; x < x1; ++x) {
+          const int code = yRow[x] & codeMask;
+          lumaSum += code;
+          const int16_t* e = lumaCell + (code >> lumaStepBits_) * 4;
+          yOut[x] = Clip8(e[0] + ((e[1] * (code & lumaMask)) >> lumaStepBits_) +
+                          ((e[2] * cbFrac + e[3] * crFrac) >> chromaStepBits_));
+        }
+      }
+      const int lumaMean = lumaSum / ((y1 - y0) * (x1 - x0));
+      const int16_t* e = &chroma_[(cell * kChromaLumaCells + (lumaMean >> chromaLumaStepBits_)) * 8];
+      const int lumaFrac = lumaMean & chromaLumaMask;
+      cbOut[cx] = Clip8(e[0] + ((e[1] * lumaFrac) >> chromaLumaStepBits_) +
+                        ((e[2] * cbFrac + e[3] * crFrac) >> chromaStepBits_));
+      crOut[cx] = Clip8(e[4] + ((e[5] * lumaFrac) >> chromaLumaStepBits_) +
+                        ((e[6] * cbFrac + e[7] * crFrac) >> chromaStepBits_));
+    }
+  }
+}
+
+bool ToneMap::ToPlanar(const AVFrame& in, const AVFrame*& planar) {
+  if (planarFormat_ == inputFormat_) {
+    planar = &in;
+    return true;
+  }
+  toPlanar_.reset(sws_getCachedContext(toPlanar_.release(), in.width, in.height, inputFormat_, in.width,
+                                       in.height, planarFormat_, SWS_POINT, nullptr, nullptr, nullptr));
+  if (!toPlanar_ || (!planar_ && !(planar_ = MakeFrame()))) return false;
+  if (planar_->width != in.width || planar_->height != in.height || !planar_->buf[0]) {
+    av_frame_unref(planar_.get());
+    planar_->format = planarFormat_;
+    planar_->width = in.width;
+    planar_->height = in.height;
+    if (av_frame_get_buffer(planar_.get(), 0) < 0) return false;
+  }
+  if (sws_scale(toPlanar_.get(), in.data, in.linesize, 0, in.height, planar_->data, planar_->linesize) <= 0)
+    return false;
+  planar = planar_.get();
+  return true;
+}
+
+bool ToneMap::Map(const AVFrame& in, AVFrame& out) {
+  const AVFrame* planar = nullptr;
+  if (!ToPlanar(in, planar)) return false;
+  av_frame_unref(&out);
+  out.format = outputFormat_;
+  out.width = in.width;
+  out.height = in.height;
+  if (av_frame_get_buffer(&out, 0) < 0 || av_frame_copy_props(&out, &in) < 0) return false;
+  if (depth_ > 8)
+    MapPlanes<uint16_t>(*planar, out);
+  else
+    MapPlanes<uint8_t>(*planar, out);
+  const ColourDescription sdr = ToneMappedColour();
+  out.colorspace = sdr.matrix;
+  out.color_range = sdr.range;
+  out.color_primaries = sdr.primaries;
+  out.color_trc = sdr.transfer;
+  av_frame_remove_side_data(&out, AV_FRAME_DATA_MASTERING_DISPLAY_METADATA);
+  av_frame_remove_side_data(&out, AV_FRAME_DATA_CONTENT_LIGHT_LEVEL);
+  return true;
+}
+
+}  // namespace ff
