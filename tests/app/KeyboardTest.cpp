@@ -49,7 +49,7 @@ TEST_F(KeyboardTest, TabAndShiftTabLeaveTheTaskList) {
   AddTasks(3);
   ShowActive(&w);
   w.lvFiles->setFocus();
-  w.lvFiles->setCurrentCell(1, 0);
+  w.lvFiles->setCurrentIndex(w.lvFiles->model()->index(1, 0));
 
   QTest::keyClick(w.lvFiles, Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), w.btnAdd);
@@ -57,7 +57,7 @@ TEST_F(KeyboardTest, TabAndShiftTabLeaveTheTaskList) {
   QTest::keyClick(w.lvFiles, Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_NE(QApplication::focusWidget(), w.lvFiles);
   EXPECT_TRUE(w.isAncestorOf(QApplication::focusWidget()));
-  EXPECT_EQ(w.lvFiles->currentRow(), 1) << "Tab moved within the list";
+  EXPECT_EQ(w.lvFiles->currentIndex().row(), 1) << "Tab moved within the list";
   // The whole window is one round of Tab.
   const std::vector<QWidget*> walk = TabWalk(w.lvFiles);
   EXPECT_EQ(std::count(walk.begin(), walk.end(), w.lvFiles), 1);

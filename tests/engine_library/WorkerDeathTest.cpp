@@ -214,7 +214,7 @@ TEST_P(WorkerDeath, EndsOnlyItsTaskInTheWindow) {
   answer.start(5);
   w.btnAdd->click();
   answer.stop();
-  ASSERT_EQ(w.lvFiles->rowCount(), 3);
+  ASSERT_EQ(w.lvFiles->model()->rowCount(), 3);
 
   w.tongshi->setText(QStringLiteral("1"));
   w.btnStart->click();
@@ -222,13 +222,13 @@ TEST_P(WorkerDeath, EndsOnlyItsTaskInTheWindow) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w.RunGoing(); }, 90000)) << "the run did not end";
 
   EXPECT_TRUE(w.isVisible());
-  EXPECT_FALSE(w.slOutputFiles[0].Done);
+  EXPECT_FALSE(w.slOutputFiles()[0].Done);
   EXPECT_FALSE(fs::exists(folder + "first_(new).mp4"));
   const std::string log = w.mmoLog->toPlainText().toStdString();
   EXPECT_NE(log.find(death.cause), std::string::npos) << log;
   for (int row : {1, 2}) {
-    EXPECT_TRUE(w.slOutputFiles[row].Done) << row;
-    ExpectWholeOutput(w.slOutputFiles[row].FileName.toStdString());
+    EXPECT_TRUE(w.slOutputFiles()[row].Done) << row;
+    ExpectWholeOutput(w.slOutputFiles()[row].FileName.toStdString());
   }
   EXPECT_TRUE(TempFiles(folder).empty());
 }

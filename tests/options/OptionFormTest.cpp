@@ -35,7 +35,7 @@ class OptionFormTest : public testing::Test {
   QTemporaryDir disk;  // stands for a hard disk; "/media/cdrom" for the optical drive
   ScriptedDialogSeam seam;
   FakeProbe probe;
-  TfrmOption dialog{nullptr, seam, QStringLiteral("/nonexistent-exe/"),
+  TfrmOption dialog{nullptr, seam,
                     [](const QString& path) { return path.startsWith(QStringLiteral("/media/cdrom")); }};
 
   void SetUp() override {
@@ -133,7 +133,7 @@ TEST_F(OptionFormTest, FirstShowingHasTheDefaults) {
   EXPECT_TRUE(dialog.grpAVFileInfo->isHidden());
   EXPECT_EQ(dialog.imgPreview->toolTip(), QStringLiteral("点击查看当前图像实际尺寸"));
   EXPECT_TRUE(dialog.btnOk->isDefault());
-  EXPECT_EQ(HookTextColor, QStringLiteral("FFFFFF"));
+  EXPECT_EQ(dialog.HookTextColor(), QStringLiteral("FFFFFF"));
 }
 
 TEST_F(OptionFormTest, DisablingAnEditKeepsItsText) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -67,8 +68,13 @@ TEST(FlatJson, RoundTripsEveryKindOfValueAndRefusesTheRest) {
             (FlatObject{{"u", std::string("é😀")}}));
   for (const char* bad :
        {"", "[]", "{", R"({"a": 1.5})", R"({"a": {"b": 1}})", R"({"a": [1]})", R"({"a": tru})",
-        R"({"a": "\ud800"})", R"({"a": 1} x)", R"({"a": 99999999999999999999})", "\xff\xfe{"})
+        R"({"a": "\ud800"})", R"({"a": 1} x)", R"({"a": 99999999999999999999})", "\xff\xfe{",
+        R"({"a": 9223372036854775808})", R"({"a": 1e3})", R"({"a": 1,})", R"({"a": 1 /* note */})"})
     EXPECT_EQ(ReadFlatJson(bad), std::nullopt) << bad;
+  EXPECT_EQ(ReadFlatJson(R"({"a": -9223372036854775808})"), (FlatObject{{"a", INT64_MIN}}));
+  // One key per line, in key order, as a person reading the file expects.
+  EXPECT_EQ(WriteFlatJson({{"z", std::string("末")}, {"a", int64_t{1}}}),
+            "{\n  \"a\": 1,\n  \"z\": \"末\"\n}\n");
 }
 
 TEST(DialogSettings, SessionKeepsTheOutputFolderPresetDoesNotAndNeitherKeepsTheClip) {
