@@ -349,8 +349,16 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  if (FRunGoing &&
+      FSeam.ShowMessage(
+          this, tr("确信要停止转换吗？") + QLatin1Char('\r') + tr("未完成的任务可以在下次启动时恢复。"),
+          ApplicationTitle(), MsgIcon::Information, MsgButtons::YesNo) != MsgAnswer::Yes) {
+    event->ignore();
+    return;
+  }
   FPendingAdds.reset();  // the files not yet in the list are not added
   FormCloseQuery();
+  if (FQueue) FQueue->Flush();
   event->accept();
 }
 

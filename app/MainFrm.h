@@ -20,6 +20,7 @@
 #include "app/BatchProgress.h"
 #include "app/ConfigFile.h"
 #include "app/PreviewWindow.h"
+#include "app/QueueKeeper.h"
 #include "app/SourceScan.h"
 #include "app/TaskModel.h"
 #include "app/WorkFolder.h"
@@ -124,6 +125,11 @@ class TfrmMain : public QMainWindow {
   void UseSettings(QSettings* settings);
   void SaveSettings();
 
+  // Keeps the task list in `fileName` from now on (DefaultQueueFile() in the program). First, when
+  // the file holds tasks that did not end, asks whether to take them up again: those whose sources
+  // can still be read come back waiting, their output names made again. Without it nothing is kept.
+  void UseQueueFile(const QString& fileName);
+
   // What start-up read of f.txt, with the run's fixed settings.
   const TWindowConfig& Config() const { return FConfig; }
   int ConcurrentFiles = 1;
@@ -202,6 +208,8 @@ class TfrmMain : public QMainWindow {
   void Log(const QString& line);
   void LogBlock(const QString& line);  // an empty line, the line, an empty line
   void ShowAddOutcome(const AddTaskResult& added);
+  // False when the sources' probing was cancelled or the window closed meanwhile.
+  bool RestoreTasks(const std::vector<QueuedTask>& tasks);
   void AppendTask(NewTask task, const TSourceFacts& source, const DialogSnapshot* settings);
   void SetTaskButtons(bool enabled);
   int SelectedRow() const;
@@ -211,6 +219,8 @@ class TfrmMain : public QMainWindow {
   void AddSources(const QStringList& paths);
   void AddOneFile(const QString& fileName);
   void AddScanned(const TSourceScan& scan);
+  // Probes paths with the list locked; none when cancelled or when the window was closed meanwhile.
+  std::optional<TSourceScan> ScanLocked(const QStringList& paths);
   bool AddBuiltTask(const DialogSnapshot& settings, const TSourceFacts& source, QStringList* problems);
   void AddPendingSlice();
   void EndAdding(const QStringList& unreadable, const QStringList& refused);
@@ -257,4 +267,5 @@ class TfrmMain : public QMainWindow {
   bool FHadRun = false;  // the status line then shows the list's figures between runs
   QString FCaption;      // the window title outside a run
   QSettings* FSettings = nullptr;
+  std::unique_ptr<TQueueKeeper> FQueue;  // goes before the task model it reads
 };

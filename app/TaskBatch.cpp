@@ -58,16 +58,21 @@ void TfrmMain::AddSources(const QStringList& paths) {
     AddOneFile(paths[0]);
     return;
   }
+  if (const std::optional<TSourceScan> scan = ScanLocked(paths)) AddScanned(*scan);
+}
+
+std::optional<TSourceScan> TfrmMain::ScanLocked(const QStringList& paths) {
   FScanning = true;
   btnAdd->setEnabled(false);
-  const TSourceScan scan = ScanSources(this, FFVCL->Probe(), paths, MediaPatterns());
+  TSourceScan scan = ScanSources(this, FFVCL->Probe(), paths, MediaPatterns());
   btnAdd->setEnabled(true);
   FScanning = false;
   if (FCloseAfterScan) {
     QTimer::singleShot(0, this, &QWidget::close);
-    return;
+    return std::nullopt;
   }
-  if (!scan.cancelled) AddScanned(scan);
+  if (scan.cancelled) return std::nullopt;
+  return scan;
 }
 
 void TfrmMain::AddScanned(const TSourceScan& scan) {

@@ -18,6 +18,11 @@ int main(int argc, char** argv) {
                      QStringLiteral("brelvane"));
   TfrmMain frmMain(seam, QCoreApplication::applicationDirPath());
   frmMain.UseSettings(&settings);
+  // The tasks a closed or killed window left unfinished are offered back first, once the window is up.
+  if (!frmMain.TerminateRequested())
+    QTimer::singleShot(0, &frmMain, [&frmMain] {
+      Application::Guard(&frmMain, [&] { frmMain.UseQueueFile(DefaultQueueFile()); });
+    });
   // Files named on the command line ("open with" of a file manager) are added once the window is up.
   QStringList files;
   for (const QString& argument : QCoreApplication::arguments().mid(1))

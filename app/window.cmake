@@ -15,6 +15,8 @@ add_library(brelvane_window STATIC
   PreviewWindow.cpp PreviewWindow.h
   ProgramEntry.cpp ProgramEntry.h
   ProgressDelegate.cpp ProgressDelegate.h
+  QueueKeeper.cpp QueueKeeper.h
+  QueueRestore.cpp
   Reporting.cpp
   RunControl.cpp
   RunStatus.cpp
@@ -26,7 +28,7 @@ add_library(brelvane_window STATIC
   WindowMemory.cpp
   WorkFolder.cpp WorkFolder.h)
 target_link_libraries(brelvane_window PUBLIC brelvane_common brelvane_seam_api brelvane_vcl brelvane_options
-                                             brelvane_tasks Qt6::Widgets)
+                                             brelvane_tasks brelvane_presets Qt6::Widgets)
 
 # The English translation of the window's and the dialog's texts, built by lrelease into the
 # library's resources (":/i18n/brelvane_en.qm").

@@ -266,6 +266,14 @@
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>未完成的任务可以在下次启动时恢复。</source>
+        <translation>The unfinished tasks can be restored the next time the program starts.</translation>
+    </message>
+    <message>
+        <source>恢复上次未完成的 %1 个任务？</source>
+        <translation>Restore the %1 unfinished tasks from last time?</translation>
+    </message>
 </context>
 <context>
     <name>TfrmOption</name>

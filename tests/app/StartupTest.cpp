@@ -215,11 +215,12 @@ TEST_F(StartupTest, ClosingDuringARunDetachesTheEventsBeforeStopping) {
   };
   w.show();
   seam.messages.clear();
+  seam.messageAnswers.push_back(MsgAnswer::Yes);  // to the question whether to stop
   EXPECT_TRUE(w.close());
   DeliverEvents();
   EXPECT_TRUE(engine->Called("BreakConverting"));
   EXPECT_TRUE(detachedFirst);
-  EXPECT_TRUE(seam.messages.empty());  // no confirmation, and the late failure report reached nobody
+  EXPECT_EQ(seam.messages.size(), 1u);  // the question only: the late failure report reached nobody
   EXPECT_FALSE(LogLines().contains(QStringLiteral("#0.2: late line")));
   EXPECT_TRUE(w.btnStop->isEnabled());
 }

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -82,6 +83,14 @@ TEST_P(WindowExit, TheProgramEndsWhenTheWindowIsClosed) {
     window.close();
   });
   closer.start();
+  // Closing during a run asks first: Yes, as the user who closes it answers.
+  QTimer answerer;
+  answerer.setInterval(20);
+  QObject::connect(&answerer, &QTimer::timeout, &window, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box && box->button(QMessageBox::Yes)) box->button(QMessageBox::Yes)->click();
+  });
+  answerer.start();
   QTimer watchdog;  // ends with the test, so a late one cannot end the next test's loop
   watchdog.setSingleShot(true);
   QObject::connect(&watchdog, &QTimer::timeout, [&timedOut] {
