@@ -185,7 +185,7 @@ class Conversion {
   Clock::time_point started_ = Clock::now();
   Clock::duration paused_{};  // not counted in the encoding frame rate
   Clock::time_point lastReport_ = Clock::now();
-  Clock::time_point lastPreview_ = Clock::now();
+  Clock::time_point lastPreview_{};  // long ago: the first frame is due
   bool previewDue_ = false;
 };
 
@@ -198,12 +198,13 @@ int64_t Conversion::TotalMs() const {
 
 void Conversion::Report(bool force) {
   const auto now = Clock::now();
-  if (!force && now - lastReport_ < kReportInterval) return;
-  lastReport_ = now;
+  // The preview shows the first frame at once, then a few a second: a short conversion shows one.
   if (callbacks_.wantPreview && now - lastPreview_ >= kReportInterval) {
     lastPreview_ = now;
     previewDue_ = plan_.video && callbacks_.wantPreview();
   }
+  if (!force && now - lastReport_ < kReportInterval) return;
+  lastReport_ = now;
   if (!callbacks_.progress) return;
   const double seconds = std::chrono::duration<double>(now - started_ - paused_).count();
   const int fps = seconds > 0 ? static_cast<int>(videoStage_.framesEncoded / seconds + 0.5) : 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -57,7 +58,10 @@ struct SyncCase {
 };
 
 std::string CaseName(const ::testing::TestParamInfo<SyncCase>& param) {
-  return std::string(param.param.source.name) + "To" + std::string(param.param.format->item);
+  std::string name = std::string(param.param.source.name) + "To" + std::string(param.param.format->item);
+  for (char& c : name)  // "MP4 (HEVC)"
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
 }
 void PrintTo(const SyncCase& c, std::ostream* out) { *out << c.source.name << " to " << c.format->item; }
 

@@ -67,7 +67,7 @@ completion=$(cd "$scratch" && XDG_DATA_HOME=$scratch/data PATH="$prefix/bin:$PAT
   complete_words brelvane-convert --size 1920' _ "$prefix/share/bash-completion/completions/brelvane-convert") \
   || fail "bash completion: $completion"
 expected="brelvane-convert --wat: --watermark-image --watermark-text --watermark-at --watermark-size --watermark-color --watermark-times --watch
-brelvane-convert --format m: mkv mov mp4 m1v m2v mp2 mp3
+brelvane-convert --format m: mkv mov mp4 m1v m2v mp2 mp3 m4a
 brelvane-convert --preset D: DVD\\ PAL
 brelvane-convert --fps : auto 10 15 25 30
 brelvane-convert --size 1920: 1920x1080 1920x1200"
