@@ -8,6 +8,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "engine/api/Options.h"
+
 class ConfigError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -34,6 +36,16 @@ QString ConfigFilePath(const QString& exeFolder);
 // The text up to the first line break; an empty file gives an empty line. Throws ConfigError when
 // the file cannot be opened or read.
 QByteArray ReadConfigLine(const QString& path);
+
+// What the window reads once at start-up and hands to whoever needs it: the two folders of f.txt
+// and the run's fixed settings.
+struct TWindowConfig {
+  QString AVLibFolder;  // the engine library's folder, relative to the executable's folder
+  QString HookFolder;   // the hook modules' folder, relative to the executable's folder
+  TLogLevel LogLevel = TLogLevel::Info;
+  TThreadPriority Priority = TThreadPriority::Lower;  // of the engine's worker threads
+  bool ThreadMode = true;                             // Stop and Pause are offered during a run
+};
 
 // exeFolder ending in a separator (the native one is added when missing).
 QString WithTrailingSeparator(const QString& folder);

@@ -21,7 +21,6 @@
 #include "app/ConfigFile.h"
 #include "app/ProgressDelegate.h"
 #include "options/OptionFrm.h"
-#include "options/RadioGroup.h"
 
 namespace {
 
@@ -186,27 +185,6 @@ void TfrmMain::CreateHiddenControls() {
   mmoLog->resize(185, 89);
   stowAway(mmoLog, 0);
 
-  grpOption = new QGroupBox(QStringLiteral("Option"), client);
-  chkThreadMode = new QCheckBox(QStringLiteral("Thread Mode"), grpOption);
-  chkThreadMode->setGeometry(8, 16, 97, 17);
-  chkThreadMode->setChecked(true);
-  grpOption->resize(113, 41);
-  stowAway(grpOption, 100);
-
-  grpLogLevel = new TRadioGroup(QStringLiteral("Log Level"),
-                                {QStringLiteral("None"), QStringLiteral("Error"), QStringLiteral("Info"),
-                                 QStringLiteral("Debug"), QStringLiteral("All")},
-                                3, client);
-  grpLogLevel->SetItemIndex(2);
-  stowAway(grpLogLevel, 150);
-
-  grpPriority = new TRadioGroup(
-      QStringLiteral("Thread Priority"),
-      {QStringLiteral("Idle"), QStringLiteral("Lowest"), QStringLiteral("Lower"), QStringLiteral("Normal")},
-      2, client);
-  grpPriority->SetItemIndex(2);
-  stowAway(grpPriority, 250);
-
   btnRemove = makeButton(client, tr("删除"), {0, 0, 75, 25}, "Tahoma", false);
   stowAway(btnRemove, 350);
 }
@@ -288,7 +266,7 @@ void TfrmMain::FormCreate() {
     app->SetOnException([this](QObject* sender, const std::exception& E) { AppException(sender, E); });
   EnsureWorkFolder(FWorkFolder);
   ReadConfiguration();
-  if (!FTerminateRequested) FFVCL->PreloadAVLib(WithTrailingSeparator(FExeFolder) + AVLibFolder);
+  if (!FTerminateRequested) FFVCL->PreloadAVLib(WithTrailingSeparator(FExeFolder) + FConfig.AVLibFolder);
   ConcurrentFiles = 1;
 }
 
@@ -325,8 +303,8 @@ void TfrmMain::ReadConfiguration() {
     fields.clear();
   }
   if (fields.size() == 2) {
-    AVLibFolder = fields[0];
-    HookFolder = fields[1];
+    FConfig.AVLibFolder = fields[0];
+    FConfig.HookFolder = fields[1];
   } else {
     ShowMessage(tr("配置文件无法读取"));
     RequestTerminate();

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/BatchProgress.h"
+#include "app/ConfigFile.h"
 #include "app/PreviewWindow.h"
 #include "app/SourceScan.h"
 #include "app/TaskModel.h"
@@ -95,12 +96,8 @@ class TfrmMain : public QMainWindow {
   QPushButton* btnResume = nullptr;
   QPushButton* btnStop = nullptr;
   QPushButton* btnClear = nullptr;
-  // Never shown: they hold settings with their design-time values.
+  // Never shown.
   QPlainTextEdit* mmoLog = nullptr;
-  QGroupBox* grpOption = nullptr;
-  QCheckBox* chkThreadMode = nullptr;
-  TRadioGroup* grpLogLevel = nullptr;
-  TRadioGroup* grpPriority = nullptr;
   QPushButton* btnRemove = nullptr;
   // Menus.
   QAction* N2 = nullptr;
@@ -127,8 +124,8 @@ class TfrmMain : public QMainWindow {
   void UseSettings(QSettings* settings);
   void SaveSettings();
 
-  // Settings and task state.
-  QString AVLibFolder;
+  // What start-up read of f.txt, with the run's fixed settings.
+  const TWindowConfig& Config() const { return FConfig; }
   int ConcurrentFiles = 1;
   // Per task in list order: its output's folder; its output's full path with the done mark.
   QStringList slOutputFolders() const;
@@ -244,6 +241,7 @@ class TfrmMain : public QMainWindow {
   IDialogSeam& FSeam;
   QString FExeFolder;
   QString FWorkFolder;
+  TWindowConfig FConfig;
   bool FTerminateRequested = false;
   int FLogLineCount = 0;
   TTaskModel* FTaskList = nullptr;

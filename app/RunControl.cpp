@@ -7,19 +7,18 @@
 
 #include "app/AppException.h"
 #include "app/MainFrm.h"
-#include "options/RadioGroup.h"
 #include "tasks/ConcurrentFiles.h"
 
 void TfrmMain::btnStartClick() {
   if (Adding() || !SyncEngineTasks()) return;
-  FFVCL->SetLogLevel(static_cast<TLogLevel>(grpLogLevel->ItemIndex()));
-  FFVCL->SetThreadPriority(static_cast<TThreadPriority>(grpPriority->ItemIndex()));
+  FFVCL->SetLogLevel(FConfig.LogLevel);
+  FFVCL->SetThreadPriority(FConfig.Priority);
   btnAdd->setEnabled(false);
   btnRemove->setEnabled(false);
   btnClear->setEnabled(false);
   btnStart->setEnabled(false);
-  btnStop->setEnabled(chkThreadMode->isChecked());
-  btnPause->setEnabled(chkThreadMode->isChecked());
+  btnStop->setEnabled(FConfig.ThreadMode);
+  btnPause->setEnabled(FConfig.ThreadMode);
   btnResume->setEnabled(false);
 
   // A later run converts only the tasks that have not converted yet.

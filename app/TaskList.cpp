@@ -16,7 +16,6 @@
 #include "app/PathText.h"
 #include "builder/OptionBuilder.h"
 #include "options/OptionFrm.h"
-#include "options/RadioGroup.h"
 #include "tasks/AddTask.h"
 
 namespace {
@@ -36,18 +35,18 @@ void TfrmMain::btnAddClick() {
 // The dialog is made on first use and starts from the settings remembered from the last session.
 void TfrmMain::EnsureOptionForm() {
   if (frmOption) return;
-  frmOption = new TfrmOption(this, FSeam, WithTrailingSeparator(FExeFolder));
+  frmOption = new TfrmOption(this, FSeam);
   if (FSettings) frmOption->RestoreSettings(*FSettings);
 }
 
 bool TfrmMain::PrepareEngine() {
-  if (!FFVCL->AVLibLoaded() && !FFVCL->LoadAVLib(WithTrailingSeparator(FExeFolder) + AVLibFolder)) {
+  if (!FFVCL->AVLibLoaded() && !FFVCL->LoadAVLib(WithTrailingSeparator(FExeFolder) + FConfig.AVLibFolder)) {
     Log(FFVCL->LastErrMsg());
     ShowMessage(tr("解码包未找到，软件可能损坏或相关组件丢失，请重新安装本软件:") + QLatin1Char('\r') +
                 FFVCL->LastErrMsg());
     return false;
   }
-  FFVCL->SetLogLevel(static_cast<TLogLevel>(grpLogLevel->ItemIndex()));
+  FFVCL->SetLogLevel(FConfig.LogLevel);
   return true;
 }
 

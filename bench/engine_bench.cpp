@@ -5,7 +5,8 @@
 //   brelvane_engine_bench --core-threads <n> <concurrent> <format> <source> <output>...
 //
 // <format> is "label:videoEncoder:audioEncoder" (an empty video encoder writes no video; the label
-// "copy" copies the streams that need no conversion); the container follows the output's extension.
+// "copy" copies the streams that need no conversion; "row:NAME" takes the codecs, tag and rate of the
+// catalogue's format NAME); the container follows the output's extension.
 // --core-threads runs the media core directly with n threads per encoder, to compare thread
 // choices against the engine's own.
 
@@ -23,6 +24,7 @@
 #include "engine/api/MediaEngine.h"
 #include "engine/convert/PauseStop.h"
 #include "engine/convert/Transcoder.h"
+#include "formats/OutputFormats.h"
 
 namespace {
 
@@ -39,12 +41,20 @@ Job ParseJob(int argc, char** argv, int first) {
   parts.resize(3);
   Job job;
   job.input.FileName = argv[first + 2];
+  const formats::OutputFormat* row = parts[0] == "row" ? formats::FindByName(parts[1]) : nullptr;
   for (int i = first + 3; i < argc; ++i) {
     TOutputOptions output;
     output.FileName = argv[i];
     output.VideoCodec = parts[1];
     output.DisableVideo = parts[1].empty() && parts[0] != "copy";
     output.AudioCodec = parts[2];
+    if (row) {  // what the option builder writes for the format with everything on automatic
+      output.VideoCodec = row->forced.videoCodec;
+      output.AudioCodec = row->forced.audioCodec;
+      output.VideoTag = row->forced.videoTag;
+      output.FrameRate = row->automatic.frameRate;
+      output.DisableVideo = false;
+    }
     output.Overwrite = true;
     output.CopyCompatible = parts[0] == "copy";
     job.outputs.push_back(output);

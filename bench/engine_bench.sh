@@ -4,8 +4,9 @@
 #
 #   bash bench/engine_bench.sh     (BUILD_DIR overrides the build folder; REPEAT, default 2, is how
 #                                   often each case runs, ours and ffmpeg in turns; ONLY=single,
-#                                   batch, threads or copy runs one group of cases; SINGLE=MP4, AVI,
-#                                   WMV or MP3 runs one of the single-file cases)
+#                                   today, batch, threads or copy runs one group of cases; SINGLE=MP4,
+#                                   AVI, WMV, MP3, WebM, HEVC, AV1 or GIF runs one of the single-file
+#                                   cases)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -87,6 +88,32 @@ for c in "${CASES[@]}"; do
   t_ff=$A_T m_ff=$A_M c_ff=$A_C t_us=$B_T m_us=$B_M c_us=$B_C
   printf "%-34s %9.2fs %9.2fs %8s %8s %10s\n" "$label one file, time" "$t_us" "$t_ff" "$(ratio "$t_us" "$t_ff")" "<= 1.02" \
     "$(ratio "$c_us" "$c_ff")"
+  mem_rows+=("$label|$m_us|$m_ff")
+done
+
+# Today's video formats, ours with the catalogue's row against the ffmpeg tool with the same
+# encoders and settings (the engine's presets and quality levels, the GIF's scale, rate and palette).
+# For HEVC and AV1 the conversion must also take under 3x the clip's 20 s.
+GIF_FILTERS="scale='trunc(min(480,iw*sar)/2)*2':'trunc(ow/dar/2)*2',setsar=1,fps=15,split[picture][stats];[stats]palettegen[palette];[picture][palette]paletteuse"
+TODAY=("WebM|webm|-c:v libvpx-vp9 -deadline good -cpu-used 5 -row-mt 1 -crf 32 -b:v 0 -c:a libopus"
+  "HEVC|hevc.mp4|-c:v libx265 -preset fast -crf 28 -tag:v hvc1 -c:a aac"
+  "AV1|av1.mkv|-c:v libsvtav1 -preset 8 -crf 35 -c:a libopus"
+  "GIF|gif|-vf $GIF_FILTERS -c:v gif -an")
+for c in "${TODAY[@]}"; do
+  wanted today || break
+  IFS='|' read -r label ext args <<<"$c"
+  [[ $SINGLE == all || $SINGLE == "$label" ]] || continue
+  name=${label,,}
+  [[ $label == HEVC ]] && name=hevc
+  run_ff() { measure ffmpeg -nostdin -y -loglevel error -i "$SRC" $args "$WORK/ff.$ext"; }
+  run_us() { measure "$BENCH" 1 "row:$name" "$SRC" "$WORK/us.$ext"; }
+  compare run_ff run_us
+  t_ff=$A_T m_ff=$A_M c_ff=$A_C t_us=$B_T m_us=$B_M c_us=$B_C
+  printf "%-34s %9.2fs %9.2fs %8s %8s %10s\n" "$label one file, time" "$t_us" "$t_ff" "$(ratio "$t_us" "$t_ff")" "<= 1.02" \
+    "$(ratio "$c_us" "$c_ff")"
+  if [[ $label == HEVC || $label == AV1 ]]; then
+    printf "%-34s %9.2fs %9.2fs %8s %8s\n" "  $label time / clip length" "$t_us" "20.00" "$(ratio "$t_us" 20)" "< 3"
+  fi
   mem_rows+=("$label|$m_us|$m_ff")
 done
 

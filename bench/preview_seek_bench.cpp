@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   SilentSeam seam;
-  TfrmOption dialog(nullptr, seam, QApplication::applicationDirPath() + QLatin1Char('/'));
+  TfrmOption dialog(nullptr, seam);
   dialog.show();
   auto start = std::chrono::steady_clock::now();
   dialog.LoadProbe(probe.get());

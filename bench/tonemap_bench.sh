@@ -24,11 +24,11 @@ SDR=$WORK/sdr.mp4
 echo "Generating the 1920x1080, $LENGTH s HLG clip and its SDR twin..."
 PICTURE="-f lavfi -i testsrc2=size=1920x1080:rate=25:duration=$LENGTH"
 ffmpeg -nostdin -y -hide_banner -loglevel error $PICTURE \
-  -vf "zscale=transfer=arib-std-b67:primaries=bt2020:matrix=bt2020nc:range=limited:transferin=bt709:primariesin=bt709:npl=203,format=yuv420p10le" \
+  -vf "format=rgb24,zscale=transfer=arib-std-b67:primaries=bt2020:matrix=bt2020nc:range=limited:transferin=bt709:primariesin=bt709:npl=203,format=yuv420p10le" \
   -c:v libx265 -preset ultrafast -x265-params log-level=error \
   -color_primaries bt2020 -color_trc arib-std-b67 -colorspace bt2020nc -color_range tv "$HLG"
 ffmpeg -nostdin -y -hide_banner -loglevel error $PICTURE \
-  -vf "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p10le" \
+  -vf "format=rgb24,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p10le" \
   -c:v libx265 -preset ultrafast -x265-params log-level=error \
   -color_primaries bt709 -color_trc bt709 -colorspace bt709 -color_range tv "$SDR"
 

@@ -30,9 +30,11 @@ void ApplyFormatOverrides(const formats::OutputFormat& format, int normIndex, TO
   Force(out.AudioCodec, forced.audioCodec);
   Force(out.FrameRate, forced.frameRate);
   Force(out.FrameSize, forced.frameSize);
+  Force(out.VideoTag, forced.videoTag);
   Force(out.AudioChannels, forced.audioChannels);
   Force(out.AudioSampleRate, forced.audioSampleRate);
   Force(out.AudioBitrate, forced.audioBitrate);
+  if (out.FrameRate.empty()) out.FrameRate = format.automatic.frameRate;
   // A muxer that also writes video formats (asf for WMA) needs the record to keep video out.
   if (format.audioOnly && !formats::MuxerIsAudioOnly(format.muxer)) out.DisableVideo = true;
 }

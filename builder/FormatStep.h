@@ -6,6 +6,6 @@
 #include "engine/api/Options.h"
 #include "formats/OutputFormats.h"
 
-// Forces the format's fields (they win over the user's choices) and sets the disc target with the
-// norm of grpNorm.
+// Forces the format's fields (they win over the user's choices), fills the format's own values into
+// the choices the user left automatic, and sets the disc target with the norm of grpNorm.
 void ApplyFormatOverrides(const formats::OutputFormat& format, int normIndex, TOutputOptions& out);

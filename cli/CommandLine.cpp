@@ -46,7 +46,7 @@ int Pick(const std::string& flag, const std::string& value, const std::array<std
 int PickFormat(const std::string& flag, const std::string& value) {
   if (const formats::OutputFormat* format = formats::FindByName(value))
     return static_cast<int>(format - formats::kOutputFormats);
-  NotOneOf(flag, value, formats::kFormatItems);
+  NotOneOf(flag, value, formats::kFormatNames);
 }
 
 int PickFrameSize(const std::string& value) {
@@ -340,12 +340,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const PresetS
 }
 
 std::string UsageText() {
+  // Each format as --format takes it: the dialog's item where that is the name in another case.
   std::string formats;
-  for (size_t i = 0; i < formats::kFormatCount; ++i)
-    formats += (i == 0    ? ""
-                : i == 12 ? "\n                          "
-                          : " ") +
-               std::string(formats::kOutputFormats[i].item);
+  for (size_t i = 0; i < formats::kFormatCount; ++i) {
+    const formats::OutputFormat& row = formats::kOutputFormats[i];
+    formats += (i == 0                                          ? ""
+                : i == 12 || i == formats::kDesignedFormatCount ? "\n                          "
+                                                                : " ") +
+               std::string(Lower(row.item) == row.name ? row.item : row.name);
+  }
   std::string sizes;
   for (size_t i = 1; i < choices::kFrameSizes.size(); ++i) {
     const std::string_view item = choices::kFrameSizes[i];

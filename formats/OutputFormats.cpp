@@ -68,4 +68,23 @@ bool MuxerIsAudioOnly(std::string_view muxer) {
   return used;
 }
 
+int32_t MaxWidthForMuxer(std::string_view muxer) {
+  for (const OutputFormat& format : kOutputFormats)
+    if (format.muxer == muxer && format.automatic.maxWidth > 0) return format.automatic.maxWidth;
+  return 0;
+}
+
+bool AlsoCopiesVideo(std::string_view muxer, std::string_view videoEncoder, std::string_view codec) {
+  if (codec.empty()) return false;
+  for (const OutputFormat& format : kOutputFormats) {
+    if (format.muxer != muxer || format.forced.videoCodec != videoEncoder) continue;
+    for (std::string_view list = format.alsoCopiesVideo; !list.empty();) {
+      const size_t blank = list.find(' ');
+      if (list.substr(0, blank) == codec) return true;
+      list = blank == std::string_view::npos ? std::string_view{} : list.substr(blank + 1);
+    }
+  }
+  return false;
+}
+
 }  // namespace formats

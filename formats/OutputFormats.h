@@ -18,10 +18,17 @@ struct ForcedFields {
   std::string_view audioCodec{};
   std::string_view frameRate{};
   std::string_view frameSize{};
+  std::string_view videoTag{};  // four-character code of the video stream ("hvc1" for Apple's players)
   int32_t audioChannels = 0;
   int32_t audioSampleRate = 0;
   int32_t audioBitrate = 0;
   bool flashSampleRate = false;  // only 11025, 22050 and 44100 Hz survive; anything else is 22050
+};
+
+// What a format takes where the user leaves a choice automatic; a choice the user made wins.
+struct AutomaticFields {
+  std::string_view frameRate{};
+  int32_t maxWidth = 0;  // a wider picture is scaled down to this width, keeping its shape; 0: no limit
 };
 
 struct OutputFormat {
@@ -32,6 +39,10 @@ struct OutputFormat {
   std::string_view muxer{};   // the FFmpeg muxer that writes the file
   bool audioOnly = false;     // the output holds the source's audio only
   ForcedFields forced{};
+  AutomaticFields automatic{};
+  // Codecs (FFmpeg's names, blank-separated) that are copied unchanged into this format besides
+  // that of its forced video encoder: AV1 stays AV1 in a WebM.
+  std::string_view alsoCopiesVideo{};
 };
 
 inline constexpr OutputFormat kOutputFormats[] = {
@@ -77,17 +88,51 @@ inline constexpr OutputFormat kOutputFormats[] = {
     {.item = "MP3", .name = "mp3", .muxer = "mp3", .audioOnly = true},
     {.item = "WAV", .name = "wav", .muxer = "wav", .audioOnly = true},
     {.item = "WMA", .name = "wma", .muxer = "asf", .audioOnly = true, .forced = {.audioCodec = "wmav2"}},
+    // Today's formats, after the 24 so that the dialog's and the presets' indexes keep their meaning.
+    {.item = "WebM",
+     .name = "webm",
+     .muxer = "webm",
+     .forced = {.videoCodec = "libvpx-vp9", .audioCodec = "libopus"},
+     .alsoCopiesVideo = "av1"},
+    {.item = "MP4 (HEVC)",
+     .name = "hevc",
+     .suffix = "_hevc.mp4",
+     .muxer = "mp4",
+     .forced = {.videoCodec = "libx265", .videoTag = "hvc1"}},
+    {.item = "MKV (AV1)",
+     .name = "av1",
+     .suffix = "_av1.mkv",
+     .muxer = "matroska",
+     .forced = {.videoCodec = "libsvtav1", .audioCodec = "libopus"},
+     .alsoCopiesVideo = "vp9"},
+    {.item = "GIF",
+     .name = "gif",
+     .muxer = "gif",
+     .forced = {.videoCodec = "gif"},
+     .automatic = {.frameRate = "15", .maxWidth = 480}},
+    {.item = "M4A", .name = "m4a", .muxer = "ipod", .audioOnly = true, .forced = {.audioCodec = "aac"}},
+    {.item = "FLAC", .name = "flac", .muxer = "flac", .audioOnly = true, .forced = {.audioCodec = "flac"}},
+    {.item = "Opus", .name = "opus", .muxer = "opus", .audioOnly = true, .forced = {.audioCodec = "libopus"}},
 };
 
 inline constexpr size_t kFormatCount = std::size(kOutputFormats);
 inline constexpr size_t kDefaultFormat = 15;  // WMV
 static_assert(kOutputFormats[kDefaultFormat].name == "wmv");
+// The formats of the dialog's first design, laid out as it was; later rows come after them.
+inline constexpr size_t kDesignedFormatCount = 24;
 
 // The dialog's items, in its order.
 inline constexpr std::array<std::string_view, kFormatCount> kFormatItems = [] {
   std::array<std::string_view, kFormatCount> items{};
   for (size_t i = 0; i < kFormatCount; ++i) items[i] = kOutputFormats[i].item;
   return items;
+}();
+
+// The command-line names, in the dialog's order.
+inline constexpr std::array<std::string_view, kFormatCount> kFormatNames = [] {
+  std::array<std::string_view, kFormatCount> names{};
+  for (size_t i = 0; i < kFormatCount; ++i) names[i] = kOutputFormats[i].name;
+  return names;
 }();
 
 // The row of a command-line name, compared without regard to case; nullptr for none.
@@ -112,5 +157,13 @@ std::string_view MuxerForExtension(std::string_view extension);
 // well): such a muxer never takes video, while the other audio-only formats must say so in their
 // record.
 bool MuxerIsAudioOnly(std::string_view muxer);
+
+// The widest picture the formats written by this muxer take when the user sets no frame size; 0 for
+// no limit.
+int32_t MaxWidthForMuxer(std::string_view muxer);
+
+// True when a format that writes this muxer with this forced video encoder copies a stream of the
+// codec (FFmpeg's name, "av1") unchanged although the encoder codes another one.
+bool AlsoCopiesVideo(std::string_view muxer, std::string_view videoEncoder, std::string_view codec);
 
 }  // namespace formats

@@ -1,10 +1,9 @@
 // The watermark box: the picture and text choices are enabled when the engine has the filters that
-// draw them; the hidden kinds follow the hook modules present in the hook folder, looked at afresh
-// at every showing.
+// draw them. The imlib2 and watermark kinds stood for hook modules this engine never loads: they
+// stay off.
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
@@ -16,12 +15,6 @@
 #include "options/OptionFrm.h"
 
 namespace {
-
-bool AllModulesExist(const QString& folder, const QStringList& names) {
-  for (const QString& name : names)
-    if (!QFileInfo(folder + name).isFile()) return false;
-  return true;
-}
 
 // Colour hex digits as the watermark module reads them: blue, green, red.
 QString BgrHex(const QColor& c) {
@@ -41,20 +34,15 @@ QColor FromBgrHex(const QString& hex) {
 
 }  // namespace
 
-QString TfrmOption::HookModuleFolder() const { return FExeFolder + HookFolder; }
-
 void TfrmOption::UpdateHookControls() {
-  const QString folder = HookModuleFolder();
   // Enabled up to the dialog: the rules chain on each control's own state.
   auto on = [this](const QWidget* w) { return w->isEnabledTo(this); };
   auto onAndChecked = [&on](const QAbstractButton* b) { return on(b) && b->isChecked(); };
   const bool external = rdoExternalHook->isChecked();
 
-  chkImlib2Img->setEnabled(
-      external && AllModulesExist(folder, {QStringLiteral("imlib2.dll"), QStringLiteral("libImlib2-1.dll"),
-                                           QStringLiteral("libfreetype-6.dll")}));
-  chkImlib2Txt->setEnabled(on(chkImlib2Img));
-  chkWaterMark->setEnabled(external && AllModulesExist(folder, {QStringLiteral("watermark.dll")}));
+  chkImlib2Img->setEnabled(false);
+  chkImlib2Txt->setEnabled(false);
+  chkWaterMark->setEnabled(false);
   // The engine's overlay and drawtext filters stand in for the DelphiHook module.
   chkDelphiHookImg->setEnabled(external && FProbe && FProbe->CanOverlayPicture());
   chkDelphiHookTxt->setEnabled(external && FProbe && FProbe->CanDrawText());
@@ -82,14 +70,14 @@ void TfrmOption::Button1Click() {
 }
 
 void TfrmOption::SpeedButton1Click() {
-  const std::optional<QColor> chosen = FSeam.ChooseColor(this, FromBgrHex(HookTextColor));
+  const std::optional<QColor> chosen = FSeam.ChooseColor(this, FromBgrHex(FHookTextColor));
   if (!chosen || !chosen->isValid()) return;
   SetHookTextColor(BgrHex(*chosen));
 }
 
 void TfrmOption::SetHookTextColor(const QString& bgrHex) {
   const QColor colour = FromBgrHex(bgrHex);
-  HookTextColor = BgrHex(colour);
+  FHookTextColor = BgrHex(colour);
   QPalette pal = edtDelphiHookTxt->palette();
   pal.setColor(QPalette::Text, colour);
   edtDelphiHookTxt->setPalette(pal);

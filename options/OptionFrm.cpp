@@ -18,9 +18,6 @@
 #include "options/TrackBar.h"
 #include "presets/PresetStore.h"
 
-QString HookFolder;
-QString HookTextColor = QStringLiteral("FFFFFF");
-
 namespace {
 
 const QString& SameAsInput() {
@@ -29,13 +26,10 @@ const QString& SameAsInput() {
   return text;
 }
 
-std::string Utf8(const QLineEdit* edit) { return edit->text().toStdString(); }
-
 }  // namespace
 
-TfrmOption::TfrmOption(QWidget* owner, IDialogSeam& seam, QString exeFolder,
-                       std::function<bool(const QString& path)> isCdrom)
-    : QDialog(owner), FSeam(seam), FExeFolder(std::move(exeFolder)), FIsCdrom(std::move(isCdrom)) {
+TfrmOption::TfrmOption(QWidget* owner, IDialogSeam& seam, std::function<bool(const QString& path)> isCdrom)
+    : QDialog(owner), FSeam(seam), FIsCdrom(std::move(isCdrom)) {
   if (!FIsCdrom) FIsCdrom = IsCdromPath;
   setObjectName(QStringLiteral("frmOption"));
   setModal(true);
@@ -83,7 +77,7 @@ void TfrmOption::FormCreate() {
   edtDelphiHookTxt->setText(QStringLiteral("Brelvane"));
   edtOutPath->setText(SameAsInput());
   FFrameBitmap = QImage();
-  HookTextColor = QStringLiteral("FFFFFF");
+  FHookTextColor = QStringLiteral("FFFFFF");
 }
 
 void TfrmOption::FormShow() {
@@ -162,71 +156,4 @@ void TfrmOption::btnOutPathClick() {
     return;
   }
   edtOutPath->setText(folder);
-}
-
-DialogSnapshot TfrmOption::Snapshot() const {
-  DialogSnapshot s;
-  s.formatIndex = grpFormats->ItemIndex();
-  s.normIndex = grpNorm->ItemIndex();
-  s.audioChannelsIndex = grpAudioChannels->ItemIndex();
-  s.audioSampleRateIndex = grpAudioSampleRate->ItemIndex();
-  s.frameRateIndex = grpFrameRate->ItemIndex();
-  s.aspectRatioIndex = grpAspectRatio->ItemIndex();
-  s.audioCodecIndex = grpAudioCodec->ItemIndex();
-  s.videoCodecIndex = grpVideoCodec->ItemIndex();
-  s.frameSizeIndex = cboFrameSize->currentIndex();
-
-  s.audioVolumeChecked = chkAudioVolume->isChecked();
-  s.audioVolumeText = Utf8(edtAudioVolume);
-  s.videoBitRateChecked = chkVideoBitRate->isChecked();
-  s.videoBitRateText = Utf8(edtVideoBitRate);
-  s.audioBitRateChecked = chkAudioBitRate->isChecked();
-  s.audioBitRateText = Utf8(edtAudioBitRate);
-  s.cropChecked = chkCrop->isChecked();
-  s.cropTopText = Utf8(edtCropTop);
-  s.cropBottomText = Utf8(edtCropBottom);
-  s.cropLeftText = Utf8(edtCropLeft);
-  s.cropRightText = Utf8(edtCropRight);
-  s.padChecked = chkPad->isChecked();
-  s.padTopText = Utf8(edtPadTop);
-  s.padBottomText = Utf8(edtPadBottom);
-  s.padLeftText = Utf8(edtPadLeft);
-  s.padRightText = Utf8(edtPadRight);
-
-  s.copyTimestampChecked = chkCopyTimestamp->isChecked();
-  s.copyCompatibleChecked = chkCopyCompatible->isChecked();
-  s.overwriteChecked = chkOverwrite->isChecked();
-  s.outPath = Utf8(edtOutPath);
-
-  s.vertFlipChecked = chkVertFlip->isChecked();
-  s.horiFlipChecked = chkHoriFlip->isChecked();
-  s.negateChecked = chkNegate->isChecked();
-  s.scaleChecked = chkScale->isChecked();
-  s.scaleText = Utf8(edtScale);
-  s.rotateChecked = chkRotate->isChecked();
-  s.rotateText = Utf8(edtRotate);
-
-  // The dialog is hidden when the builder asks, so judge Enabled up to the dialog itself.
-  s.cutClipEnabled = chkCutClip->isEnabledTo(this);
-  s.cutClipChecked = chkCutClip->isChecked();
-  // The builder and the command line speak milliseconds; the track bar's units stop here.
-  s.clipStartMs = UnitsToMs(trcPreview->SelStart(), FTimeStep);
-  s.clipEndMs = UnitsToMs(trcPreview->SelEnd(), FTimeStep);
-
-  s.externalHookChecked = rdoExternalHook->isChecked();
-  s.hookImgEnabled = chkDelphiHookImg->isEnabledTo(this);
-  s.hookImgChecked = chkDelphiHookImg->isChecked();
-  s.hookImagePath = Utf8(syimg);
-  s.hookTxtEnabled = chkDelphiHookTxt->isEnabledTo(this);
-  s.hookTxtChecked = chkDelphiHookTxt->isChecked();
-  s.hookText = Utf8(edtDelphiHookTxt);
-  s.hookLeftText = Utf8(zuo);
-  s.hookTopText = Utf8(you);
-  s.hookSizeText = Utf8(sysize);
-  s.hookTextColor = HookTextColor.toStdString();
-  s.ptssEnabled = rdoPTSs->isEnabledTo(this);
-  s.ptssChecked = rdoPTSs->isChecked();
-  s.ptssText = Utf8(edtPTSs);
-  s.beforeHookChecked = rdoBeforeHook->isChecked();
-  return s;
 }

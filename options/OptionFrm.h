@@ -36,20 +36,12 @@ class TImage;
 class TRadioGroup;
 class TTrackBar;
 
-// Set by the main window at start-up from f.txt: the hook module folder relative to the
-// executable's folder (joined to it without a separator).
-extern QString HookFolder;
-// The text watermark colour as blue-green-red hex digits; "FFFFFF" after FormCreate.
-extern QString HookTextColor;
-
 class TfrmOption : public QDialog {
   Q_OBJECT
 
  public:
-  // exeFolder ends in its path separator. isCdrom tells whether a path lies on an optical disc;
-  // the default asks the system (QStorageInfo).
-  TfrmOption(QWidget* owner, IDialogSeam& seam, QString exeFolder,
-             std::function<bool(const QString& path)> isCdrom = {});
+  // isCdrom tells whether a path lies on an optical disc; the default asks the system (QStorageInfo).
+  TfrmOption(QWidget* owner, IDialogSeam& seam, std::function<bool(const QString& path)> isCdrom = {});
   ~TfrmOption() override;
 
   void LoadProbe(TAVProbe* probe);
@@ -208,12 +200,13 @@ class TfrmOption : public QDialog {
   void UpdateHookControls();
   // The watermark text's colour, as blue-green-red hex digits; anything else gives white.
   void SetHookTextColor(const QString& bgrHex);
+  // The text watermark colour as blue-green-red hex digits; "FFFFFF" after FormCreate.
+  QString HookTextColor() const { return FHookTextColor; }
   void UpdatePreview();
   void SetupPreviewRange();
 
   int64_t TimeStep() const { return FTimeStep; }
   const QImage& FrameBitmap() const { return FFrameBitmap; }
-  QString HookModuleFolder() const;
 
   void done(int result) override;
   void reject() override;
@@ -250,7 +243,7 @@ class TfrmOption : public QDialog {
   QString SourceFileName() const;
 
   IDialogSeam& FSeam;
-  QString FExeFolder;
+  QString FHookTextColor;
   std::function<bool(const QString&)> FIsCdrom;
 
   TAVProbe* FProbe = nullptr;

@@ -46,6 +46,54 @@ void MakeReadOnlyFaced(QLineEdit* edit) {
   edit->setPalette(pal);
 }
 
+// What each of the later formats holds, shown on hover: their names alone say little to most.
+QString FormatHint(std::string_view name) {
+  if (name == "webm") return TfrmOption::tr("VP9 视频 + Opus 音频，适合网页；HDR 来源转换为 SDR");
+  if (name == "hevc")
+    return TfrmOption::tr("H.265 视频 + AAC 音频，文件小；10 位的来源保持 10 位，HDR 保持 HDR");
+  if (name == "av1")
+    return TfrmOption::tr("AV1 视频 + Opus 音频，文件更小；10 位的来源保持 10 位，HDR 保持 HDR");
+  if (name == "gif")
+    return TfrmOption::tr(
+        "GIF 动画：每秒 15 帧，最宽 480 像素（除非设置了尺寸），没有声音；HDR 来源转换为 SDR");
+  if (name == "m4a") return TfrmOption::tr("只有声音：AAC 编码，装在 MP4 里");
+  if (name == "flac") return TfrmOption::tr("只有声音：FLAC 无损压缩");
+  if (name == "opus") return TfrmOption::tr("只有声音：Opus 编码，装在 Ogg 里");
+  return {};
+}
+
+constexpr bool LaterVideoFormatsComeFirst() {
+  bool audioSeen = false;
+  for (size_t i = formats::kDesignedFormatCount; i < formats::kFormatCount; ++i) {
+    if (formats::kOutputFormats[i].audioOnly)
+      audioSeen = true;
+    else if (audioSeen)
+      return false;
+  }
+  return true;
+}
+// The rows' buttons take their indexes in the order they are added.
+static_assert(LaterVideoFormatsComeFirst());
+
+// The 24 formats of the first design in their six columns; the later ones under them, the video
+// formats in one row and the audio-only ones in the next.
+TRadioGroup* NewFormatGroup(QWidget* parent) {
+  QStringList designed, video, audio;
+  for (size_t i = 0; i < formats::kFormatCount; ++i) {
+    const QString item = TRadioGroup::ChoiceText(formats::kOutputFormats[i].item);
+    (i < formats::kDesignedFormatCount      ? designed
+     : formats::kOutputFormats[i].audioOnly ? audio
+                                            : video)
+        << item;
+  }
+  auto* group = new TRadioGroup(TfrmOption::tr(" 请选择输出格式 "), designed, 6, parent);
+  group->AddRow(video);
+  group->AddRow(audio);
+  for (size_t i = formats::kDesignedFormatCount; i < formats::kFormatCount; ++i)
+    group->Button(static_cast<int>(i))->setToolTip(FormatHint(formats::kOutputFormats[i].name));
+  return group;
+}
+
 }  // namespace
 
 void TfrmOption::CreateControls() {
@@ -67,7 +115,7 @@ void TfrmOption::CreateControls() {
   columns->addStretch(1);
 
   // Left column: format, clip, timestamp and overwrite, output folder.
-  grpFormats = new TRadioGroup(tr(" 请选择输出格式 "), TRadioGroup::ItemsOf(choices::kFormats), 6, this);
+  grpFormats = NewFormatGroup(this);
   grpFormats->SetItemIndex(choices::kDefaultFormat);
   left->addWidget(grpFormats);
   left->addWidget(CreateClipBox());

@@ -19,7 +19,8 @@ QString FromStd(const std::string& s) { return QString::fromStdString(s); }
 // Built-in presets whose names read differently in another language; the name itself (the file,
 // --preset) stays as it is, only the drop-down shows it translated.
 [[maybe_unused]] constexpr const char* kTranslatedBuiltIns[] = {
-    QT_TRANSLATE_NOOP("TfrmOption", "手机 MP4 720p")};
+    QT_TRANSLATE_NOOP("TfrmOption", "手机 MP4 720p"), QT_TRANSLATE_NOOP("TfrmOption", "网页 WebM"),
+    QT_TRANSLATE_NOOP("TfrmOption", "HEVC 存档"), QT_TRANSLATE_NOOP("TfrmOption", "FLAC 音乐")};
 
 }  // namespace
 

@@ -1,7 +1,9 @@
 #include "options/RadioGroup.h"
 
 #include <QButtonGroup>
+#include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QRadioButton>
 
 TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent)
@@ -21,6 +23,27 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, int c
   connect(FGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
     if (checked) emit itemIndexChanged(id);
   });
+}
+
+void TRadioGroup::AddRow(const QStringList& items) {
+  auto* grid = static_cast<QGridLayout*>(layout());
+  if (!FRowsAdded) {
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    grid->addWidget(line, grid->rowCount(), 0, 1, FColumns);
+    FRowsAdded = true;
+  }
+  auto* row = new QHBoxLayout;
+  row->setSpacing(10);
+  for (const QString& item : items) {
+    auto* button = new QRadioButton(item, this);
+    FGroup->addButton(button, static_cast<int>(FItems.size()));
+    FItems << item;
+    row->addWidget(button);
+  }
+  row->addStretch(1);
+  grid->addLayout(row, grid->rowCount(), 0, 1, FColumns);
 }
 
 int TRadioGroup::ItemIndex() const { return FGroup->checkedId(); }

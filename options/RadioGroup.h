@@ -31,6 +31,10 @@ class TRadioGroup : public QGroupBox {
     return items;
   }
 
+  // Adds items after those laid out in columns, in a row of their own under them (the first such
+  // row under a line), so that the columns keep their places; their indexes follow on.
+  void AddRow(const QStringList& items);
+
   int ItemIndex() const;
   void SetItemIndex(int index);
   int Columns() const { return FColumns; }
@@ -44,4 +48,5 @@ class TRadioGroup : public QGroupBox {
   QStringList FItems;
   int FColumns;
   QButtonGroup* FGroup;
+  bool FRowsAdded = false;
 };

@@ -12,7 +12,8 @@
 using FlatValue = std::variant<bool, int64_t, std::string>;
 using FlatObject = std::map<std::string, FlatValue, std::less<>>;
 
-// One key per line, keys in order, strings UTF-8 with JSON escapes.
+// One key per line, keys in order, strings UTF-8 with JSON escapes (bytes that are not UTF-8 become
+// U+FFFD).
 std::string WriteFlatJson(const FlatObject& object);
 
 // nullopt when the text is not such an object; null values are skipped.

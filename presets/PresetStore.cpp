@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "formats/OutputFormats.h"
 #include "presets/DialogSettings.h"
 #include "presets/FlatJson.h"
 
@@ -15,6 +16,10 @@ namespace {
 
 constexpr size_t kMaxNameBytes = 100;
 constexpr const char* kNameKey = "name";
+
+int FormatIndex(std::string_view name) {
+  return static_cast<int>(formats::FindByName(name) - formats::kOutputFormats);
+}
 
 struct BuiltIn {
   const char* name;
@@ -46,6 +51,26 @@ const BuiltIn kBuiltIns[] = {
        s.formatIndex = 21;          // MP3
        s.audioSampleRateIndex = 4;  // 44100
        s.audioBitRateChecked = true, s.audioBitRateText = "192";
+       return s;
+     }},
+    {"网页 WebM",
+     [] {
+       DialogSnapshot s;
+       s.formatIndex = FormatIndex("webm");
+       s.audioBitRateChecked = true, s.audioBitRateText = "128";
+       return s;
+     }},
+    {"HEVC 存档",
+     [] {
+       DialogSnapshot s;
+       s.formatIndex = FormatIndex("hevc");
+       s.copyCompatibleChecked = true;  // what is HEVC already stays as it is
+       return s;
+     }},
+    {"FLAC 音乐",
+     [] {
+       DialogSnapshot s;
+       s.formatIndex = FormatIndex("flac");
        return s;
      }},
 };

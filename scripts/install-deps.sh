@@ -12,7 +12,7 @@ packages=(
   nlohmann-json3-dev
   fonts-noto-cjk fontconfig
   xvfb xauth
-  time parallel
+  time parallel python3
   desktop-file-utils appstream dpkg-dev file
   man-db bash-completion lintian
   locales

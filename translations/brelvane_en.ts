@@ -712,6 +712,46 @@
         <source>例如: 0-5000,10000-15000 表示水印只在 0 到 5000 毫秒和 10000 到 15000 毫秒之间显示</source>
         <translation>Example: 0-5000,10000-15000 shows the watermark only from 0 to 5000 ms and from 10000 to 15000 ms</translation>
     </message>
+    <message>
+        <source>VP9 视频 + Opus 音频，适合网页；HDR 来源转换为 SDR</source>
+        <translation>VP9 video + Opus audio, for the web; an HDR source is converted to SDR</translation>
+    </message>
+    <message>
+        <source>H.265 视频 + AAC 音频，文件小；10 位的来源保持 10 位，HDR 保持 HDR</source>
+        <translation>H.265 video + AAC audio, small files; a 10-bit source stays 10-bit, HDR stays HDR</translation>
+    </message>
+    <message>
+        <source>AV1 视频 + Opus 音频，文件更小；10 位的来源保持 10 位，HDR 保持 HDR</source>
+        <translation>AV1 video + Opus audio, smaller files; a 10-bit source stays 10-bit, HDR stays HDR</translation>
+    </message>
+    <message>
+        <source>GIF 动画：每秒 15 帧，最宽 480 像素（除非设置了尺寸），没有声音；HDR 来源转换为 SDR</source>
+        <translation>Animated GIF: 15 frames a second, at most 480 pixels wide (unless a size is set), no sound; an HDR source is converted to SDR</translation>
+    </message>
+    <message>
+        <source>只有声音：AAC 编码，装在 MP4 里</source>
+        <translation>Sound only: AAC in an MP4 file</translation>
+    </message>
+    <message>
+        <source>只有声音：FLAC 无损压缩</source>
+        <translation>Sound only: FLAC, lossless</translation>
+    </message>
+    <message>
+        <source>只有声音：Opus 编码，装在 Ogg 里</source>
+        <translation>Sound only: Opus in an Ogg file</translation>
+    </message>
+    <message>
+        <source>网页 WebM</source>
+        <translation>Web WebM</translation>
+    </message>
+    <message>
+        <source>HEVC 存档</source>
+        <translation>HEVC archive</translation>
+    </message>
+    <message>
+        <source>FLAC 音乐</source>
+        <translation>FLAC music</translation>
+    </message>
 </context>
 <context>
     <name>choices</name>

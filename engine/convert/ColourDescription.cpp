@@ -1,5 +1,7 @@
 #include "engine/convert/ColourDescription.h"
 
+#include "engine/convert/EncoderChoice.h"
+
 extern "C" {
 #include <libavutil/pixdesc.h>
 }
@@ -105,7 +107,10 @@ ColourDescription FrameColour(const AVFrame& frame) {
                    frame.height, static_cast<AVPixelFormat>(frame.format));
 }
 
-bool KeepsHdr(const AVCodec*, AVPixelFormat) { return false; }
+bool KeepsHdr(const AVCodec* encoder, AVPixelFormat pixelFormat) {
+  const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(pixelFormat);
+  return encoder && desc && desc->comp[0].depth >= 10 && KeepsDeepColour(encoder);
+}
 
 ColourDescription ToneMappedColour() {
   return {AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, AVCOL_PRI_BT709, AVCOL_TRC_BT709};

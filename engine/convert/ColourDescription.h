@@ -63,7 +63,6 @@ struct OutputColourChoice {
 
 // The switch for OutputColourRequest::keepHdr: whether an output made by this encoder in this pixel
 // format keeps an HDR source as HDR (10 bits or more, with a codec that carries the description).
-// No output format does yet: every output is 8-bit SDR.
 bool KeepsHdr(const AVCodec* encoder, AVPixelFormat pixelFormat);
 
 OutputColourChoice ChooseOutputColour(const ColourDescription& source, const OutputColourRequest& request);

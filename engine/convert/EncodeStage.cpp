@@ -2,6 +2,7 @@
 
 #include "engine/convert/FilterGraphText.h"
 #include "engine/convert/StartOffsets.h"
+#include "formats/OutputFormats.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -40,6 +41,8 @@ bool OpenEncoder(const StageContext& c, EncodeStage& stage, char kind, std::stri
   CollectOptions(c.lines, avcodec_get_class(), enc->codec->priv_class, kind, {"vn", "an", "pix_fmt"},
                  &options);
   av_dict_copy(&offered, options.get(), 0);
+  const int32_t recordBitRate = kind == 'v' ? c.record.VideoBitrate : c.record.AudioBitrate;
+  AddEncoderDefaults(enc->codec, recordBitRate > 0 || c.plan.disc, &options);
   const AVCodec* codec = enc->codec;  // a failed open clears enc->codec
   const int err = avcodec_open2(enc, codec, &options);
   if (err < 0) {
@@ -189,6 +192,7 @@ bool ChooseVideoOutput(const StageContext& c, VideoChainRequest& request, std::s
     c.note("Frame rate " + RateText(rate) + " changed to " + RateText(request.frameRate) + " for encoder \"" +
            codec->name + "\"");
   request.displayAspect = ParseAspect(c.record.AspectRatio);
+  if (request.width == 0) request.maxWidth = formats::MaxWidthForMuxer(c.output->oformat->name);
 
   AVPixelFormat asked = AV_PIX_FMT_NONE;
   for (auto& line : c.lines) {

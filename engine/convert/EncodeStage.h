@@ -49,6 +49,11 @@ struct EncodeStage {
   ColourDescription outputColour;
   std::unique_ptr<ToneMap> toneMap;
   Frame toneMapped;
+
+  EncodeStage() = default;
+  EncodeStage(const EncodeStage&) = delete;
+  EncodeStage& operator=(const EncodeStage&) = delete;
+  ~EncodeStage() { EndBeforeFree(encoder.get(), framesEncoded); }
 };
 
 // What both stages need to know of the run.

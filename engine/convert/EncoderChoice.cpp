@@ -1,13 +1,16 @@
 #include "engine/convert/EncoderChoice.h"
 
+#include "engine/common/FFmpegPtr.h"
 #include "engine/convert/OutputContainer.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -37,6 +40,20 @@ constexpr FrameSize kH263Sizes[] = {{128, 96}, {176, 144}, {352, 288}, {704, 576
 constexpr AVRational kMpegFrameRates[] = {{24000, 1001}, {24, 1},       {25, 1}, {30000, 1001}, {30, 1},
                                           {50, 1},       {60000, 1001}, {60, 1}, {0, 0}};
 
+// The layouts of Opus's channel mapping 1 (Vorbis's order) for 1 to 8 channels: libopus refuses any
+// other layout of more than two channels, and lists none itself.
+constexpr uint64_t kVorbisOrderMasks[] = {
+    AV_CH_LAYOUT_MONO,         AV_CH_LAYOUT_STEREO,       AV_CH_LAYOUT_SURROUND,     AV_CH_LAYOUT_QUAD,
+    AV_CH_LAYOUT_5POINT0_BACK, AV_CH_LAYOUT_5POINT1_BACK, AV_CH_LAYOUT_6POINT1_BACK, AV_CH_LAYOUT_7POINT1};
+using LayoutList = std::array<AVChannelLayout, std::size(kVorbisOrderMasks) + 1>;  // ends with an empty one
+
+LayoutList VorbisOrderLayouts() {
+  LayoutList list{};
+  for (size_t i = 0; i < std::size(kVorbisOrderMasks); ++i)
+    av_channel_layout_from_mask(&list[i], kVorbisOrderMasks[i]);
+  return list;
+}
+
 // Encoders that list no channel layouts yet take no more than this many channels.
 constexpr std::pair<const char*, int> kMaxChannels[] = {{"wmav1", 2},    {"wmav2", 2}, {"adpcm_swf", 2},
                                                         {"real_144", 1}, {"flac", 8},  {"libvorbis", 8}};
@@ -57,6 +74,25 @@ constexpr RateLimit kEncoderRates[] = {{"wmav1", AV_CODEC_ID_NONE, kWmaRates},
                                        {"adpcm_swf", AV_CODEC_ID_NONE, kSwfAdpcmRates}};
 constexpr RateLimit kMuxerRates[] = {{"flv", AV_CODEC_ID_MP3, kFlvMp3Rates},
                                      {"swf", AV_CODEC_ID_MP3, kSwfMp3Rates}};
+
+// Encoders that keep a source's depth beyond 8 bits: what they are chosen for is keeping a phone's
+// 10-bit (often HDR) video as it is, only smaller.
+constexpr const char* kDeepColourEncoders[] = {"libx265", "libsvtav1", "libaom-av1", "librav1e"};
+
+struct EncoderDefault {
+  const char* encoder;
+  const char* key;
+  const char* value;
+  bool rateControl;  // left out when a bit rate is set
+};
+// Presets chosen to convert 720p at about real time or faster on two cores; quality levels near
+// each encoder's own recommendation for a visually good result.
+constexpr EncoderDefault kEncoderDefaults[] = {
+    {"libx265", "preset", "fast", false},      {"libx265", "crf", "28", true},
+    {"libvpx-vp9", "deadline", "good", false}, {"libvpx-vp9", "cpu-used", "5", false},
+    {"libvpx-vp9", "row-mt", "1", false},      {"libvpx-vp9", "crf", "32", true},
+    {"libsvtav1", "preset", "8", false},       {"libsvtav1", "crf", "35", true},
+};
 
 // MPEG-4 Part 2 codes the time base's denominator in 16 bits.
 constexpr int kMpeg4MaxTimeBaseDen = (1 << 16) - 1;
@@ -227,6 +263,8 @@ ChannelLayout ChooseChannelLayout(const AVCodec* encoder, const ChannelLayout& s
   else
     wanted = source;
   const AVChannelLayout* list = encoder->ch_layouts;
+  const LayoutList vorbisOrder = VorbisOrderLayouts();
+  if (!list && Named(encoder, "libopus")) list = vorbisOrder.data();
   if (!list) {
     for (const auto& [name, most] : kMaxChannels)
       if (Named(encoder, name) && wanted.Channels() > most) wanted = ChannelLayout::Default(most);
@@ -247,11 +285,31 @@ ChannelLayout ChooseChannelLayout(const AVCodec* encoder, const ChannelLayout& s
 
 AVPixelFormat ChoosePixelFormat(const AVCodec* encoder, AVPixelFormat source, AVPixelFormat requested) {
   const AVPixelFormat* list = encoder->pix_fmts;
-  const AVPixelFormat want = requested != AV_PIX_FMT_NONE ? requested : AV_PIX_FMT_YUV420P;
+  AVPixelFormat want = requested != AV_PIX_FMT_NONE ? requested : AV_PIX_FMT_YUV420P;
   if (!list) return requested != AV_PIX_FMT_NONE ? requested : source;
-  for (const AVPixelFormat* f = list; *f != AV_PIX_FMT_NONE; ++f)
-    if (*f == want) return want;
+  const auto takes = [&](AVPixelFormat format) {
+    for (const AVPixelFormat* f = list; *f != AV_PIX_FMT_NONE; ++f)
+      if (*f == format) return true;
+    return false;
+  };
+  const AVPixFmtDescriptor* sourceDesc = av_pix_fmt_desc_get(source);
+  if (requested == AV_PIX_FMT_NONE && sourceDesc && sourceDesc->comp[0].depth > 8 &&
+      KeepsDeepColour(encoder) && takes(AV_PIX_FMT_YUV420P10))
+    want = AV_PIX_FMT_YUV420P10;
+  if (takes(want)) return want;
+  // The fewest colours an encoder takes are best chosen by a palette made for the picture.
+  if (requested == AV_PIX_FMT_NONE && takes(AV_PIX_FMT_PAL8)) return AV_PIX_FMT_PAL8;
   return avcodec_find_best_pix_fmt_of_list(list, source, 0, nullptr);
+}
+
+bool KeepsDeepColour(const AVCodec* encoder) {
+  return InList(kDeepColourEncoders, std::size(kDeepColourEncoders), encoder->name);
+}
+
+void AddEncoderDefaults(const AVCodec* encoder, bool bitRateSet, AVDictionary** options) {
+  for (const EncoderDefault& d : kEncoderDefaults)
+    if (Named(encoder, d.encoder) && !(d.rateControl && bitRateSet))
+      av_dict_set(options, d.key, d.value, AV_DICT_DONT_OVERWRITE);
 }
 
 AVSampleFormat ChooseSampleFormat(const AVCodec* encoder, AVSampleFormat source) {
@@ -276,6 +334,30 @@ bool CopySideData(const AVPacketSideData* list, int count, AVStream* stream, std
     std::memcpy(copy, list[i].data, list[i].size);
   }
   return true;
+}
+
+void EndBeforeFree(AVCodecContext* encoder, int64_t framesSent) {
+  if (!encoder || !avcodec_is_open(encoder) || !av_codec_is_encoder(encoder->codec) ||
+      !Named(encoder->codec, "libsvtav1"))
+    return;
+  // It also waits for ever at the end of a stream that had no picture: it gets a black one.
+  if (framesSent == 0) {
+    Frame blank = MakeFrame();
+    if (!blank) return;
+    blank->width = encoder->width;
+    blank->height = encoder->height;
+    blank->format = encoder->pix_fmt;
+    blank->pts = 0;
+    if (av_frame_get_buffer(blank.get(), 0) < 0) return;
+    const ptrdiff_t linesizes[4] = {blank->linesize[0], blank->linesize[1], blank->linesize[2],
+                                    blank->linesize[3]};
+    av_image_fill_black(blank->data, linesizes, encoder->pix_fmt, AVCOL_RANGE_MPEG, blank->width,
+                        blank->height);
+    if (avcodec_send_frame(encoder, blank.get()) < 0) return;
+  }
+  if (avcodec_send_frame(encoder, nullptr) < 0) return;
+  Packet packet = MakePacket();
+  while (packet && avcodec_receive_packet(encoder, packet.get()) >= 0) av_packet_unref(packet.get());
 }
 
 std::string RateText(AVRational rate) {

@@ -43,8 +43,18 @@ AVRational ChooseFrameRate(const AVCodec* encoder, AVRational rate);
 int ChooseSampleRate(const AVCodec* encoder, int rate, const AVOutputFormat* muxer = nullptr);
 // wantedChannels 0 keeps the source's channels.
 ChannelLayout ChooseChannelLayout(const AVCodec* encoder, const ChannelLayout& source, int wantedChannels);
-// requested: AV_PIX_FMT_NONE for this program's choice, 8-bit 4:2:0 where the encoder takes it.
+// requested: AV_PIX_FMT_NONE for this program's choice: 4:2:0 where the encoder takes it, at 10 bits
+// for a source of more than 8 bits where the encoder is one that keeps them (HEVC, AV1), else at 8
+// bits; a palette for an encoder that takes only paletted or RGB pictures (GIF).
 AVPixelFormat ChoosePixelFormat(const AVCodec* encoder, AVPixelFormat source, AVPixelFormat requested);
+
+// True for the encoders that keep a source's depth beyond 8 bits (HEVC, AV1).
+bool KeepsDeepColour(const AVCodec* encoder);
+
+// Adds this program's settings for the encoder (speed preset, quality-based rate control, row
+// threads) to `options` where no option line set them. bitRateSet: the record or a disc target
+// gives a bit rate, which then rules instead of the quality setting.
+void AddEncoderDefaults(const AVCodec* encoder, bool bitRateSet, AVDictionary** options);
 AVSampleFormat ChooseSampleFormat(const AVCodec* encoder, AVSampleFormat source);
 
 // Hands the encoder's coded side data (such as the CPB properties that MPEG program streams
@@ -53,6 +63,11 @@ bool CopyCodedSideData(const AVCodecContext* encoder, AVStream* stream, std::str
 // Adds a copy of each of `count` side data entries to the stream. False with `error` when memory
 // runs out.
 bool CopySideData(const AVPacketSideData* list, int count, AVStream* stream, std::string& error);
+
+// Ends an open encoder's stream, if nothing did, and drops what it still gives, so that it can be
+// freed: SVT-AV1 otherwise waits for ever when freed, as after a failure. framesSent: the frames it
+// was given.
+void EndBeforeFree(AVCodecContext* encoder, int64_t framesSent);
 
 std::string RateText(AVRational rate);
 std::string LayoutText(const AVChannelLayout& layout);

@@ -164,12 +164,16 @@ bool BuildVideoChain(const VideoChainRequest& r, std::string& chain, std::string
       return false;
     }
     Append(chain, "scale=" + std::to_string(innerW) + ":" + std::to_string(innerH) + colour);
+  } else if (r.maxWidth > 0) {
+    // The shown width, at most the limit, even; the height from the shown shape.
+    const std::string most = std::to_string(r.maxWidth);
+    Append(chain, "scale='trunc(min(" + most + ",iw*sar)/2)*2':'trunc(ow/dar/2)*2'" + colour + ",setsar=1");
   } else if (!colour.empty()) {
     Append(chain, "scale=iw:ih" + colour);
   }
   // The converted picture goes on in the output's pixel format: a converter that libavfilter put in
   // later would read the range from the pixel format alone, and convert it a second time.
-  if (!colour.empty() && r.pixelFormat != AV_PIX_FMT_NONE)
+  if (!colour.empty() && r.pixelFormat != AV_PIX_FMT_NONE && r.pixelFormat != AV_PIX_FMT_PAL8)
     Append(chain, std::string("format=") + av_get_pix_fmt_name(r.pixelFormat));
   // On the scaled picture, so that margins and sizes are the output's pixels; before the pad, so
   // that it sits on the picture and not on the border.
@@ -184,7 +188,10 @@ bool BuildVideoChain(const VideoChainRequest& r, std::string& chain, std::string
   if (r.frameRate.num > 0)
     Append(chain, "fps=" + RateText(r.frameRate) + FrameRateStart(r.frameRateStartSec));
   if (r.displayAspect.num > 0) Append(chain, "setdar=" + RateText(r.displayAspect));
-  if (r.pixelFormat != AV_PIX_FMT_NONE)
+  // One palette for the whole clip, made from all of its frames, as a GIF's best 256 colours.
+  if (r.pixelFormat == AV_PIX_FMT_PAL8)
+    Append(chain, "split[picture][stats];[stats]palettegen[palette];[picture][palette]paletteuse");
+  else if (r.pixelFormat != AV_PIX_FMT_NONE)
     Append(chain, std::string("format=") + av_get_pix_fmt_name(r.pixelFormat));
   Append(chain, ColourTags(r.colourOut));
   return true;

@@ -24,6 +24,7 @@ struct VideoChainRequest {
   int cropTop = 0, cropBottom = 0, cropLeft = 0, cropRight = 0;
   std::string userFilters;     // the record's VideoFilters; "rotate=N" in degrees
   int width = 0, height = 0;   // final frame size; 0: as the filters leave it
+  int maxWidth = 0;            // without a final frame size: the widest picture, square pixels; 0: any
   WatermarkRequest watermark;  // laid on the scaled picture, before the pad
   int padTop = 0, padBottom = 0, padLeft = 0, padRight = 0;
   int32_t padColor = 0;        // 0x00BBGGRR
@@ -40,9 +41,10 @@ struct VideoChainRequest {
   ColourDescription colourOut;
 };
 
-// The source's display rotation, crop, the user's filters, scale to the frame size less the pad (and
-// to the output's colour matrix and range), the watermark, pad, frame rate, display aspect, pixel
-// format, colour tags. False with `error` for sizes that leave no
+// The source's display rotation, crop, the user's filters, scale to the frame size less the pad or
+// down to the widest picture (and to the output's colour matrix and range), the watermark, pad,
+// frame rate, display aspect, pixel format (a palette made for the clip when that format is
+// paletted), colour tags. False with `error` for sizes that leave no
 // picture.
 bool BuildVideoChain(const VideoChainRequest& request, std::string& chain, std::string& error);
 

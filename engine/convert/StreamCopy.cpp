@@ -1,6 +1,7 @@
 #include "engine/convert/StreamCopy.h"
 
 #include "engine/convert/OptionLines.h"
+#include "formats/OutputFormats.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -26,7 +27,9 @@ std::string CodecBlocker(const std::string& requested, const AVStream& stream, c
   const AVCodecID id = stream.codecpar->codec_id;
   if (!requested.empty()) {
     const AVCodec* encoder = avcodec_find_encoder_by_name(requested.c_str());
-    if (!encoder || encoder->id != id) return "the output asks for \"" + requested + "\"";
+    const bool takenAsItIs = stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+                             formats::AlsoCopiesVideo(plan.muxer->name, requested, CodecName(id));
+    if ((!encoder || encoder->id != id) && !takenAsItIs) return "the output asks for \"" + requested + "\"";
   }
   if (avformat_query_codec(plan.muxer, id, FF_COMPLIANCE_NORMAL) != 1)
     return "\"" + plan.muxerName + "\" does not take " + CodecName(id);
@@ -35,6 +38,18 @@ std::string CodecBlocker(const std::string& requested, const AVStream& stream, c
                    [&](const char* name) { return std::strcmp(plan.muxer->name, name) == 0; }))
     return "\"" + plan.muxerName + "\" cannot store " + CodecName(id) + " copied from another container";
   return {};
+}
+
+uint32_t TagOf(const std::string& text) {
+  char c[4] = {' ', ' ', ' ', ' '};
+  for (size_t i = 0; i < 4 && i < text.size(); ++i) c[i] = text[i];
+  return MKTAG(c[0], c[1], c[2], c[3]);
+}
+
+// A tag that names the stream's own codec in one of the muxer's tables only labels the copy (hvc1
+// for HEVC in MP4), so the packets can still go in unchanged.
+bool MuxerTagFits(const AVOutputFormat* muxer, AVCodecID codec, const std::string& tag) {
+  return muxer->codec_tag && av_codec_get_id(muxer->codec_tag, TagOf(tag)) == codec;
 }
 
 // An option line that an encoder of this kind of stream would take.
@@ -52,7 +67,7 @@ std::string OptionLineBlocker(const std::string& extOptions, char kind) {
   return {};
 }
 
-std::string VideoBlocker(const TOutputOptions& o, const AVStream& stream) {
+std::string VideoBlocker(const TOutputOptions& o, const AVOutputFormat* muxer, const AVStream& stream) {
   const AVCodecParameters& par = *stream.codecpar;
   if (!o.FrameSize.empty()) {
     int width = 0, height = 0;
@@ -67,7 +82,7 @@ std::string VideoBlocker(const TOutputOptions& o, const AVStream& stream) {
   if (!o.VideoFilters.empty()) return "a picture effect applies";
   if (!o.WatermarkImage.empty() || !o.WatermarkText.empty()) return "a watermark is drawn";
   if (o.VideoBitrate > 0 || o.VideoMaxRate > 0 || o.VideoBufSize > 0) return "the bit rate is set";
-  if (!o.VideoTag.empty()) return "the tag is set";
+  if (!o.VideoTag.empty() && !MuxerTagFits(muxer, par.codec_id, o.VideoTag)) return "the tag is set";
   return {};
 }
 
@@ -114,7 +129,8 @@ std::string CopyBlocker(const TOutputOptions& output, const StreamPlan& plan, co
   if (plan.disc) return "the disc target has its own codecs";
   const bool video = stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
   std::string blocker = CodecBlocker(video ? output.VideoCodec : output.AudioCodec, stream, plan);
-  if (blocker.empty()) blocker = video ? VideoBlocker(output, stream) : AudioBlocker(output, stream);
+  if (blocker.empty())
+    blocker = video ? VideoBlocker(output, plan.muxer, stream) : AudioBlocker(output, stream);
   if (blocker.empty()) blocker = OptionLineBlocker(output.ExtOptions, video ? 'v' : 'a');
   return blocker;
 }
@@ -138,7 +154,8 @@ CopyChoice ChooseStreamCopy(const TOutputOptions& output, const StreamPlan& plan
   return choice;
 }
 
-bool StreamCopy::SetUp(AVStream* source, AVFormatContext* output, std::string& error) {
+bool StreamCopy::SetUp(AVStream* source, AVFormatContext* output, const std::string& tag,
+                       std::string& error) {
   source_ = source;
   stream_ = avformat_new_stream(output, nullptr);
   if (!stream_) {
@@ -156,6 +173,8 @@ bool StreamCopy::SetUp(AVStream* source, AVFormatContext* output, std::string& e
   if (tags && av_codec_get_id(tags, source->codecpar->codec_tag) != source->codecpar->codec_id &&
       av_codec_get_tag2(tags, source->codecpar->codec_id, &otherTag))
     stream_->codecpar->codec_tag = 0;
+  if (!tag.empty() && MuxerTagFits(output->oformat, source->codecpar->codec_id, tag))
+    stream_->codecpar->codec_tag = TagOf(tag);
   stream_->time_base = source->time_base;
   stream_->avg_frame_rate = source->avg_frame_rate;
   stream_->r_frame_rate = source->r_frame_rate;

@@ -4,12 +4,15 @@
 //
 // A source stream is compatible when all of these hold:
 // - the output has no disc target;
-// - the record's codec for the stream is automatic or names an encoder of the source's codec;
+// - the record's codec for the stream is automatic or names an encoder of the source's codec (or,
+//   for video, the catalogue's format of that muxer and encoder also takes the source's codec:
+//   AV1 into WebM);
 // - the output container takes the source's codec, and H.264 or HEVC only goes into the MP4
 //   family (MP4, MOV, 3GP, PSP, iPod) or Matroska, which store either form of it;
 // - the record has no option lines beyond "vn" and "an";
 // - video: no frame size other than the source's, no frame rate, aspect ratio, crop, pad, filter
-//   (effects, rotation, scaling, watermark), bit rate, rate limit or tag; a clip's in point lies
+//   (effects, rotation, scaling, watermark), bit rate or rate limit, and no tag other than one the
+//   muxer knows for the source's codec (hvc1 for HEVC in MP4); a clip's in point lies
 //   on a key frame of the source's video;
 // - audio: no volume, bit rate, sample rate or channel count other than the source's.
 //
@@ -54,8 +57,9 @@ struct CopyWindow {
 
 class StreamCopy {
  public:
-  // Adds the output stream with the source stream's codec parameters. False with `error`.
-  bool SetUp(AVStream* source, AVFormatContext* output, std::string& error);
+  // Adds the output stream with the source stream's codec parameters, labelled with `tag` where
+  // the muxer knows it for the codec (empty: the source's or the muxer's own). False with `error`.
+  bool SetUp(AVStream* source, AVFormatContext* output, const std::string& tag, std::string& error);
   // Writes the packet when it belongs to the window (video from the first key frame at or after
   // the in point until the first packet decoded, or key frame shown, at or after the out point;
   // audio every packet that overlaps the window). Takes the packet's data; false with `error` when writing

@@ -18,7 +18,12 @@ constexpr double kDefaultPeakNits = 1000;
 // lies at 4 on hable's scale, which gives about 80 % of SDR's signal, as an SDR picture's white.
 constexpr double kReferenceNits = 203.0 / 4;
 constexpr int kFraction = 6;  // table values in 1/64 code
-constexpr int kLumaCells = 256, kChromaCells = 64, kChromaLumaCells = 64;
+// The grid: 2^bits cells along luma and along each chroma axis (and along luma for the chroma
+// tables), whatever the source's depth.
+constexpr int kLumaBits = 8, kChromaBits = 6, kChromaLumaBits = 6;
+constexpr int kLumaCodeBits = 10;  // luma codes told apart by the luma table
+constexpr int kLumaCells = 1 << kLumaBits, kChromaCells = 1 << kChromaBits,
+              kChromaLumaCells = 1 << kChromaLumaBits;
 
 using Rgb = std::array<double, 3>;
 
@@ -86,7 +91,9 @@ bool IsPlainPlanarYuv(const AVPixFmtDescriptor& d) {
     if (d.comp[i].plane != i || d.comp[i].shift != 0 || d.comp[i].offset != 0 ||
         d.comp[i].step != (d.comp[0].depth > 8 ? 2 : 1))
       return false;
-  return d.comp[0].depth >= 8 && d.comp[0].depth <= 16 && EightBitFormat(d.log2_chroma_w, d.log2_chroma_h);
+  const int depth = d.comp[0].depth;
+  return (depth == 8 || depth == 10 || depth == 12 || depth == 16) &&
+         EightBitFormat(d.log2_chroma_w, d.log2_chroma_h);
 }
 
 AVPixelFormat SixteenBitFormat(int shiftW, int shiftH) {
@@ -217,9 +224,9 @@ bool ToneMap::Open(const ColourDescription& source, AVPixelFormat format, double
   plan.hablePeak = Hable(plan.peak);
   plan.SampleCurves();
 
-  lumaStepBits_ = depth_ - 8;
-  chromaStepBits_ = depth_ - 6;
-  chromaLumaStepBits_ = depth_ - 6;
+  lumaStepBits_ = depth_ - kLumaBits;
+  chromaStepBits_ = depth_ - kChromaBits;
+  chromaLumaStepBits_ = depth_ - kChromaLumaBits;
   lumaNodes_ = kLumaCells + 1;
   chromaNodes_ = kChromaCells + 1;
   chromaLumaNodes_ = kChromaLumaCells + 1;
@@ -236,19 +243,29 @@ bool ToneMap::Open(const ColourDescription& source, AVPixelFormat format, double
                       static_cast<double>(cr << chromaStepBits_));
   // The last node of each axis only gives its neighbour's difference.
   const int lumaCells = kLumaCells, chromaCells = kChromaCells, chromaLumaCells = kChromaLumaCells;
-  luma_.assign(static_cast<size_t>(chromaCells) * chromaCells * lumaCells * 4, 0);
   chroma_.assign(static_cast<size_t>(chromaCells) * chromaCells * chromaLumaCells * 8, 0);
   const int lumaPerChromaLuma = kLumaCells / kChromaLumaCells;
+  // Output luma for every luma code (at most 10 bits of it) at each chroma node, which stands for the
+  // chroma codes nearer to it than to any other: one read a pixel. Neutral grey is a node, so greys
+  // are exact; elsewhere chroma within half a cell moves luma by a level or two, and the output's
+  // own chroma is interpolated.
+  const int codeShift = std::max(0, depth_ - kLumaCodeBits);
+  const int codes = 1 << std::min(depth_, kLumaCodeBits);
+  luma_.assign(static_cast<size_t>(chromaNodes_) * chromaNodes_ * codes, 0);
+  for (int cb = 0; cb < chromaNodes_; ++cb)
+    for (int cr = 0; cr < chromaNodes_; ++cr) {
+      uint8_t* row = &luma_[(static_cast<size_t>(cb) * chromaNodes_ + cr) * codes];
+      for (int k = 0; k < codes; ++k) {
+        const double code = (static_cast<double>(k) + (codeShift ? 0.5 : 0)) * (1 << codeShift);
+        const double place = code / (1 << lumaStepBits_);
+        const int y = std::min(static_cast<int>(place), lumaCells - 1);
+        const double f = place - y;
+        const double value = (1 - f) * at(cb, cr, y)[0] + f * at(cb, cr, y + 1)[0];
+        row[k] = static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+      }
+    }
   for (int cb = 0; cb < chromaCells; ++cb)
     for (int cr = 0; cr < chromaCells; ++cr) {
-      for (int y = 0; y < lumaCells; ++y) {
-        int16_t* e = &luma_[((static_cast<size_t>(cb) * chromaCells + cr) * lumaCells + y) * 4];
-        const double v = at(cb, cr, y)[0];
-        e[0] = Fixed(v);
-        e[1] = Fixed(at(cb, cr, y + 1)[0] - v);
-        e[2] = Fixed(at(cb + 1, cr, y)[0] - v);
-        e[3] = Fixed(at(cb, cr + 1, y)[0] - v);
-      }
       for (int y = 0; y < chromaLumaCells; ++y) {
         int16_t* e = &chroma_[((static_cast<size_t>(cb) * chromaCells + cr) * chromaLumaCells + y) * 8];
         const int ly = y * lumaPerChromaLuma;
@@ -274,15 +291,36 @@ inline uint8_t Clip8(int value) {
 
 }  // namespace
 
-template <typename Sample>
-void ToneMap::MapPlanes(const AVFrame& in, AVFrame& out) const {
-  const int width = in.width, height = in.height;
-  const int cw = AV_CEIL_RSHIFT(width, chromaShiftW_), ch = AV_CEIL_RSHIFT(height, chromaShiftH_);
-  const int lumaMask = (1 << lumaStepBits_) - 1, chromaMask = (1 << chromaStepBits_) - 1;
-  const int chromaLumaMask = (1 << chromaLumaStepBits_) - 1;
-  const int blockW = 1 << chromaShiftW_, blockH = 1 << chromaShiftH_;
+namespace {
+
+// The tables as the per-pixel loop reads them: plain pointers, so that stores through the output's
+// byte pointers cannot alias what the loop reads (the compiler would load it again for every pixel).
+struct Grid {
+  const uint8_t* luma;
+  const int16_t* chroma;
+};
+
+// One 8-bit output sample from a table entry: its value and its differences along luma, Cb and Cr
+// times the code's place between the nodes.
+template <int LumaStep, int ChromaStep>
+inline uint8_t Interpolated(const int16_t* e, int lumaFrac, int cbFrac, int crFrac) {
+  return Clip8(e[0] + ((e[1] * lumaFrac) >> LumaStep) + ((e[2] * cbFrac + e[3] * crFrac) >> ChromaStep));
+}
+
+// The source's depth and chroma subsampling are constants here: the shifts and masks become
+// immediates and the block of luma samples that shares one chroma sample is unrolled.
+template <typename Sample, int Depth, int ShiftW, int ShiftH>
+void MapRows(const AVFrame& in, AVFrame& out, const Grid g) {
+  constexpr int kLumaCodeShift = Depth > kLumaCodeBits ? Depth - kLumaCodeBits : 0;
+  constexpr int kChromaStep = Depth - kChromaBits;
+  constexpr int kChromaLumaStep = Depth - kChromaLumaBits;
+  constexpr int kChromaMask = (1 << kChromaStep) - 1, kChromaHalf = 1 << (kChromaStep - 1);
+  constexpr int kChromaLumaMask = (1 << kChromaLumaStep) - 1;
   // A sample above its depth (a damaged stream) must not read past the tables.
-  const int codeMask = (1 << depth_) - 1;
+  constexpr int kCodeMask = (1 << Depth) - 1;
+  constexpr int kBlockW = 1 << ShiftW, kBlockH = 1 << ShiftH;
+  const int width = in.width, height = in.height;
+  const int cw = AV_CEIL_RSHIFT(width, ShiftW), ch = AV_CEIL_RSHIFT(height, ShiftH);
   for (int cy = 0; cy < ch; ++cy) {
     const auto* cbRow =
         reinterpret_cast<const Sample*>(in.data[1] + static_cast<ptrdiff_t>(cy) * in.linesize[1]);
@@ -290,34 +328,67 @@ void ToneMap::MapPlanes(const AVFrame& in, AVFrame& out) const {
         reinterpret_cast<const Sample*>(in.data[2] + static_cast<ptrdiff_t>(cy) * in.linesize[2]);
     uint8_t* cbOut = out.data[1] + static_cast<ptrdiff_t>(cy) * out.linesize[1];
     uint8_t* crOut = out.data[2] + static_cast<ptrdiff_t>(cy) * out.linesize[2];
-    const int y0 = cy << chromaShiftH_, y1 = std::min(height, y0 + blockH);
+    const int y0 = cy << ShiftH, rows = std::min(height, y0 + kBlockH) - y0;
+    const Sample* yRows[kBlockH];
+    uint8_t* yOuts[kBlockH];
+    for (int r = 0; r < kBlockH; ++r) {
+      const int y = y0 + std::min(r, rows - 1);  // a missing last row reads and writes the one above
+      yRows[r] = reinterpret_cast<const Sample*>(in.data[0] + static_cast<ptrdiff_t>(y) * in.linesize[0]);
+      yOuts[r] = out.data[0] + static_cast<ptrdiff_t>(y) * out.linesize[0];
+    }
     for (int cx = 0; cx < cw; ++cx) {
-      const int cb = cbRow[cx] & codeMask, cr = crRow[cx] & codeMask;
-      const int cbFrac = cb & chromaMask, crFrac = cr & chromaMask;
-      const size_t cell = static_cast<size_t>(cb >> chromaStepBits_) * kChromaCells + (cr >> chromaStepBits_);
-      const int16_t* lumaCell = &luma_[cell * kLumaCells * 4];
-      const int x0 = cx << chromaShiftW_, x1 = std::min(width, x0 + blockW);
+      const int cb = cbRow[cx] & kCodeMask, cr = crRow[cx] & kCodeMask;
+      const int cbFrac = cb & kChromaMask, crFrac = cr & kChromaMask;
+      const size_t cell = static_cast<size_t>(cb >> kChromaStep) * kChromaCells + (cr >> kChromaStep);
+      const size_t node = static_cast<size_t>((cb + kChromaHalf) >> kChromaStep) * (kChromaCells + 1) +
+                          ((cr + kChromaHalf) >> kChromaStep);
+      const uint8_t* lumaRow = g.luma + (node << std::min(Depth, kLumaCodeBits));
+      const int x0 = cx << ShiftW;
+      const int columns = std::min(width - x0, kBlockW);
       int lumaSum = 0;
-      for (int y = y0; y < y1; ++y) {
-        const auto* yRow =
-            reinterpret_cast<const Sample*>(in.data[0] + static_cast<ptrdiff_t>(y) * in.linesize[0]);
-        uint8_t* yOut = out.data[0] + static_cast<ptrdiff_t>(y) * out.linesize[0];
-        for (int x = x0; x < x1; ++x) {
-          const int code = yRow[x] & codeMask;
+      for (int r = 0; r < kBlockH; ++r) {
+        const Sample* yRow = yRows[r] + x0;
+        uint8_t* yOut = yOuts[r] + x0;
+        for (int x = 0; x < kBlockW; ++x) {
+          // A missing last column reads and writes the one before it.
+          const int at = x < columns ? x : columns - 1;
+          const int code = yRow[at] & kCodeMask;
           lumaSum += code;
-          const int16_t* e = lumaCell + (code >> lumaStepBits_) * 4;
-          yOut[x] = Clip8(e[0] + ((e[1] * (code & lumaMask)) >> lumaStepBits_) +
-                          ((e[2] * cbFrac + e[3] * crFrac) >> chromaStepBits_));
+          yOut[at] = lumaRow[code >> kLumaCodeShift];
         }
       }
-      const int lumaMean = lumaSum / ((y1 - y0) * (x1 - x0));
-      const int16_t* e = &chroma_[(cell * kChromaLumaCells + (lumaMean >> chromaLumaStepBits_)) * 8];
-      const int lumaFrac = lumaMean & chromaLumaMask;
-      cbOut[cx] = Clip8(e[0] + ((e[1] * lumaFrac) >> chromaLumaStepBits_) +
-                        ((e[2] * cbFrac + e[3] * crFrac) >> chromaStepBits_));
-      crOut[cx] = Clip8(e[4] + ((e[5] * lumaFrac) >> chromaLumaStepBits_) +
-                        ((e[6] * cbFrac + e[7] * crFrac) >> chromaStepBits_));
+      const int lumaMean = lumaSum >> (ShiftW + ShiftH);
+      const int16_t* e = g.chroma + (cell * kChromaLumaCells + (lumaMean >> kChromaLumaStep)) * 8;
+      const int lumaFrac = lumaMean & kChromaLumaMask;
+      cbOut[cx] = Interpolated<kChromaLumaStep, kChromaStep>(e, lumaFrac, cbFrac, crFrac);
+      crOut[cx] = Interpolated<kChromaLumaStep, kChromaStep>(e + 4, lumaFrac, cbFrac, crFrac);
     }
+  }
+}
+
+template <typename Sample, int Depth>
+void MapWithDepth(const AVFrame& in, AVFrame& out, const Grid g, int shiftW, int shiftH) {
+  if (shiftW == 1 && shiftH == 1) return MapRows<Sample, Depth, 1, 1>(in, out, g);
+  if (shiftW == 1 && shiftH == 0) return MapRows<Sample, Depth, 1, 0>(in, out, g);
+  if (shiftW == 0 && shiftH == 0) return MapRows<Sample, Depth, 0, 0>(in, out, g);
+  if (shiftW == 0 && shiftH == 1) return MapRows<Sample, Depth, 0, 1>(in, out, g);
+  if (shiftW == 2 && shiftH == 0) return MapRows<Sample, Depth, 2, 0>(in, out, g);
+  MapRows<Sample, Depth, 2, 2>(in, out, g);
+}
+
+}  // namespace
+
+void ToneMap::MapPlanes(const AVFrame& in, AVFrame& out) const {
+  const Grid grid{luma_.data(), chroma_.data()};
+  switch (depth_) {
+    case 8:
+      return MapWithDepth<uint8_t, 8>(in, out, grid, chromaShiftW_, chromaShiftH_);
+    case 10:
+      return MapWithDepth<uint16_t, 10>(in, out, grid, chromaShiftW_, chromaShiftH_);
+    case 12:
+      return MapWithDepth<uint16_t, 12>(in, out, grid, chromaShiftW_, chromaShiftH_);
+    default:
+      return MapWithDepth<uint16_t, 16>(in, out, grid, chromaShiftW_, chromaShiftH_);
   }
 }
 
@@ -350,10 +421,7 @@ bool ToneMap::Map(const AVFrame& in, AVFrame& out) {
   out.width = in.width;
   out.height = in.height;
   if (av_frame_get_buffer(&out, 0) < 0 || av_frame_copy_props(&out, &in) < 0) return false;
-  if (depth_ > 8)
-    MapPlanes<uint16_t>(*planar, out);
-  else
-    MapPlanes<uint8_t>(*planar, out);
+  MapPlanes(*planar, out);
   const ColourDescription sdr = ToneMappedColour();
   out.colorspace = sdr.matrix;
   out.color_range = sdr.range;

@@ -1,12 +1,12 @@
 #pragma once
 // HDR (PQ or HLG) YCbCr frames mapped to SDR BT.709 8-bit YCbCr of the same size and chroma
-// subsampling, for a player that shows SDR: to linear light, the hable curve on each pixel's
-// brightest component (which keeps its hue), BT.2020 to BT.709 primaries, BT.709's transfer.
+// subsampling, for a player that shows SDR: to linear light, BT.2020 to BT.709 primaries, the
+// hable curve on each pixel's brightest component (which keeps its hue), BT.709's transfer.
 //
 // The whole mapping is sampled once, when the source is opened, into tables indexed by the
-// input's code values (a grid with each node's differences to its neighbours, so that the codes
-// between nodes are interpolated), so that a frame costs a few table reads per pixel instead of
-// the float chain.
+// input's code values: output luma by chroma node and luma code, output chroma on a grid with each
+// node's differences to its neighbours (the codes between nodes are interpolated), so that a frame
+// costs one table read per pixel and a few per chroma sample instead of the float chain.
 //
 // Owns its tables and scaler; one thread at a time.
 
@@ -41,7 +41,6 @@ class ToneMap {
 
  private:
   struct Plan;
-  template <typename Sample>
   void MapPlanes(const AVFrame& in, AVFrame& out) const;
   bool ToPlanar(const AVFrame& in, const AVFrame*& planar);
 
@@ -53,9 +52,8 @@ class ToneMap {
   // Grid of the tables: luma cells of 2^lumaStepBits codes, chroma cells of 2^chromaStepBits.
   int lumaStepBits_ = 0, chromaStepBits_ = 0, chromaLumaStepBits_ = 0;
   int lumaNodes_ = 0, chromaNodes_ = 0, chromaLumaNodes_ = 0;
-  // Per node (cb, cr, y): output Y and its differences to the next node along y, cb and cr, in
-  // 1/64 code.
-  std::vector<int16_t> luma_;
+  // Per chroma node (cb, cr): output Y for each luma code.
+  std::vector<uint8_t> luma_;
   // Per node (cb, cr, y on a coarser grid): output Cb and Cr, each with its three differences.
   std::vector<int16_t> chroma_;
   SwsContext toPlanar_;

@@ -179,10 +179,11 @@ class Conversion {
   int readError_ = 0;
   int64_t outputBytes_ = 0;
   int decodeErrors_ = 0;
-  int64_t lastSourceUs_ = INT64_MIN;  // end of the latest decoded frame, source time
-  int64_t positionUs_ = 0;            // into the clip
-  int64_t runawayEndUs_ = INT64_MAX;  // no frame starts later, source time
-  int64_t sourceBytes_ = 0;           // the source file's size; 0 when unknown
+  int64_t lastSourceUs_ = INT64_MIN;    // end of the latest decoded frame, source time
+  int64_t positionUs_ = 0;              // into the clip
+  int64_t runawayEndUs_ = INT64_MAX;    // no frame starts later, source time
+  int64_t sourceBytes_ = 0;             // the source file's size; 0 when unknown
+  int64_t longestFrameUs_ = INT64_MAX;  // a frame's duration beyond this is damage
   Clock::time_point started_ = Clock::now();
   Clock::duration paused_{};  // not counted in the encoding frame rate
   Clock::time_point lastReport_ = Clock::now();
@@ -291,12 +292,12 @@ bool Conversion::SetUpOutputStreams(const CopiedStreams& copied, std::string& er
       output_, plan_,  source_,   out_.get(), outputLines_, settings_.encoderThreads,
       note_,   &sink_, trimStart, trimEnd};
   ChooseStreamStarts(copied, stageContext);
-  if (copied.video && !videoCopy_.SetUp(copied.video, out_.get(), error)) return false;
+  if (copied.video && !videoCopy_.SetUp(copied.video, out_.get(), output_.VideoTag, error)) return false;
   if (plan_.video && !copied.video) {
     if (!ff::SetUpVideoStage(stageContext, videoStage_, error)) return false;
     video_ = {source_.videoDecoder.get(), source_.VideoStream(), &videoStage_, false};
   }
-  if (copied.audio && !audioCopy_.SetUp(copied.audio, out_.get(), error)) return false;
+  if (copied.audio && !audioCopy_.SetUp(copied.audio, out_.get(), {}, error)) return false;
   if (plan_.audio && !copied.audio) {
     if (!ff::SetUpAudioStage(stageContext, audioStage_, error)) return false;
     audio_ = {source_.audioDecoder.get(), source_.AudioStream(), &audioStage_, false};
@@ -471,7 +472,12 @@ bool Conversion::KeepGoing() {
 int64_t Conversion::FrameDurationUs(const SourceStream& s, const AVFrame& f) const {
   if (s.decoder->codec_type == AVMEDIA_TYPE_AUDIO && f.sample_rate > 0)
     return int64_t{f.nb_samples} * 1000000 / f.sample_rate;
-  if (f.pkt_duration > 0) return av_rescale_q(f.pkt_duration, s.stream->time_base, kMicroseconds);
+  // A frame shown for longer than the source holds has a damaged duration: closing the filters at
+  // its end would repeat it for that long. The stream's rate says how long it lasts.
+  if (f.pkt_duration > 0) {
+    const int64_t us = av_rescale_q(f.pkt_duration, s.stream->time_base, kMicroseconds);
+    if (us <= longestFrameUs_) return us;
+  }
   if (s.stream->avg_frame_rate.num > 0 && s.stream->avg_frame_rate.den > 0)
     return av_rescale_q(1, av_inv_q(s.stream->avg_frame_rate), kMicroseconds);
   return 0;
@@ -755,6 +761,7 @@ void Conversion::StartTimelines() {
   AVIOContext* pb = source_.format->pb;
   sourceBytes_ = pb ? std::max<int64_t>(0, avio_size(pb)) : 0;
   runawayEndUs_ = ff::RunawayEndUs(*source_.format, sourceBytes_);
+  longestFrameUs_ = std::max<int64_t>(10000000, ff::SourceHoldsUs(*source_.format, sourceBytes_));
   for (SourceStream* s : {&video_, &audio_}) {
     if (!s->stream) continue;
     const int64_t streamStartUs =

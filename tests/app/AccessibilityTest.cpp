@@ -89,7 +89,7 @@ TEST_F(AccessibilityTest, MainWindowControlsAreNamedAndFocusedInVisualOrder) {
 }
 
 TEST_F(AccessibilityTest, DialogControlsAreNamedAndFocusedInVisualOrder) {
-  TfrmOption d(&Window(), seam, exeDir.path());
+  TfrmOption d(&Window(), seam);
   ExpectNamedApart(&d);
   const std::pair<QWidget*, const char*> names[] = {
       {d.edtCropTop, "裁剪 顶端"}, {d.edtCropRight, "裁剪 右边"},   {d.edtPadBottom, "抻边 底端"},

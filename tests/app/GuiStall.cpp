@@ -91,7 +91,8 @@ int MeasureAdding(const QString& folder) {
   qint64 engineMs = -1;
   QTimer::singleShot(1000, &window, [&] {
     stalls.EndPhase();
-    window.FFVCL->LoadAVLib(QCoreApplication::applicationDirPath() + QLatin1Char('/') + window.AVLibFolder);
+    window.FFVCL->LoadAVLib(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                            window.Config().AVLibFolder);
     engineMs = stalls.EndPhase();
     window.AddFiles({folder});
   });
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
   QTemporaryDir work;
   TfrmMain window(seam, QCoreApplication::applicationDirPath(), {}, work.path());
   if (!window.FFVCL->LoadAVLib(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-                               window.AVLibFolder)) {
+                               window.Config().AVLibFolder)) {
     std::fprintf(stderr, "%s\n", qPrintable(window.FFVCL->LastErrMsg()));
     return 1;
   }

@@ -67,7 +67,7 @@ TEST_P(LanguageWindowTest, WindowDialogAndQtButtonsSpeakTheLanguage) {
   EXPECT_EQ(w.btnAdd->text(), QString::fromUtf8(c.addButton));
   EXPECT_EQ(w.lvFiles->model()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8(c.firstColumn));
 
-  TfrmOption dialog(&w, seam, exeDir.path());
+  TfrmOption dialog(&w, seam);
   EXPECT_EQ(dialog.btnOk->text(), QString::fromUtf8(c.dialogOk));
   EXPECT_EQ(dialog.grpAudioChannels->Button(0)->text(), QString::fromUtf8(c.autoChoice));
   dialog.UsePresetFolder(workDir.path() + QStringLiteral("/presets"));

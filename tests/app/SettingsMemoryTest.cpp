@@ -17,7 +17,7 @@ class SettingsMemoryTest : public WindowTest {
   QString SettingsFile() const { return workDir.path() + QStringLiteral("/brelvane.conf"); }
 
   std::unique_ptr<TfrmOption> Dialog() {
-    auto dialog = std::make_unique<TfrmOption>(nullptr, seam, exeDir.path());
+    auto dialog = std::make_unique<TfrmOption>(nullptr, seam);
     dialog->UsePresetFolder(workDir.path() + QStringLiteral("/presets"));
     return dialog;
   }

@@ -104,7 +104,6 @@ TEST_F(StartupTest, ConfigurationTable) {
     SCOPED_TRACE(c.name);
     QFile::remove(exeDir.path() + QStringLiteral("/f.txt"));
     WriteConfigFile(exeDir.path(), c.content);
-    HookFolder = QStringLiteral("stale");
     ModalLoopSeam boxes;
     TfrmMain w(boxes, exeDir.path(), {}, workDir.path());
 
@@ -115,10 +114,11 @@ TEST_F(StartupTest, ConfigurationTable) {
     EXPECT_EQ(w.TerminateRequested(), !c.messages.isEmpty());
     EXPECT_EQ(w.ConcurrentFiles, 1);
     if (c.messages.isEmpty()) {
-      EXPECT_EQ(w.AVLibFolder, c.avlib);
-      EXPECT_EQ(HookFolder, c.hooks);
+      EXPECT_EQ(w.Config().AVLibFolder, c.avlib);
+      EXPECT_EQ(w.Config().HookFolder, c.hooks);
     } else {
-      EXPECT_TRUE(w.AVLibFolder.isEmpty());
+      EXPECT_TRUE(w.Config().AVLibFolder.isEmpty());
+      EXPECT_TRUE(w.Config().HookFolder.isEmpty());
     }
 
     // A failed start-up ends the message loop by itself; a good one keeps it running.
@@ -144,9 +144,9 @@ TEST_F(StartupTest, CreatesTheWindowAsDesigned) {
   EXPECT_TRUE(w.btnAdd->isEnabled());
   for (QPushButton* b : {w.btnRemove, w.btnClear, w.btnStart, w.btnPause, w.btnResume, w.btnStop})
     EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
-  EXPECT_EQ(w.grpLogLevel->ItemIndex(), 2);
-  EXPECT_EQ(w.grpPriority->ItemIndex(), 2);
-  EXPECT_TRUE(w.chkThreadMode->isChecked());
+  EXPECT_EQ(w.Config().LogLevel, TLogLevel::Info);
+  EXPECT_EQ(w.Config().Priority, TThreadPriority::Lower);
+  EXPECT_TRUE(w.Config().ThreadMode);
   EXPECT_EQ(w.tongshi->text(), QStringLiteral("1"));
   EXPECT_EQ(w.chkPreview->text(), QStringLiteral("边转换边预览　"));
   EXPECT_EQ(w.OpenDialog1.filters.size(), 5);

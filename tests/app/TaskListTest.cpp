@@ -158,10 +158,9 @@ TEST_F(TaskListTest, LibraryLoadIsRetriedUntilItSucceeds) {
 
 TEST_F(TaskListTest, CancellingTheOpenOrSettingsDialogAddsNothing) {
   TfrmMain& w = Window();
-  w.grpLogLevel->SetItemIndex(3);
   Add(std::nullopt, std::nullopt);
   ASSERT_NE(engine, nullptr);
-  EXPECT_EQ(engine->calls.back(), "SetLogLevel 3");  // handed over before the open dialog
+  EXPECT_EQ(engine->calls.back(), "SetLogLevel 2");  // Info, handed over before the open dialog
   EXPECT_EQ(engine->probe.loads, 0);
   ExpectAligned(0);
 

@@ -1,4 +1,4 @@
-// The 24 formats: what each one forces, its final suffix and the input's option line.
+// Every format: what each one forces, its final suffix and the input's option line.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -67,6 +67,13 @@ TEST(FormatTable, EveryFormatForcesOnlyItsOwnFields) {
       {"MP3", ".mp3", [](auto&) {}, true},
       {"WAV", ".wav", [](auto&) {}, true},
       {"WMA", ".wma", [](auto& o) { o.DisableVideo = true, o.AudioCodec = "wmav2"; }, true},
+      {"WebM", ".webm", [](auto& o) { o.VideoCodec = "libvpx-vp9", o.AudioCodec = "libopus"; }},
+      {"MP4 (HEVC)", "_hevc.mp4", [](auto& o) { o.VideoCodec = "libx265", o.VideoTag = "hvc1"; }},
+      {"MKV (AV1)", "_av1.mkv", [](auto& o) { o.VideoCodec = "libsvtav1", o.AudioCodec = "libopus"; }},
+      {"GIF", ".gif", [](auto& o) { o.VideoCodec = "gif", o.FrameRate = "15"; }},
+      {"M4A", ".m4a", [](auto& o) { o.AudioCodec = "aac"; }, true},
+      {"FLAC", ".flac", [](auto& o) { o.AudioCodec = "flac"; }, true},
+      {"Opus", ".opus", [](auto& o) { o.AudioCodec = "libopus"; }, true},
   };
   ASSERT_EQ(std::size(cases), choices::kFormats.size());
   for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
@@ -172,6 +179,12 @@ TEST(FormatTable, FormatWinsOverTheUser) {
       EXPECT_EQ(ogg.VideoTag, video == 1 ? "DIVX" : "");
     }
 
+  // A GIF's own frame rate fills only an automatic choice; the HEVC tag wins over DivX's.
+  EXPECT_EQ(user(27, [](DialogSnapshot& d) { d.frameRateIndex = 3; }).FrameRate, "25");
+  const TOutputOptions hevcDivx = user(25, [](DialogSnapshot& d) { d.videoCodecIndex = 1; });
+  EXPECT_EQ(hevcDivx.VideoCodec, "libx265");
+  EXPECT_EQ(hevcDivx.VideoTag, "hvc1");
+
   // Effects, cropping and padding apply to every format, the audio-only ones included.
   const TOutputOptions mp3 = user(21, [](DialogSnapshot& d) {
     d.vertFlipChecked = true, d.cropChecked = true, d.cropTopText = "8", d.padChecked = true,
@@ -180,6 +193,40 @@ TEST(FormatTable, FormatWinsOverTheUser) {
   EXPECT_EQ(mp3.VideoFilters, "vflip");
   EXPECT_EQ(mp3.CropTop, 8);
   EXPECT_EQ(mp3.PadLeft, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The engine reads the container, the picture limit and the copies a format allows from the
+// catalogue by muxer; formats that share a muxer or an extension must not blur into each other.
+TEST(FormatCatalogue, MuxerLookupsKeepFormatsApart) {
+  const struct {
+    const char* extension;
+    const char* muxer;
+    bool audioOnly;
+  } extensions[] = {{".webm", "webm", false}, {".MP4", "mp4", false}, {".mkv", "matroska", false},
+                    {".gif", "gif", false},   {".m4a", "ipod", true}, {".flac", "flac", true},
+                    {".opus", "opus", true},  {".wma", "asf", false}};
+  for (const auto& c : extensions) {
+    SCOPED_TRACE(c.extension);
+    EXPECT_EQ(formats::MuxerForExtension(c.extension), c.muxer);
+    EXPECT_EQ(formats::MuxerIsAudioOnly(c.muxer), c.audioOnly);
+  }
+  EXPECT_EQ(formats::MaxWidthForMuxer("gif"), 480);
+  EXPECT_EQ(formats::MaxWidthForMuxer("webm"), 0);
+
+  EXPECT_TRUE(formats::AlsoCopiesVideo("webm", "libvpx-vp9", "av1"));
+  EXPECT_TRUE(formats::AlsoCopiesVideo("matroska", "libsvtav1", "vp9"));
+  // The plain MKV forces x264: nothing but H.264 is copied into it.
+  EXPECT_FALSE(formats::AlsoCopiesVideo("matroska", "libx264", "vp9"));
+  EXPECT_FALSE(formats::AlsoCopiesVideo("webm", "libvpx-vp9", "av"));
+  EXPECT_FALSE(formats::AlsoCopiesVideo("webm", "libvpx-vp9", ""));
+  EXPECT_FALSE(formats::AlsoCopiesVideo("mp4", "libx265", "av1"));
+
+  for (const std::string_view name : {"webm", "HEVC", "av1", "gif", "m4a", "flac", "Opus"})
+    EXPECT_NE(formats::FindByName(name), nullptr) << name;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -13,6 +14,7 @@
 #include "cli/RecordPrinter.h"
 #include "cli/TaskSettings.h"
 #include "cli/WatchCommand.h"
+#include "formats/OutputFormats.h"
 
 namespace {
 
@@ -202,6 +204,38 @@ TEST(CommandLine, HelpListsEveryFlag) {
                            "--recursive",
                            "--settle"})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
+}
+
+// Every format is listed by --help under a name that --format takes, and a wrong name is answered
+// with the names.
+TEST(CommandLine, EveryFormatHelpListsIsTakenByFormat) {
+  const std::string help = UsageText();
+  const size_t from = help.find("--format NAME"), to = help.find("--norm");
+  ASSERT_NE(from, std::string::npos);
+  std::istringstream listed(help.substr(from + 13, to - from - 13));
+  std::vector<int> indexes;
+  for (std::string word; listed >> word;) {
+    if (word == "(default") break;
+    const ParseResult r = Parse({"--format", word, "a.avi"});
+    ASSERT_EQ(r.error, "") << word;
+    indexes.push_back(r.request.dialog.formatIndex);
+  }
+  std::vector<int> all(formats::kFormatCount);
+  std::iota(all.begin(), all.end(), 0);
+  EXPECT_EQ(indexes, all);
+
+  const struct {
+    const char* name;
+    const char* item;
+  } later[] = {{"webm", "WebM"}, {"hevc", "MP4 (HEVC)"}, {"AV1", "MKV (AV1)"}, {"gif", "GIF"},
+               {"m4a", "M4A"},   {"flac", "FLAC"},       {"opus", "Opus"}};
+  for (const auto& c : later) {
+    const ParseResult r = Parse({"--format", c.name, "a.avi"});
+    ASSERT_EQ(r.error, "") << c.name;
+    EXPECT_EQ(formats::kOutputFormats[r.request.dialog.formatIndex].item, c.item);
+  }
+  const ParseResult wrong = Parse({"--format", "mp4-hevc", "a.avi"});
+  EXPECT_NE(wrong.error.find("hevc, av1, gif, m4a, flac, opus"), std::string::npos) << wrong.error;
 }
 
 // A stopped conversion's file in a watched folder is never taken as a source.

@@ -254,14 +254,23 @@ TEST_P(ColourTable, PlayerSeesTheSourcesBars) {
   ASSERT_TRUE(seen.error.empty()) << seen.error;
   SCOPED_TRACE("output " + std::to_string(seen.width) + "x" + std::to_string(seen.height) + ", tags " +
                av_color_space_name(seen.matrixTag) + " " + av_color_range_name(seen.rangeTag));
-  if (source.hdr)
+  if (source.hdr && (format.name == "hevc" || format.name == "av1")) {
+    // Kept as HDR: the source's own description, which a player reads to show it.
+    const AVColorTransferCharacteristic transfer =
+        std::string(source.name) == "hlg" ? AVCOL_TRC_ARIB_STD_B67 : AVCOL_TRC_SMPTE2084;
+    EXPECT_EQ(seen.transferTag, transfer) << av_color_transfer_name(seen.transferTag);
+    EXPECT_EQ(seen.primariesTag, AVCOL_PRI_BT2020) << av_color_primaries_name(seen.primariesTag);
+    EXPECT_EQ(seen.matrixTag, AVCOL_SPC_BT2020_NCL) << av_color_space_name(seen.matrixTag);
+  } else if (source.hdr) {
     ExpectToneMappedBars(BarColours(seen));
-  else
+  } else {
     ExpectSdrBars(BarColours(seen));
+  }
 }
 
 std::string ParamName(const ::testing::TestParamInfo<Param>& info) {
-  return std::string(formats::kOutputFormats[std::get<0>(info.param)].item) + "_" +
+  // The command-line name: letters and digits, as test names must be ("MP4 (HEVC)" is "hevc").
+  return std::string(formats::kOutputFormats[std::get<0>(info.param)].name) + "_" +
          kSources[std::get<1>(info.param)].name;
 }
 

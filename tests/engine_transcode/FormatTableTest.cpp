@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 
 #include "builder/OptionBuilder.h"
@@ -20,7 +21,8 @@ namespace {
 // 22.05 kHz) and the 5.1 one (160x120 25 fps, 48 kHz).
 using PerClip = std::array<int, 3>;
 constexpr PerClip kSourceRates{44100, 22050, 48000};
-constexpr PerClip kAc3Rates{44100, 32000, 48000};  // AC-3 has no 22.05 kHz
+constexpr PerClip kAc3Rates{44100, 32000, 48000};   // AC-3 has no 22.05 kHz
+constexpr PerClip kOpusRates{48000, 48000, 48000};  // Opus is always read back at 48 kHz
 constexpr PerClip kSourceChannels{2, 1, 6};
 constexpr PerClip kUpToStereo{2, 1, 2};  // encoders that take no 5.1
 constexpr PerClip kNoAudio{0, 0, 0};
@@ -61,6 +63,13 @@ const FormatCase kFormats[] = {
     {"MP3", "mp3", "", 0, 0, "mp3", kSourceRates, kUpToStereo},
     {"WAV", "wav", "", 0, 0, "pcm_s16le", kSourceRates, kSourceChannels},
     {"WMA", "asf", "", 0, 0, "wmav2", kSourceRates, kUpToStereo},
+    {"WebM", "matroska,webm", "vp9", 160, 120, "opus", kOpusRates, kSourceChannels},
+    {"MP4 (HEVC)", "mov,mp4,m4a,3gp,3g2,mj2", "hevc", 160, 120, "aac", kSourceRates, kSourceChannels},
+    {"MKV (AV1)", "matroska,webm", "av1", 160, 120, "opus", kOpusRates, kSourceChannels},
+    {"GIF", "gif", "gif", 160, 120, "", kNoAudio, kNoAudio},
+    {"M4A", "mov,mp4,m4a,3gp,3g2,mj2", "", 0, 0, "aac", kSourceRates, kSourceChannels},
+    {"FLAC", "flac", "", 0, 0, "flac", kSourceRates, kSourceChannels},
+    {"Opus", "ogg", "", 0, 0, "opus", kOpusRates, kSourceChannels},
 };
 
 // Every format of the catalogue has its case here.
@@ -85,8 +94,10 @@ class FormatTable : public ::testing::TestWithParam<Param> {};
 TEST_P(FormatTable, ConvertsClipToExpectedStreams) {
   const FormatCase& f = kFormats[std::get<0>(GetParam())];
   const int clip = std::get<1>(GetParam());
-  const formats::OutputFormat* format = formats::FindByName(f.item);
-  ASSERT_NE(format, nullptr) << f.item;
+  const formats::OutputFormat* format =
+      std::find_if(std::begin(formats::kOutputFormats), std::end(formats::kOutputFormats),
+                   [&](const formats::OutputFormat& row) { return row.item == f.item; });
+  ASSERT_NE(format, std::end(formats::kOutputFormats)) << f.item;
   // The records as the option builder fills them for this format with everything on automatic.
   DialogSnapshot dialog;
   dialog.formatIndex = static_cast<int>(format - formats::kOutputFormats);
@@ -131,7 +142,16 @@ TEST_P(FormatTable, ConvertsClipToExpectedStreams) {
 }
 
 std::string ParamName(const ::testing::TestParamInfo<Param>& info) {
-  return std::string(kFormats[std::get<0>(info.param)].item) + "_" + kClips[std::get<1>(info.param)].name;
+  std::string item = kFormats[std::get<0>(info.param)].item;
+  // Test names take letters, digits and underscores only: "MP4 (HEVC)" becomes "MP4_HEVC".
+  std::string name;
+  for (char ch : item)
+    if (std::isalnum(static_cast<unsigned char>(ch)))
+      name += ch;
+    else if (!name.empty() && name.back() != '_')
+      name += '_';
+  if (!name.empty() && name.back() == '_') name.pop_back();
+  return name + "_" + kClips[std::get<1>(info.param)].name;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, FormatTable,

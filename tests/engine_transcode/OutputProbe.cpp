@@ -7,6 +7,11 @@
 
 #include "engine/common/FFmpegPtr.h"
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
 namespace testprobe {
 
 namespace {
@@ -145,6 +150,24 @@ Luma FirstFrameLuma(const std::string& path) {
     return false;
   });
   return luma;
+}
+
+Picture FirstFrameRgb(const std::string& path, int width, int height) {
+  Picture picture;
+  DecodeFrames(path, AVMEDIA_TYPE_VIDEO, [&](const AVFrame& f) {
+    const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(f.format));
+    picture.pixelFormat = name ? name : "";
+    SwsContext* sws = sws_getContext(f.width, f.height, static_cast<AVPixelFormat>(f.format), width, height,
+                                     AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!sws) return false;
+    picture.rgb.resize(static_cast<size_t>(width) * height * 3);
+    uint8_t* planes[4] = {picture.rgb.data()};
+    int strides[4] = {width * 3};
+    sws_scale(sws, f.data, f.linesize, 0, f.height, planes, strides);
+    sws_freeContext(sws);
+    return false;
+  });
+  return picture;
 }
 
 double AudioLevel(const std::string& path) {

@@ -50,6 +50,14 @@ struct Luma {
 };
 Luma FirstFrameLuma(const std::string& path);
 
+// The first video frame as it is seen: RGB24 at the given size, row by row, and its decoded pixel
+// format; empty on failure.
+struct Picture {
+  std::string pixelFormat;
+  std::vector<uint8_t> rgb;
+};
+Picture FirstFrameRgb(const std::string& path, int width, int height);
+
 // Mean absolute sample value of the first audio stream, as a fraction of full scale.
 double AudioLevel(const std::string& path);
 

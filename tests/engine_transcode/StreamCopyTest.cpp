@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
+#include "builder/OptionBuilder.h"
 #include "engine/common/FFmpegPtr.h"
+#include "formats/OutputFormats.h"
 #include "tests/engine_transcode/OutputProbe.h"
 #include "tests/engine_transcode/TranscodeTestSupport.h"
 
@@ -200,6 +203,70 @@ TEST(StreamCopy, AClipCopiesVideoOnlyFromAKeyFrame) {
     EXPECT_NEAR(facts.video.durationSec, 1.0, 0.15);
     EXPECT_NEAR(facts.audio.durationSec, 1.0, 0.1);
     EXPECT_NEAR(facts.audio.firstSec, 0.0, 0.05);
+  }
+}
+
+// Today's containers take what they are made for as it is: the records as the option builder fills
+// them for each format with the copy box ticked.
+TEST(StreamCopy, TodaysContainersTakeTheirOwnCodecsPacketForPacket) {
+  const std::string lavfi =
+      "-f lavfi -i testsrc2=size=160x120:rate=25:duration=1 -f lavfi -i sine=sample_rate=48000:duration=1 "
+      "-ac 2 -shortest ";
+  const std::string hevcAac = testclips::Make(
+      "hevc_aac.mkv", lavfi + "-c:v libx265 -preset ultrafast -x265-params log-level=error -c:a aac");
+  const std::string vp9Opus =
+      testclips::Make("vp9_opus.webm", lavfi + "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -c:a libopus");
+  const std::string av1Opus =
+      testclips::Make("av1_opus.mkv", lavfi + "-c:v libsvtav1 -preset 12 -c:a libopus");
+  const std::string flac = testclips::Make(
+      "tone.flac", "-f lavfi -i sine=sample_rate=96000:duration=1 -ac 2 -c:a flac -sample_fmt s32");
+  const struct {
+    const char* name;
+    const std::string& source;
+    std::string_view item;
+    bool videoCopied;
+    bool audioCopied;
+    const char* tag;  // the output's video tag; nullptr: not checked
+  } cases[] = {
+      {"HEVC into MP4 (HEVC)", hevcAac, "MP4 (HEVC)", true, true, "hvc1"},
+      {"VP9 into WebM", vp9Opus, "WebM", true, true, nullptr},
+      {"AV1 into WebM", av1Opus, "WebM", true, true, nullptr},
+      {"AV1 into MKV (AV1)", av1Opus, "MKV (AV1)", true, true, nullptr},
+      {"VP9 into MKV (AV1)", vp9Opus, "MKV (AV1)", true, true, nullptr},
+      {"AAC into M4A", CameraClip(), "M4A", false, true, nullptr},
+      {"FLAC into FLAC", flac, "FLAC", false, true, nullptr},
+      {"Opus into Opus", vp9Opus, "Opus", false, true, nullptr},
+      {"HEVC and AAC into MKV (AV1)", hevcAac, "MKV (AV1)", false, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto* row = std::find_if(std::begin(formats::kOutputFormats), std::end(formats::kOutputFormats),
+                                   [&](const formats::OutputFormat& f) { return f.item == c.item; });
+    ASSERT_NE(row, std::end(formats::kOutputFormats));
+    DialogSnapshot dialog;
+    dialog.formatIndex = static_cast<int>(row - formats::kOutputFormats);
+    dialog.copyCompatibleChecked = true;
+    const ProbeView probe{c.source, "", 0};
+    TOutputOptions out = BuildOutputOptions(dialog, probe, NamingContext{});
+    out.FileName = OutPath(std::string("today_") + std::to_string(&c - cases) + "_(new)" + out.FileExt);
+    const RunOutcome run = Convert(BuildInputOptions(dialog, probe), out);
+    ASSERT_TRUE(run.result.finished) << run.result.message << run.Log();
+    const StreamHashes source = PacketHashes(c.source);
+    const StreamHashes written = PacketHashes(out.FileName);
+    EXPECT_EQ(run.Logged("Audio is copied"), c.audioCopied) << run.Log();
+    EXPECT_EQ(written.audio == source.audio, c.audioCopied);
+    EXPECT_GT(written.audioPackets, 10);
+    const testprobe::FileFacts facts = testprobe::ProbeOutput(out.FileName);
+    if (row->audioOnly) {
+      EXPECT_FALSE(facts.video.present);
+      continue;
+    }
+    EXPECT_EQ(run.Logged("Video is copied"), c.videoCopied) << run.Log();
+    EXPECT_EQ(written.video == source.video, c.videoCopied);
+    EXPECT_EQ(written.videoPackets, source.videoPackets);
+    if (c.tag) {
+      EXPECT_EQ(facts.video.tag, c.tag);
+    }
   }
 }
 

@@ -23,7 +23,7 @@ class ClipPreviewTest : public testing::Test {
  protected:
   ScriptedDialogSeam seam;
   FakeProbe probe;
-  TfrmOption dialog{nullptr, seam, QStringLiteral("/nonexistent-exe/"), [](const QString&) { return false; }};
+  TfrmOption dialog{nullptr, seam, [](const QString&) { return false; }};
 
   void MoveTo(int position) { dialog.trcPreview->SetPosition(position); }
   void MarkIn(int position) {

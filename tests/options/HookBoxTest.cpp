@@ -31,14 +31,12 @@ class HookBoxTest : public testing::Test {
   QString exeFolder = exe.path() + QLatin1Char('/');
   ScriptedDialogSeam seam;
   FakeProbe probe;
-  TfrmOption dialog{nullptr, seam, exeFolder, [](const QString&) { return false; }};
+  TfrmOption dialog{nullptr, seam, [](const QString&) { return false; }};
 
   void SetUp() override {
     ASSERT_TRUE(exe.isValid());
-    HookFolder = QStringLiteral("hooks/");
     dialog.LoadProbe(&probe);
   }
-  void TearDown() override { HookFolder.clear(); }
 
   void Put(const QString& relativePath) {
     const QString path = exeFolder + relativePath;
@@ -52,75 +50,28 @@ class HookBoxTest : public testing::Test {
   bool On(const QWidget* w) const { return w->isEnabledTo(&dialog); }
 };
 
-TEST_F(HookBoxTest, ModulesInTheHookFolderEnableTheirKinds) {
-  struct Case {
-    const char* name;
-    QString hookFolder;
-    QStringList files;               // relative to the executable's folder
-    bool delphi, imlib2, watermark;  // delphi: the DelphiHook module, which no longer counts
-  };
-  const QStringList imlib2 = {QStringLiteral("hooks/imlib2.dll"), QStringLiteral("hooks/libImlib2-1.dll"),
-                              QStringLiteral("hooks/libfreetype-6.dll")};
-  const Case cases[] = {
-      {"nothing present", QStringLiteral("hooks/"), {}, false, false, false},
-      {"DelphiHook only",
-       QStringLiteral("hooks/"),
-       {QStringLiteral("hooks/DelphiHook.dll")},
-       true,
-       false,
-       false},
-      {"all imlib2 files", QStringLiteral("hooks/"), imlib2, false, true, false},
-      {"imlib2 without freetype", QStringLiteral("hooks/"), imlib2.mid(0, 2), false, false, false},
-      {"watermark", QStringLiteral("hooks/"), {QStringLiteral("hooks/watermark.dll")}, false, false, true},
-      {"empty folder setting looks beside the executable",
-       QString(),
-       {QStringLiteral("DelphiHook.dll")},
-       true,
-       false,
-       false},
-      {"no trailing separator joins names",
-       QStringLiteral("hooks"),
-       {QStringLiteral("hooksDelphiHook.dll")},
-       true,
-       false,
-       false},
-      {"no trailing separator misses the folder",
-       QStringLiteral("hooks"),
-       {QStringLiteral("hooks/DelphiHook.dll")},
-       false,
-       false,
-       false},
-      {"a folder named like a module does not count",
-       QStringLiteral("hooks/"),
-       {QStringLiteral("hooks/DelphiHook.dll/x")},
-       false,
-       false,
-       false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    QDir(exeFolder).removeRecursively();
-    QDir().mkpath(exeFolder);
-    for (const QString& f : c.files) Put(f);
-    HookFolder = c.hookFolder;
-    ShowAndClose();
-    EXPECT_FALSE(On(dialog.chkDelphiHookImg));  // this engine has no watermark filters
-    EXPECT_FALSE(On(dialog.chkDelphiHookTxt));
-    EXPECT_EQ(On(dialog.chkImlib2Img), c.imlib2);
-    EXPECT_EQ(On(dialog.chkImlib2Txt), c.imlib2);
-    EXPECT_EQ(On(dialog.chkWaterMark), c.watermark);
-    // With nothing checked, everything that depends on a check mark stays disabled.
-    for (const QWidget* w : std::initializer_list<const QWidget*>{
-             dialog.edtDelphiHookTxt, dialog.rdoStandardHook, dialog.rdoPTSs, dialog.rdoBeforeHook,
-             dialog.edtPTSs, dialog.chkImgDancing, dialog.chkTxtScrolling, dialog.chkWaterMarkMode,
-             dialog.edtImlib2Txt})
-      EXPECT_FALSE(On(w)) << w->objectName().toStdString();
-    // Controls the rules never touch.
-    for (const QWidget* w :
-         std::initializer_list<const QWidget*>{dialog.syimg, dialog.Button1, dialog.SpeedButton1, dialog.zuo,
-                                               dialog.you, dialog.sysize, dialog.btnPTSs})
-      EXPECT_TRUE(On(w));
-  }
+// The imlib2 and watermark kinds stood for Windows hook modules that this engine never loads: they
+// stay off whatever files lie beside the program, and so does everything that hangs on them.
+TEST_F(HookBoxTest, TheModuleKindsStayOffWhateverFilesLieBesideTheProgram) {
+  for (const QString& f : {QStringLiteral("hooks/imlib2.dll"), QStringLiteral("hooks/libImlib2-1.dll"),
+                           QStringLiteral("hooks/libfreetype-6.dll"), QStringLiteral("hooks/watermark.dll"),
+                           QStringLiteral("imlib2.dll"), QStringLiteral("watermark.dll")})
+    Put(f);
+  probe.canOverlay = true;
+  probe.canDrawText = true;
+  ShowAndClose();
+  EXPECT_TRUE(On(dialog.chkDelphiHookImg));
+  EXPECT_TRUE(On(dialog.chkDelphiHookTxt));
+  for (const QWidget* w : std::initializer_list<const QWidget*>{
+           dialog.chkImlib2Img, dialog.chkImlib2Txt, dialog.chkWaterMark, dialog.edtDelphiHookTxt,
+           dialog.rdoStandardHook, dialog.rdoPTSs, dialog.rdoBeforeHook, dialog.edtPTSs, dialog.chkImgDancing,
+           dialog.chkTxtScrolling, dialog.chkWaterMarkMode, dialog.edtImlib2Txt})
+    EXPECT_FALSE(On(w)) << w->objectName().toStdString();
+  // Controls the rules never touch.
+  for (const QWidget* w :
+       std::initializer_list<const QWidget*>{dialog.syimg, dialog.Button1, dialog.SpeedButton1, dialog.zuo,
+                                             dialog.you, dialog.sysize, dialog.btnPTSs})
+    EXPECT_TRUE(On(w));
 }
 
 TEST_F(HookBoxTest, TheEnginesFiltersEnableThePictureAndTextKinds) {
@@ -143,25 +94,14 @@ TEST_F(HookBoxTest, TheEnginesFiltersEnableThePictureAndTextKinds) {
   }
 }
 
-TEST_F(HookBoxTest, AModuleRemovedBetweenShowingsGreysItsChoicesAtTheNextShowing) {
-  Put(QStringLiteral("hooks/watermark.dll"));
-  ShowAndClose();
-  EXPECT_TRUE(On(dialog.chkWaterMark));
-  ASSERT_TRUE(QFile::remove(exeFolder + QStringLiteral("hooks/watermark.dll")));
-  EXPECT_TRUE(On(dialog.chkWaterMark));  // nothing looks until the dialog shows again
-  ShowAndClose();
-  EXPECT_FALSE(On(dialog.chkWaterMark));
-}
-
 TEST_F(HookBoxTest, CheckedChoicesChainTheirDependentsAndKeepTheirMarkWhenDisabled) {
   probe.canDrawText = true;
-  Put(QStringLiteral("hooks/watermark.dll"));
+  probe.canOverlay = true;
   dialog.chkDelphiHookTxt->setChecked(true);
-  dialog.chkWaterMark->setChecked(true);
+  dialog.chkDelphiHookImg->setChecked(true);
   dialog.rdoPTSs->setChecked(true);
   dialog.DoUpdateHook();
   EXPECT_TRUE(On(dialog.edtDelphiHookTxt));
-  EXPECT_TRUE(On(dialog.chkWaterMarkMode));
   EXPECT_TRUE(On(dialog.rdoStandardHook));
   EXPECT_TRUE(On(dialog.rdoBeforeHook));
   EXPECT_TRUE(On(dialog.rdoPTSs));
@@ -173,9 +113,9 @@ TEST_F(HookBoxTest, CheckedChoicesChainTheirDependentsAndKeepTheirMarkWhenDisabl
   EXPECT_FALSE(On(dialog.chkDelphiHookTxt));
   EXPECT_TRUE(dialog.chkDelphiHookTxt->isChecked());
   EXPECT_FALSE(On(dialog.edtDelphiHookTxt));
-  EXPECT_TRUE(On(dialog.rdoStandardHook));  // the watermark module still carries it
+  EXPECT_TRUE(On(dialog.rdoStandardHook));  // the picture still carries it
 
-  ASSERT_TRUE(QFile::remove(exeFolder + QStringLiteral("hooks/watermark.dll")));
+  probe.canOverlay = false;
   dialog.DoUpdateHook();
   EXPECT_FALSE(On(dialog.rdoStandardHook));
   EXPECT_FALSE(On(dialog.rdoPTSs));
@@ -184,7 +124,6 @@ TEST_F(HookBoxTest, CheckedChoicesChainTheirDependentsAndKeepTheirMarkWhenDisabl
 }
 
 TEST_F(HookBoxTest, TheFirstShowingHasThePanelDefaults) {
-  Put(QStringLiteral("hooks/DelphiHook.dll"));
   ShowAndClose();
   EXPECT_EQ(dialog.grpVideoHook->title(), QStringLiteral(" 视频水印 "));
   EXPECT_TRUE(dialog.rdoExternalHook->isChecked());
@@ -337,11 +276,11 @@ TEST_F(HookBoxTest, HandlersBehindThePanel) {
   for (const auto& [colour, hex] : colours) {
     seam.colorAnswers.push_back(colour);
     dialog.SpeedButton1Click();
-    EXPECT_EQ(HookTextColor, QString::fromLatin1(hex));
+    EXPECT_EQ(dialog.HookTextColor(), QString::fromLatin1(hex));
     EXPECT_EQ(dialog.edtDelphiHookTxt->palette().color(QPalette::Text), colour);
   }
   dialog.SpeedButton1Click();  // cancelled
-  EXPECT_EQ(HookTextColor, QStringLiteral("00FF00"));
+  EXPECT_EQ(dialog.HookTextColor(), QStringLiteral("00FF00"));
 
   dialog.btnPTSsClick();
   ASSERT_EQ(seam.messages.size(), 1u);

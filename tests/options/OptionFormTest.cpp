@@ -16,6 +16,7 @@
 #include "FakeProbe.h"
 #include "ModalDriver.h"
 #include "builder/Choices.h"
+#include "formats/OutputFormats.h"
 #include "options/Image.h"
 #include "options/OptionFrm.h"
 #include "options/RadioGroup.h"
@@ -34,7 +35,7 @@ class OptionFormTest : public testing::Test {
   QTemporaryDir disk;  // stands for a hard disk; "/media/cdrom" for the optical drive
   ScriptedDialogSeam seam;
   FakeProbe probe;
-  TfrmOption dialog{nullptr, seam, QStringLiteral("/nonexistent-exe/"),
+  TfrmOption dialog{nullptr, seam,
                     [](const QString& path) { return path.startsWith(QStringLiteral("/media/cdrom")); }};
 
   void SetUp() override {
@@ -46,6 +47,42 @@ class OptionFormTest : public testing::Test {
     return disk.path() + QLatin1Char('/') + name;
   }
 };
+
+// The 24 formats of the first design keep their six columns of four; the later ones sit in rows of
+// their own under them (video, then audio only), each with a hint on hover, and widen nothing.
+TEST_F(OptionFormTest, LaterFormatsSitInRowsUnderTheDesignedColumns) {
+  dialog.show();
+  QCoreApplication::processEvents();
+  TRadioGroup* group = dialog.grpFormats;
+  const auto at = [&](int i) { return group->Button(i)->geometry(); };
+  for (int i = 0; i < 24; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(at(i).x(), at(i / 4 * 4).x());  // its column
+    EXPECT_EQ(at(i).y(), at(i % 4).y());      // its row
+    if (i >= 4) {
+      EXPECT_GT(at(i).x(), at(i - 4).right());
+    }
+  }
+  const int designedBottom = at(3).bottom();
+  for (int i = 24; i < static_cast<int>(formats::kFormatCount); ++i) {
+    SCOPED_TRACE(i);
+    QRadioButton* button = group->Button(i);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QString::fromUtf8(formats::kOutputFormats[i].item.data(),
+                                                static_cast<int>(formats::kOutputFormats[i].item.size())));
+    EXPECT_GT(at(i).y(), designedBottom);
+    EXPECT_EQ(at(i).y(), at(formats::kOutputFormats[i].audioOnly ? 28 : 24).y());
+    EXPECT_FALSE(button->toolTip().isEmpty());
+    EXPECT_GE(button->width(), button->sizeHint().width()) << "its caption is cut";
+    EXPECT_TRUE(group->rect().contains(at(i)));
+  }
+  EXPECT_GT(at(28).y(), at(24).bottom());
+  TRadioGroup designedOnly(group->title(), group->Items().mid(0, 24), 6);
+  EXPECT_LE(group->minimumSizeHint().width(), designedOnly.minimumSizeHint().width());
+
+  group->Button(29)->click();
+  EXPECT_EQ(dialog.Snapshot().formatIndex, 29);
+}
 
 TEST_F(OptionFormTest, FirstShowingHasTheDefaults) {
   dialog.LoadProbe(&probe);
@@ -96,7 +133,7 @@ TEST_F(OptionFormTest, FirstShowingHasTheDefaults) {
   EXPECT_TRUE(dialog.grpAVFileInfo->isHidden());
   EXPECT_EQ(dialog.imgPreview->toolTip(), QStringLiteral("点击查看当前图像实际尺寸"));
   EXPECT_TRUE(dialog.btnOk->isDefault());
-  EXPECT_EQ(HookTextColor, QStringLiteral("FFFFFF"));
+  EXPECT_EQ(dialog.HookTextColor(), QStringLiteral("FFFFFF"));
 }
 
 TEST_F(OptionFormTest, DisablingAnEditKeepsItsText) {

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 
 #include "cli/CommandLine.h"
+#include "formats/OutputFormats.h"
 #include "presets/DialogSettings.h"
 #include "presets/FlatJson.h"
 #include "presets/PresetStore.h"
@@ -66,8 +68,13 @@ TEST(FlatJson, RoundTripsEveryKindOfValueAndRefusesTheRest) {
             (FlatObject{{"u", std::string("é😀")}}));
   for (const char* bad :
        {"", "[]", "{", R"({"a": 1.5})", R"({"a": {"b": 1}})", R"({"a": [1]})", R"({"a": tru})",
-        R"({"a": "\ud800"})", R"({"a": 1} x)", R"({"a": 99999999999999999999})", "\xff\xfe{"})
+        R"({"a": "\ud800"})", R"({"a": 1} x)", R"({"a": 99999999999999999999})", "\xff\xfe{",
+        R"({"a": 9223372036854775808})", R"({"a": 1e3})", R"({"a": 1,})", R"({"a": 1 /* note */})"})
     EXPECT_EQ(ReadFlatJson(bad), std::nullopt) << bad;
+  EXPECT_EQ(ReadFlatJson(R"({"a": -9223372036854775808})"), (FlatObject{{"a", INT64_MIN}}));
+  // One key per line, in key order, as a person reading the file expects.
+  EXPECT_EQ(WriteFlatJson({{"z", std::string("末")}, {"a", int64_t{1}}}),
+            "{\n  \"a\": 1,\n  \"z\": \"末\"\n}\n");
 }
 
 TEST(DialogSettings, SessionKeepsTheOutputFolderPresetDoesNotAndNeitherKeepsTheClip) {
@@ -87,10 +94,14 @@ TEST(DialogSettings, SessionKeepsTheOutputFolderPresetDoesNotAndNeitherKeepsTheC
 }
 
 TEST(DialogSettings, WrongKindsAndIndicesOutOfRangeLeaveTheBase) {
-  const FlatObject flat = {{"format", int64_t{24}},         {"norm", int64_t{-1}},
-                           {"frameSize", std::string("3")}, {"overwrite", int64_t{0}},
-                           {"audioVolume", true},           {"unknown", true},
-                           {"audioCodec", int64_t{4}},      {"outputFolder", int64_t{1}}};
+  const FlatObject flat = {{"format", static_cast<int64_t>(choices::kFormats.size())},
+                           {"norm", int64_t{-1}},
+                           {"frameSize", std::string("3")},
+                           {"overwrite", int64_t{0}},
+                           {"audioVolume", true},
+                           {"unknown", true},
+                           {"audioCodec", int64_t{4}},
+                           {"outputFolder", int64_t{1}}};
   DialogSnapshot expected;
   expected.audioCodecIndex = 4;  // the only valid value
   EXPECT_EQ(SettingsFromFlat(flat, SettingsScope::Session, DialogSnapshot{}), expected);
@@ -104,7 +115,8 @@ struct StoreCase {
 };
 
 TEST(PresetStore, SaveLoadDeleteByTable) {
-  const std::vector<std::string> builtIns = {"手机 MP4 720p", "DVD PAL", "MP3 192k"};
+  const std::vector<std::string> builtIns = {"手机 MP4 720p", "DVD PAL",   "MP3 192k",
+                                             "网页 WebM",     "HEVC 存档", "FLAC 音乐"};
   auto with = [&](std::vector<std::string> own) {
     std::vector<std::string> all = builtIns;
     all.insert(all.end(), own.begin(), own.end());
@@ -196,6 +208,17 @@ TEST(PresetStore, SaveLoadDeleteByTable) {
 
   EXPECT_FALSE(store.Load("nothing", dialog, error));
   EXPECT_NE(error.find("nothing"), std::string::npos);
+
+  // The built-ins of today's formats pick them by name, not by a number that could drift.
+  const struct {
+    const char* preset;
+    const char* format;
+  } today[] = {{"网页 WebM", "WebM"}, {"HEVC 存档", "MP4 (HEVC)"}, {"FLAC 音乐", "FLAC"}};
+  for (const auto& c : today) {
+    const std::optional<DialogSnapshot> builtIn = store.Load(c.preset, Customised(), error);
+    ASSERT_TRUE(builtIn) << c.preset;
+    EXPECT_EQ(formats::kOutputFormats[builtIn->formatIndex].item, c.format);
+  }
 }
 
 TEST(PresetStore, DamagedAndOlderFilesNeverBreakIt) {
@@ -208,7 +231,8 @@ TEST(PresetStore, DamagedAndOlderFilesNeverBreakIt) {
   WriteText(folder.path() / "other.json", R"({"name": "someone else's file name"})");
   // An older file holds fewer settings: the rest take the dialog's first values.
   WriteText(folder.path() / "old.json", R"({"name": "old", "format": 21, "cropOn": true})");
-  EXPECT_EQ(store.Names(), (std::vector<std::string>{"手机 MP4 720p", "DVD PAL", "MP3 192k", "good", "old"}));
+  EXPECT_EQ(store.Names(), (std::vector<std::string>{"手机 MP4 720p", "DVD PAL", "MP3 192k", "网页 WebM",
+                                                     "HEVC 存档", "FLAC 音乐", "good", "old"}));
   const std::optional<DialogSnapshot> old = store.Load("old", Customised(), error);
   ASSERT_TRUE(old) << error;
   DialogSnapshot expected;
