@@ -79,7 +79,7 @@ TEST_F(KeyboardTest, CtrlOAddsFilesWhileAddingIsOpen) {
 // The dialog's parts (its group boxes and the loose controls) are visited in the order of its
 // columns, each top to bottom, the left one first, and each part in one go.
 TEST_F(KeyboardTest, DialogTabOrderGoesDownTheColumnsLeftFirst) {
-  TfrmOption d(&Window(), seam, exeDir.path());
+  TfrmOption d(&Window(), seam);
   ShowActive(&d);
   const int middleColumn = d.grpVideoHook->mapTo(&d, QPoint()).x();
   const int rightColumn = d.grpNorm->mapTo(&d, QPoint()).x();
