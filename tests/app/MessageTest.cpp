@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -143,6 +144,30 @@ TEST(WindowMessages, RefusalsReadInTheInterfaceLanguage) {
       }
     }
   }
+}
+
+// Several unreadable files at once are listed in one summary box: each line worded in Chinese, FFmpeg's
+// text on a line of its own after its file's.
+TEST(WindowMessages, TheBatchSummaryWordsEachUnreadableFile) {
+  QTemporaryDir folder;
+  const QString notMedia = WriteFile(folder.path() + QStringLiteral("/notes.avi"), "just some words\n");
+  const QString empty = WriteFile(folder.path() + QStringLiteral("/empty.mp4"), {});
+  ScriptedDialogSeam seam;
+  QTemporaryDir work;
+  TfrmMain w(seam, QCoreApplication::applicationDirPath(), {}, work.path());
+  w.show();
+  seam.openFilesAnswers.push_back({notMedia, empty});
+  w.btnAdd->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !seam.messages.empty(); }, 10000));
+  const QString text = seam.messages[0].text;
+  const QString heading = QStringLiteral("以下文件无法读取:\r");
+  ASSERT_TRUE(text.startsWith(heading)) << text.toStdString();
+  const QStringList lines = text.mid(heading.size()).split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 3) << text.toStdString();
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("notes.avi: 无法把“"))) << text.toStdString();
+  EXPECT_EQ(lines[1], QStringLiteral("Invalid data found when processing input"));
+  EXPECT_TRUE(lines[2].startsWith(QStringLiteral("empty.mp4: 文件“"))) << text.toStdString();
+  EXPECT_EQ(EnglishSentences(lines[0] + lines[2]), QStringList()) << text.toStdString();
 }
 
 }  // namespace
