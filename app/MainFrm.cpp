@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "BuildConfig.h"
 #include "app/AppException.h"
@@ -134,11 +135,12 @@ void TfrmMain::CreateControls() {
   CreateMenus();
   SetAccessibility();
 
-  // The designed size at first; the list takes whatever the window grows by. Narrower than the
-  // design, the right-anchored buttons would cover "添加视频".
-  client->setMinimumSize(kClientWidth, 240);
-  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  // The designed size at first (wider when the texts of this language need it); the list takes
+  // whatever the window grows by. Narrower, the right-anchored buttons would cover "添加视频".
+  client->setMinimumSize(std::max(kClientWidth, Panel1->minimumWidth()), 240);
+  resize(std::max(kClientWidth, Panel1->minimumWidth()), kClientHeight + menuBar()->sizeHint().height());
   layout()->activate();
+  FitColumnsToView();
   move(198, 115);
   FCaption = windowTitle();
 }
@@ -172,6 +174,7 @@ void TfrmMain::CreateButtonPanel() {
   btnResume = makeButton(Panel1, tr("继续"), {460, 17, 57, 49}, "Tahoma", false);
   btnStop = makeButton(Panel1, tr("停止"), {516, 17, 57, 49}, "Tahoma", false);
   btnClear = makeButton(Panel1, tr("清空重来"), {572, 17, 81, 49}, "Tahoma", false);
+  FitButtonPanel();
   for (QWidget* control :
        {static_cast<QWidget*>(GroupBox1), static_cast<QWidget*>(btnStart), static_cast<QWidget*>(btnPause),
         static_cast<QWidget*>(btnResume), static_cast<QWidget*>(btnStop), static_cast<QWidget*>(btnClear)})

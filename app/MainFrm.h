@@ -186,6 +186,8 @@ class TfrmMain : public QMainWindow {
  private:
   void CreateControls();
   void CreateButtonPanel();
+  void FitButtonPanel();  // app/WindowFit.cpp
+  void FitColumnsToView();
   void CreateHiddenControls();
   void CreateMenus();
   void SetAccessibility();

@@ -23,6 +23,7 @@ add_library(brelvane_window STATIC
   TaskBatch.cpp
   TaskList.cpp
   TaskModel.cpp TaskModel.h
+  WindowFit.cpp
   WindowMemory.cpp
   WorkFolder.cpp WorkFolder.h)
 target_link_libraries(brelvane_window PUBLIC brelvane_common brelvane_seam_api brelvane_vcl brelvane_options

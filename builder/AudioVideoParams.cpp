@@ -14,6 +14,11 @@ std::string_view ChosenItem(const std::array<std::string_view, N>& items, int in
   if (index <= 0 || static_cast<size_t>(index) >= N) return {};
   return items[static_cast<size_t>(index)];
 }
+template <size_t N>
+std::string_view ChosenItem(const std::array<choices::Choice, N>& items, int index) {
+  if (index <= 0 || static_cast<size_t>(index) >= N) return {};
+  return items[static_cast<size_t>(index)].text;
+}
 
 // Kbit/s as typed, in bit/s. A number whose product does not fit counts as too large, like any
 // other number that does not fit, and gives the default.

@@ -1,6 +1,7 @@
 #pragma once
-// The item lists of the settings dialog's choices. The dialog shows them and the option builder
-// reads the chosen item's text, so both take them from here.
+// The item lists of the settings dialog's choices, each item with the name the command line takes
+// for it. The dialog shows them, the command line and the built-in presets name them, so all take
+// them from here.
 
 #include <array>
 #include <string_view>
@@ -13,14 +14,33 @@ namespace choices {
 inline constexpr const auto& kFormats = formats::kFormatItems;
 inline constexpr int kDefaultFormat = static_cast<int>(formats::kDefaultFormat);
 
-inline constexpr std::array<std::string_view, 3> kNorms = {"自动", "PAL", "NTSC"};
-inline constexpr std::array<std::string_view, 3> kAudioChannels = {"自动", "单声道", "立体"};
-inline constexpr std::array<std::string_view, 5> kAudioSampleRates = {"自动", "8000", "11025", "22050",
-                                                                      "44100"};
-inline constexpr std::array<std::string_view, 5> kFrameRates = {"自动", "10", "15", "25", "30"};
-inline constexpr std::array<std::string_view, 5> kAspectRatios = {"不变", "4:3", "16:9", "37:20", "47:20"};
-inline constexpr std::array<std::string_view, 5> kAudioCodecs = {"自动", "AAC", "AC3", "FLAC", "MP3"};
-inline constexpr std::array<std::string_view, 4> kVideoCodecs = {"自动", "DivX", "XviD", "X264"};
+// One item of a radio group: the text the dialog shows and the name the command line takes.
+struct Choice {
+  std::string_view text;
+  std::string_view cliName;
+};
+
+inline constexpr std::array<Choice, 3> kNorms = {{{"自动", "auto"}, {"PAL", "pal"}, {"NTSC", "ntsc"}}};
+inline constexpr std::array<Choice, 3> kAudioChannels = {
+    {{"自动", "auto"}, {"单声道", "mono"}, {"立体", "stereo"}}};
+inline constexpr std::array<Choice, 5> kAudioSampleRates = {
+    {{"自动", "auto"}, {"8000", "8000"}, {"11025", "11025"}, {"22050", "22050"}, {"44100", "44100"}}};
+inline constexpr std::array<Choice, 5> kFrameRates = {
+    {{"自动", "auto"}, {"10", "10"}, {"15", "15"}, {"25", "25"}, {"30", "30"}}};
+inline constexpr std::array<Choice, 5> kAspectRatios = {
+    {{"不变", "unchanged"}, {"4:3", "4:3"}, {"16:9", "16:9"}, {"37:20", "37:20"}, {"47:20", "47:20"}}};
+inline constexpr std::array<Choice, 5> kAudioCodecs = {
+    {{"自动", "auto"}, {"AAC", "aac"}, {"AC3", "ac3"}, {"FLAC", "flac"}, {"MP3", "mp3"}}};
+inline constexpr std::array<Choice, 4> kVideoCodecs = {
+    {{"自动", "auto"}, {"DivX", "divx"}, {"XviD", "xvid"}, {"X264", "x264"}}};
+
+// The index of the item whose command-line name is cliName, or -1.
+template <size_t N>
+constexpr int IndexOf(const std::array<Choice, N>& list, std::string_view cliName) {
+  for (size_t i = 0; i < N; ++i)
+    if (list[i].cliName == cliName) return static_cast<int>(i);
+  return -1;
+}
 
 inline constexpr std::array<std::string_view, 29> kFrameSizes = {
     "原始尺寸",           "128x96 - sqcif",     "176x144 - qcif",     "352x288 - cif",
@@ -31,6 +51,13 @@ inline constexpr std::array<std::string_view, 29> kFrameSizes = {
     "3200x2048 - wqsxga", "3840x2400 - wquxga", "6400x4096 - whsxga", "7680x4800 - whuxga",
     "320x200 - cga",      "640x350 - ega",      "852x480 - hd480",    "1280x720 - hd720",
     "1920x1080 - hd1080"};
+
+// The index of the frame size that begins with size ("1280x720"), or -1; 0 is the source's own size.
+constexpr int FrameSizeIndex(std::string_view size) {
+  for (size_t i = 1; i < kFrameSizes.size(); ++i)
+    if (kFrameSizes[i].substr(0, kFrameSizes[i].find(' ')) == size) return static_cast<int>(i);
+  return -1;
+}
 
 inline constexpr std::string_view kSameAsInput = "<same as input>";
 

@@ -43,6 +43,22 @@ int Pick(const std::string& flag, const std::string& value, const std::array<std
   NotOneOf(flag, value, names);
 }
 
+// Index of the choice whose command-line name is `value` (in any case), or a usage error listing them.
+template <size_t N>
+int Pick(const std::string& flag, const std::string& value, const std::array<choices::Choice, N>& list) {
+  std::array<std::string_view, N> names;
+  for (size_t i = 0; i < N; ++i) names[i] = list[i].cliName;
+  return Pick(flag, value, names);
+}
+
+// "auto|pal|ntsc"
+template <size_t N>
+std::string Names(const std::array<choices::Choice, N>& list) {
+  std::string names;
+  for (const choices::Choice& c : list) names += (names.empty() ? "" : "|") + std::string(c.cliName);
+  return names;
+}
+
 int PickFormat(const std::string& flag, const std::string& value) {
   if (const formats::OutputFormat* format = formats::FindByName(value))
     return static_cast<int>(format - formats::kOutputFormats);
@@ -51,10 +67,7 @@ int PickFormat(const std::string& flag, const std::string& value) {
 
 int PickFrameSize(const std::string& value) {
   if (Lower(value) == "original") return 0;
-  for (size_t i = 1; i < choices::kFrameSizes.size(); ++i) {
-    const std::string_view item = choices::kFrameSizes[i];
-    if (Lower(item.substr(0, item.find(' '))) == Lower(value)) return static_cast<int>(i);
-  }
+  if (const int index = choices::FrameSizeIndex(Lower(value)); index > 0) return index;
   throw UsageError("--size: '" + value + "' is not one of the sizes listed by --help");
 }
 
@@ -164,39 +177,21 @@ using SwitchFlag = std::function<void(CliRequest&)>;
 const std::map<std::string, ValueFlag, std::less<>>& ValueFlags() {
   static const std::map<std::string, ValueFlag, std::less<>> flags = {
       {"--format", [](CliRequest& r, auto& f, auto& v) { r.dialog.formatIndex = PickFormat(f, v); }},
-      {"--norm",
-       [](CliRequest& r, auto& f, auto& v) {
-         r.dialog.normIndex = Pick(f, v, std::array<std::string_view, 3>{"auto", "pal", "ntsc"});
-       }},
-      {"--channels",
-       [](CliRequest& r, auto& f, auto& v) {
-         r.dialog.audioChannelsIndex = Pick(f, v, std::array<std::string_view, 3>{"auto", "mono", "stereo"});
-       }},
+      {"--norm", [](CliRequest& r, auto& f, auto& v) { r.dialog.normIndex = Pick(f, v, choices::kNorms); }},
+      {"--channels", [](CliRequest& r, auto& f,
+                        auto& v) { r.dialog.audioChannelsIndex = Pick(f, v, choices::kAudioChannels); }},
       {"--sample-rate",
        [](CliRequest& r, auto& f, auto& v) {
-         r.dialog.audioSampleRateIndex =
-             Pick(f, v, std::array<std::string_view, 5>{"auto", "8000", "11025", "22050", "44100"});
+         r.dialog.audioSampleRateIndex = Pick(f, v, choices::kAudioSampleRates);
        }},
       {"--fps",
-       [](CliRequest& r, auto& f, auto& v) {
-         r.dialog.frameRateIndex =
-             Pick(f, v, std::array<std::string_view, 5>{"auto", "10", "15", "25", "30"});
-       }},
-      {"--aspect",
-       [](CliRequest& r, auto& f, auto& v) {
-         r.dialog.aspectRatioIndex =
-             Pick(f, v, std::array<std::string_view, 5>{"unchanged", "4:3", "16:9", "37:20", "47:20"});
-       }},
+       [](CliRequest& r, auto& f, auto& v) { r.dialog.frameRateIndex = Pick(f, v, choices::kFrameRates); }},
+      {"--aspect", [](CliRequest& r, auto& f,
+                      auto& v) { r.dialog.aspectRatioIndex = Pick(f, v, choices::kAspectRatios); }},
       {"--audio-codec",
-       [](CliRequest& r, auto& f, auto& v) {
-         r.dialog.audioCodecIndex =
-             Pick(f, v, std::array<std::string_view, 5>{"auto", "aac", "ac3", "flac", "mp3"});
-       }},
+       [](CliRequest& r, auto& f, auto& v) { r.dialog.audioCodecIndex = Pick(f, v, choices::kAudioCodecs); }},
       {"--video-codec",
-       [](CliRequest& r, auto& f, auto& v) {
-         r.dialog.videoCodecIndex =
-             Pick(f, v, std::array<std::string_view, 4>{"auto", "divx", "xvid", "x264"});
-       }},
+       [](CliRequest& r, auto& f, auto& v) { r.dialog.videoCodecIndex = Pick(f, v, choices::kVideoCodecs); }},
       {"--size", [](CliRequest& r, auto&, auto& v) { r.dialog.frameSizeIndex = PickFrameSize(v); }},
       {"--volume", [](CliRequest& r, auto&,
                       auto& v) { r.dialog.audioVolumeChecked = true, r.dialog.audioVolumeText = v; }},
@@ -366,15 +361,13 @@ std::string UsageText() {
          "  --format NAME           " +
          formats + " (default " + std::string(formats::kOutputFormats[formats::kDefaultFormat].item) +
          ")\n"
-         "  --norm auto|pal|ntsc    television norm of VCD, SVCD and DVD\n"
-         "  --channels auto|mono|stereo\n"
-         "  --sample-rate auto|8000|11025|22050|44100\n"
-         "  --fps auto|10|15|25|30\n"
-         "  --aspect unchanged|4:3|16:9|37:20|47:20\n"
-         "  --audio-codec auto|aac|ac3|flac|mp3\n"
-         "  --video-codec auto|divx|xvid|x264\n"
-         "  --size original|WxH     one of:" +
-         sizes +
+         "  --norm " +
+         Names(choices::kNorms) + "    television norm of VCD, SVCD and DVD\n" + "  --channels " +
+         Names(choices::kAudioChannels) + "\n" + "  --sample-rate " + Names(choices::kAudioSampleRates) +
+         "\n" + "  --fps " + Names(choices::kFrameRates) + "\n" + "  --aspect " +
+         Names(choices::kAspectRatios) + "\n" + "  --audio-codec " + Names(choices::kAudioCodecs) + "\n" +
+         "  --video-codec " + Names(choices::kVideoCodecs) + "\n" +
+         "  --size original|WxH     one of:" + sizes +
          "\n"
          "  --volume TEXT           volume factor, 256 = unchanged\n"
          "  --video-bitrate TEXT    Kbps\n"

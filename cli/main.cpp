@@ -18,11 +18,6 @@
 #include <unistd.h>
 #endif
 
-// The engine library's exports, linked directly (the window program loads them at run time).
-extern "C" int brelvane_engine_check(char* errorText, int errorTextSize);
-extern "C" IMediaEngine* brelvane_engine_create();
-extern "C" void brelvane_engine_remove_temporary_files();
-
 int main(int argc, char** argv) {
   const ParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {

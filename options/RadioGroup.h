@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "builder/Choices.h"
+
 class QButtonGroup;
 class QRadioButton;
 
@@ -28,6 +30,12 @@ class TRadioGroup : public QGroupBox {
   static QStringList ItemsOf(const std::array<std::string_view, N>& list) {
     QStringList items;
     for (std::string_view s : list) items << ChoiceText(s);
+    return items;
+  }
+  template <size_t N>
+  static QStringList ItemsOf(const std::array<choices::Choice, N>& list) {
+    QStringList items;
+    for (const choices::Choice& c : list) items << ChoiceText(c.text);
     return items;
   }
 

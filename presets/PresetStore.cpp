@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "builder/Choices.h"
 #include "formats/OutputFormats.h"
 #include "presets/DialogSettings.h"
 #include "presets/FlatJson.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr size_t kMaxNameBytes = 100;
 constexpr const char* kNameKey = "name";
 
+// The dialog's index of a format, named as the command line names it.
 int FormatIndex(std::string_view name) {
   return static_cast<int>(formats::FindByName(name) - formats::kOutputFormats);
 }
@@ -30,10 +32,10 @@ const BuiltIn kBuiltIns[] = {
     {"手机 MP4 720p",
      [] {
        DialogSnapshot s;
-       s.formatIndex = 9;      // MP4
-       s.frameSizeIndex = 27;  // 1280x720 - hd720
-       s.videoCodecIndex = 3;  // X264
-       s.audioCodecIndex = 1;  // AAC
+       s.formatIndex = FormatIndex("MP4");
+       s.frameSizeIndex = choices::FrameSizeIndex("1280x720");
+       s.videoCodecIndex = choices::IndexOf(choices::kVideoCodecs, "x264");
+       s.audioCodecIndex = choices::IndexOf(choices::kAudioCodecs, "aac");
        s.videoBitRateChecked = true, s.videoBitRateText = "2000";
        s.audioBitRateChecked = true, s.audioBitRateText = "128";
        return s;
@@ -41,15 +43,15 @@ const BuiltIn kBuiltIns[] = {
     {"DVD PAL",
      [] {
        DialogSnapshot s;
-       s.formatIndex = 2;  // DVD
-       s.normIndex = 1;    // PAL
+       s.formatIndex = FormatIndex("DVD");
+       s.normIndex = choices::IndexOf(choices::kNorms, "pal");
        return s;
      }},
     {"MP3 192k",
      [] {
        DialogSnapshot s;
-       s.formatIndex = 21;          // MP3
-       s.audioSampleRateIndex = 4;  // 44100
+       s.formatIndex = FormatIndex("MP3");
+       s.audioSampleRateIndex = choices::IndexOf(choices::kAudioSampleRates, "44100");
        s.audioBitRateChecked = true, s.audioBitRateText = "192";
        return s;
      }},

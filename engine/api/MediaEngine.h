@@ -80,10 +80,19 @@ class IMediaEngine {
 //   brelvane_engine_create: a new engine, owned by the caller (delete it).
 //   brelvane_engine_remove_temporary_files: removes the temporary files of the conversions under
 //   way, for a process about to end without stopping them; async-signal-safe.
+// The window program looks them up by name at run time; the command line and the tests link them.
+#if defined(_WIN32)
+#define BRELVANE_ENGINE_EXPORT __declspec(dllexport)
+#else
+#define BRELVANE_ENGINE_EXPORT __attribute__((visibility("default")))
+#endif
 extern "C" {
-using BrelvaneEngineCheckFn = int (*)(char* errorText, int errorTextSize);
-using BrelvaneEngineCreateFn = IMediaEngine* (*)();
-using BrelvaneEngineRemoveTemporaryFilesFn = void (*)();
+BRELVANE_ENGINE_EXPORT int brelvane_engine_check(char* errorText, int errorTextSize);
+BRELVANE_ENGINE_EXPORT IMediaEngine* brelvane_engine_create();
+BRELVANE_ENGINE_EXPORT void brelvane_engine_remove_temporary_files();
+using BrelvaneEngineCheckFn = decltype(&brelvane_engine_check);
+using BrelvaneEngineCreateFn = decltype(&brelvane_engine_create);
+using BrelvaneEngineRemoveTemporaryFilesFn = decltype(&brelvane_engine_remove_temporary_files);
 }
 inline constexpr const char* kEngineCheckSymbol = "brelvane_engine_check";
 inline constexpr const char* kEngineCreateSymbol = "brelvane_engine_create";

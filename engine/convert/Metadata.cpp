@@ -5,11 +5,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/common/TimeBase.h"
+
 namespace ff {
 
 namespace {
 
-constexpr AVRational kMicroseconds{1, 1000000};
 constexpr const char* kAppleLocation = "com.apple.quicktime.location.ISO6709";
 
 // Tags about the source's own making, not about what it shows: the output's muxer writes its own.

@@ -9,12 +9,11 @@
 #include "engine/common/FFmpegLog.h"
 #include "engine/common/FFmpegPtr.h"
 #include "engine/common/SourceFile.h"
+#include "engine/common/TimeBase.h"
 
 namespace ff {
 
 namespace {
-
-constexpr AVRational kMicroseconds{1, 1000000};
 
 std::string Seconds(int64_t us) {
   char text[32];

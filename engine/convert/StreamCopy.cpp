@@ -1,5 +1,6 @@
 #include "engine/convert/StreamCopy.h"
 
+#include "engine/common/TimeBase.h"
 #include "engine/convert/OptionLines.h"
 #include "formats/OutputFormats.h"
 
@@ -15,7 +16,6 @@ namespace ff {
 
 namespace {
 
-constexpr AVRational kMicroseconds{1, 1000000};
 // Muxers that store H.264 and HEVC in the form they need whatever form the source holds.
 constexpr const char* kAvcMuxers[] = {"mp4", "mov", "3gp", "3g2", "psp", "ipod", "matroska"};
 // How far past the in point the key-frame check reads at most.

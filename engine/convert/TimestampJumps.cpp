@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/common/TimeBase.h"
+
 namespace ff {
 
 namespace {
 
-constexpr AVRational kMicroseconds{1, 1000000};
 // The ffmpeg tool's dts_delta_threshold, and its allowance for a step back.
 constexpr int64_t kJumpUs = 10 * 1000000;
 constexpr int64_t kStepBackUs = 100000;

@@ -11,13 +11,7 @@
 #include "engine/library/FFmpegVersions.h"
 #include "engine/library/WorkerRegistry.h"
 
-#if defined(_WIN32)
-#define BRELVANE_EXPORT __declspec(dllexport)
-#else
-#define BRELVANE_EXPORT __attribute__((visibility("default")))
-#endif
-
-extern "C" BRELVANE_EXPORT int brelvane_engine_check(char* errorText, int errorTextSize) {
+int brelvane_engine_check(char* errorText, int errorTextSize) {
   std::string error;
   if (CheckLibraryVersions(LoadedLibraryVersions(), error)) return 0;
   if (errorText && errorTextSize > 0) {
@@ -28,7 +22,7 @@ extern "C" BRELVANE_EXPORT int brelvane_engine_check(char* errorText, int errorT
   return 1;
 }
 
-extern "C" BRELVANE_EXPORT IMediaEngine* brelvane_engine_create() {
+IMediaEngine* brelvane_engine_create() {
   try {
     return new BatchEngine();
   } catch (...) {
@@ -36,7 +30,7 @@ extern "C" BRELVANE_EXPORT IMediaEngine* brelvane_engine_create() {
   }
 }
 
-extern "C" BRELVANE_EXPORT void brelvane_engine_remove_temporary_files() {
+void brelvane_engine_remove_temporary_files() {
   ff::RemoveRegisteredTemps();
   EndRegisteredWorkers();  // the conversions run in these processes
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/common/FFmpegPtr.h"
+#include "engine/common/TimeBase.h"
 #include "engine/convert/KnownSources.h"
 #include "engine/convert/WatermarkFilter.h"
 #include "engine/probe/OutputPicture.h"
@@ -13,8 +14,6 @@
 #include "engine/probe/ProbeOpen.h"
 
 namespace {
-
-constexpr AVRational kMicroseconds = {1, 1000000};
 
 // The main video: the largest moving picture, so that a thumbnail track does not win.
 int ChooseVideoStream(const AVFormatContext& context) {

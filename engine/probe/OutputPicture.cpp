@@ -1,6 +1,7 @@
 #include "engine/probe/OutputPicture.h"
 
 #include "engine/common/FFmpegLog.h"
+#include "engine/common/TimeBase.h"
 #include "engine/convert/EncodeStage.h"
 #include "engine/convert/InputSource.h"
 #include "engine/convert/OptionLines.h"
@@ -15,8 +16,6 @@ extern "C" {
 #include <algorithm>
 
 namespace {
-
-constexpr AVRational kMicroseconds = {1, 1000000};
 
 const ff::LogSink& QuietSink() {
   static const ff::LogSink quiet = [](TLogLevel, const std::string&) {};

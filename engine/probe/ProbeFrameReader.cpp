@@ -5,9 +5,10 @@
 #include <iterator>
 #include <span>
 
+#include "engine/common/TimeBase.h"
+
 namespace {
 
-constexpr AVRational kMicroseconds = {1, 1000000};
 // When the demuxer lands after the wanted time, seek again this far before it, then from the start.
 constexpr int64_t kRetryStepsUs[] = {1000000, 5000000};
 // Without an index, decoding on is cheaper than a seek for short steps forward.

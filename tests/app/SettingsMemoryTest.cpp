@@ -99,6 +99,8 @@ TEST_F(SettingsMemoryTest, DamagedOlderOrUnreadableSettingsGiveTheDefaults) {
       "[window]\nversion=0\nconcurrent=4\n[dialog]\nversion=0\nsettings=\"{\\\"format\\\": 2}\"\n",
       "[dialog]\nversion=1\nsettings=\"{\\\"format\\\": 400, \\\"outputFolder\\\": \\\"/no/such/\\\"}\"\n"};
   const DialogSnapshot fresh = Dialog()->Snapshot();
+  const int firstStartWidth = Window().lvFiles->columnWidth(3);
+  window.reset();
   for (const QByteArray& content : contents) {
     SCOPED_TRACE(content.toStdString());
     QFile::remove(SettingsFile());
@@ -110,7 +112,7 @@ TEST_F(SettingsMemoryTest, DamagedOlderOrUnreadableSettingsGiveTheDefaults) {
     TfrmMain& w = Window();
     w.UseSettings(&settings);
     EXPECT_EQ(w.tongshi->text(), QStringLiteral("1"));
-    EXPECT_EQ(w.lvFiles->columnWidth(3), 150);
+    EXPECT_EQ(w.lvFiles->columnWidth(3), firstStartWidth);
     EXPECT_TRUE(w.OpenDialog1.initialFolder.isEmpty());
     auto d = Dialog();
     d->RestoreSettings(settings);

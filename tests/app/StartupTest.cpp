@@ -140,7 +140,7 @@ TEST_F(StartupTest, CreatesTheWindowAsDesigned) {
   EXPECT_EQ(w.lvFiles->model()->columnCount(), 9);
   EXPECT_EQ(w.lvFiles->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("输出视频"));
   EXPECT_EQ(w.lvFiles->model()->headerData(8, Qt::Horizontal).toString(), QStringLiteral("状态"));
-  EXPECT_EQ(w.lvFiles->columnWidth(3), 150);
+  EXPECT_GE(w.lvFiles->columnWidth(3), 150);  // as designed, or wider for the names (ReadsWholeTest)
   EXPECT_TRUE(w.btnAdd->isEnabled());
   for (QPushButton* b : {w.btnRemove, w.btnClear, w.btnStart, w.btnPause, w.btnResume, w.btnStop})
     EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "builder/Choices.h"
 #include "cli/CommandLine.h"
 #include "cli/ProgressText.h"
 #include "cli/RecordPrinter.h"
@@ -113,15 +114,16 @@ TEST(CommandLine, FlagsSetTheDialogsControls) {
                                "--b.avi"});
   ASSERT_EQ(r.error, "");
   const DialogSnapshot& d = r.request.dialog;
-  EXPECT_EQ(d.formatIndex, 6);
-  EXPECT_EQ(d.normIndex, 1);
-  EXPECT_EQ(d.audioChannelsIndex, 2);
-  EXPECT_EQ(d.audioSampleRateIndex, 3);
-  EXPECT_EQ(d.frameRateIndex, 3);
-  EXPECT_EQ(d.aspectRatioIndex, 2);
-  EXPECT_EQ(d.audioCodecIndex, 4);
-  EXPECT_EQ(d.videoCodecIndex, 2);
-  EXPECT_EQ(d.frameSizeIndex, 27);
+  // Each flag picks the item the dialog shows under that name.
+  EXPECT_EQ(choices::kFormats[static_cast<size_t>(d.formatIndex)], "iPod");
+  EXPECT_EQ(choices::kNorms[static_cast<size_t>(d.normIndex)].text, "PAL");
+  EXPECT_EQ(choices::kAudioChannels[static_cast<size_t>(d.audioChannelsIndex)].text, "立体");
+  EXPECT_EQ(choices::kAudioSampleRates[static_cast<size_t>(d.audioSampleRateIndex)].text, "22050");
+  EXPECT_EQ(choices::kFrameRates[static_cast<size_t>(d.frameRateIndex)].text, "25");
+  EXPECT_EQ(choices::kAspectRatios[static_cast<size_t>(d.aspectRatioIndex)].text, "16:9");
+  EXPECT_EQ(choices::kAudioCodecs[static_cast<size_t>(d.audioCodecIndex)].text, "MP3");
+  EXPECT_EQ(choices::kVideoCodecs[static_cast<size_t>(d.videoCodecIndex)].text, "XviD");
+  EXPECT_EQ(choices::kFrameSizes[static_cast<size_t>(d.frameSizeIndex)], "1280x720 - hd720");
   EXPECT_TRUE(d.audioVolumeChecked && d.videoBitRateChecked && d.audioBitRateChecked);
   EXPECT_EQ(d.audioVolumeText, "abc");  // read later exactly as the dialog's edit
   EXPECT_EQ(d.videoBitRateText, "300");

@@ -23,8 +23,6 @@
 #include "tests/cli/ConvertProcess.h"
 #include "tests/support/MediaClips.h"
 
-extern "C" IMediaEngine* brelvane_engine_create();
-
 namespace fs = std::filesystem;
 
 namespace {

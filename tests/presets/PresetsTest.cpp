@@ -114,6 +114,23 @@ struct StoreCase {
   std::vector<std::string> expectedNames;
 };
 
+// The built-in presets name their choices: what each one selects, read back as the dialog shows it.
+TEST(PresetStore, BuiltInPresetsSelectTheItemsTheirNamesSay) {
+  TempFolder folder;
+  PresetStore store(folder.path() / "presets");
+  std::string error;
+  const std::optional<DialogSnapshot> phone = store.Load("手机 MP4 720p", DialogSnapshot{}, error);
+  const std::optional<DialogSnapshot> mp3 = store.Load("MP3 192k", DialogSnapshot{}, error);
+  ASSERT_TRUE(phone && mp3) << error;
+  const auto at = [](int index) { return static_cast<size_t>(index); };
+  EXPECT_EQ(choices::kFormats[at(phone->formatIndex)], "MP4");
+  EXPECT_EQ(choices::kFrameSizes[at(phone->frameSizeIndex)], "1280x720 - hd720");
+  EXPECT_EQ(choices::kVideoCodecs[at(phone->videoCodecIndex)].text, "X264");
+  EXPECT_EQ(choices::kAudioCodecs[at(phone->audioCodecIndex)].text, "AAC");
+  EXPECT_EQ(choices::kFormats[at(mp3->formatIndex)], "MP3");
+  EXPECT_EQ(choices::kAudioSampleRates[at(mp3->audioSampleRateIndex)].text, "44100");
+}
+
 TEST(PresetStore, SaveLoadDeleteByTable) {
   const std::vector<std::string> builtIns = {"手机 MP4 720p", "DVD PAL",   "MP3 192k",
                                              "网页 WebM",     "HEVC 存档", "FLAC 音乐"};
