@@ -6,6 +6,7 @@
 
 #include "app/AppException.h"
 #include "app/MainFrm.h"
+#include "app/MessageText.h"
 #include "app/PathText.h"
 
 void TfrmMain::FFVCLProgress(int index, qint64 positionMs, qint64 totalMs, int frameRate,
@@ -36,6 +37,8 @@ void TfrmMain::FFVCLTerminate(int index, bool finished, bool failed, const QStri
   const int row = FTaskList->RowOfEngineIndex(index);
   const QString source =
       row >= 0 ? QString::fromStdString(FTaskList->At(row).Task.input.FileName) : QString();
+  const QString worded =
+      failed ? MessageText::WithDetail(FFVCL->TakeFailureMessage(index, message)) : QString();
   if (index < 0) {
     // The list can be changed and the tasks that did not convert can run again.
     for (int r : FTaskList->EngineRows())
@@ -63,14 +66,14 @@ void TfrmMain::FFVCLTerminate(int index, bool finished, bool failed, const QStri
       // A stop before anything was written leaves nothing to play.
       if (!failed && (finished || !outputFile.isEmpty())) t.Done = true;
       t.State = failed ? TTaskState::Failed : finished ? TTaskState::Done : TTaskState::Stopped;
-      t.Failure = failed ? message : QString();
+      t.Failure = worded;
     });
     ShowRunFigures();
   }
   if (failed) {
     // Several tasks may fail at once: each box says which file it is about.
     const QString text =
-        row >= 0 ? tr("转换失败:") + QLatin1Char(' ') + source + QLatin1Char('\r') + message : message;
+        row >= 0 ? tr("转换失败:") + QLatin1Char(' ') + source + QLatin1Char('\r') + worded : worded;
     FSeam.ShowMessage(this, text, ApplicationTitle(), MsgIcon::Warning, MsgButtons::Ok);
   }
 }

@@ -64,6 +64,7 @@ TSourceFacts ProbeSource(TAVProbe& probe, const QString& fileName) {
     TSourceFacts facts;
     facts.fileName = fileName;
     facts.error = QString::fromStdString(probe.LastError());
+    facts.message = probe.LastMessage();
     return facts;
   }
   ProbeCloser closer(probe);

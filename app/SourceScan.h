@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/Message.h"
+
 class QWidget;
 class TAVProbe;
 
@@ -18,7 +20,8 @@ class TAVProbe;
 struct TSourceFacts {
   QString fileName;
   bool readable = false;
-  QString error;  // the probe's text when not readable
+  QString error;     // the probe's text when not readable
+  TMessage message;  // the same, coded
   std::string formatName;
   int64_t durationUs = 0;
   int64_t fileSize = 0;

@@ -14,6 +14,7 @@
 #include "app/Application.h"
 #include "app/ConfigFile.h"
 #include "app/MainFrm.h"
+#include "app/MessageText.h"
 #include "app/PathText.h"
 #include "builder/OptionBuilder.h"
 #include "options/OptionFrm.h"
@@ -33,8 +34,9 @@ DialogSnapshot WithoutClip(DialogSnapshot settings) {
   return settings;
 }
 
-QString FileNameLine(const QString& fileName, const QString& error) {
-  return ExtractFileName(fileName) + QStringLiteral(": ") + error;
+// One file of a batch's summary: its name, why, and FFmpeg's text on the next line.
+QString FileNameLine(const QString& fileName, const TMessage& message) {
+  return ExtractFileName(fileName) + QStringLiteral(": ") + MessageText::WithDetail(message);
 }
 
 }  // namespace
@@ -84,7 +86,7 @@ void TfrmMain::AddScanned(const TSourceScan& scan) {
       continue;
     }
     LogBlock(QStringLiteral("***File load error: ") + source.fileName + QStringLiteral(": ") + source.error);
-    unreadable << FileNameLine(source.fileName, source.error);
+    unreadable << FileNameLine(source.fileName, source.message);
   }
 
   EnsureOptionForm();
@@ -94,7 +96,7 @@ void TfrmMain::AddScanned(const TSourceScan& scan) {
     if (!probe.LoadFile(readable[i].fileName.toStdString(), std::string())) {
       const QString error = QString::fromStdString(probe.LastError());
       LogBlock(QStringLiteral("***File load error: ") + readable[i].fileName + QStringLiteral(": ") + error);
-      unreadable << FileNameLine(readable[i].fileName, error);
+      unreadable << FileNameLine(readable[i].fileName, probe.LastMessage());
       continue;
     }
     ProbeCloser closer(probe);
@@ -154,7 +156,7 @@ void TfrmMain::mnuEditClick() {
   if (!probe.LoadFile(task.Task.input.FileName, std::string())) {
     const QString error = QString::fromStdString(probe.LastError());
     LogBlock(QStringLiteral("***File load error: ") + error);
-    ShowMessage(tr("文件装入失败:") + QLatin1Char('\r') + error);
+    ShowMessage(tr("文件装入失败:") + QLatin1Char('\r') + MessageText::WithDetail(probe.LastMessage()));
     return;
   }
   ProbeCloser closer(probe);

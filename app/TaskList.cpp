@@ -12,6 +12,7 @@
 #include "app/AppException.h"
 #include "app/ConfigFile.h"
 #include "app/MainFrm.h"
+#include "app/MessageText.h"
 #include "app/PathText.h"
 #include "builder/OptionBuilder.h"
 #include "options/OptionFrm.h"
@@ -79,18 +80,19 @@ void TfrmMain::AddOneFile(const QString& fileName) {
 
 void TfrmMain::ShowAddOutcome(const AddTaskResult& added) {
   const QString error = fromStd(added.error);
+  const QString worded = MessageText::WithDetail(added.message);
   switch (added.outcome) {
     case AddOutcome::NotLoaded:
       LogBlock(QStringLiteral("***File load error: ") + error);
-      ShowMessage(tr("文件装入失败:") + QLatin1Char('\r') + error);
+      ShowMessage(tr("文件装入失败:") + QLatin1Char('\r') + worded);
       return;
     case AddOutcome::InputRefused:
       LogBlock(QStringLiteral("***File open error: ") + error);
-      ShowMessage(tr("文件打开失败:") + QLatin1Char('\r') + error);
+      ShowMessage(tr("文件打开失败:") + QLatin1Char('\r') + worded);
       return;
     case AddOutcome::OutputRefused:
       LogBlock(QStringLiteral("***Cannot do convert, error: ") + error);
-      ShowMessage(tr("无法输出转换后的文件，错误:") + QLatin1Char('\r') + error);
+      ShowMessage(tr("无法输出转换后的文件，错误:") + QLatin1Char('\r') + worded);
       return;
     case AddOutcome::Added:
     case AddOutcome::Built:
@@ -118,7 +120,7 @@ bool TfrmMain::AddTask(const TInputOptions& input, const TOutputOptions& output)
 bool TfrmMain::AddNewTask(NewTask task, const TSourceFacts& source, const DialogSnapshot* settings,
                           QStringList* problems) {
   AddTaskResult added;
-  added.outcome = RegisterTask(FFVCL->Engine(), task, added.error);
+  added.outcome = RegisterTask(FFVCL->Engine(), task, added.error, &added.message);
   if (added.outcome != AddOutcome::Added) {
     added.task = std::move(task);
     ReportRefusal(added, problems);
@@ -131,7 +133,7 @@ bool TfrmMain::AddNewTask(NewTask task, const TSourceFacts& source, const Dialog
 bool TfrmMain::RegisterRow(int row, QStringList* problems) {
   AddTaskResult added;
   added.task = FTaskList->At(row).Task;
-  added.outcome = RegisterTask(FFVCL->Engine(), added.task, added.error);
+  added.outcome = RegisterTask(FFVCL->Engine(), added.task, added.error, &added.message);
   FTaskList->Update(row, [&](TTask& t) { t.Task.index = added.task.index; });
   if (added.outcome == AddOutcome::Added) return true;
   ReportRefusal(added, problems);
@@ -148,7 +150,8 @@ void TfrmMain::ReportRefusal(const AddTaskResult& refused, QStringList* problems
   LogBlock((refused.outcome == AddOutcome::InputRefused ? QStringLiteral("***File open error: ")
                                                         : QStringLiteral("***Cannot do convert, error: ")) +
            error);
-  *problems << ExtractFileName(fromStd(refused.task.input.FileName)) + QStringLiteral(": ") + error;
+  *problems << ExtractFileName(fromStd(refused.task.input.FileName)) + QStringLiteral(": ") +
+                   MessageText::WithDetail(refused.message);
 }
 
 void TfrmMain::AppendTask(NewTask task, const TSourceFacts& source, const DialogSnapshot* settings) {

@@ -11,6 +11,7 @@ add_library(brelvane_window STATIC
   Language.cpp Language.h
   ListMenu.cpp
   MainFrm.cpp MainFrm.h
+  MessageText.cpp MessageText.h
   PathText.cpp PathText.h
   PreviewWindow.cpp PreviewWindow.h
   ProgramEntry.cpp ProgramEntry.h

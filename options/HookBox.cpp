@@ -86,9 +86,8 @@ void TfrmOption::SetHookTextColor(const QString& bgrHex) {
 void TfrmOption::btnPTSsClick() {
   const QStringList lines = {
       tr("设置水印只在指定的时间段内显示."),
-      tr("格式: [<pts1>-<pts2>[,pts3-pts4[,...]]]"),
-      tr("例如: 指定水印只在这2个期间显示 0-5,10-15 (秒)"),
-      tr("         指定(毫秒!!!) -> \"0-5000,10000-15000\""),
+      tr("格式: 开始-结束[,开始-结束[,...]], 时间以毫秒为单位"),
+      tr("例如: 0-5000,10000-15000 表示水印只在 0 到 5000 毫秒和 10000 到 15000 毫秒之间显示"),
   };
   FSeam.ShowMessage(this, lines.join(QStringLiteral("\r\n")), tr("帮助"), MsgIcon::Information,
                     MsgButtons::Ok);

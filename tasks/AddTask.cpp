@@ -23,6 +23,7 @@ AddTaskResult AddTask(IMediaEngine& engine, const std::string& fileName, const T
   if (!probe.LoadFile(fileName, std::string())) {
     result.outcome = AddOutcome::NotLoaded;
     result.error = probe.LastError();
+    result.message = probe.LastMessage();
     return result;
   }
   ProbeCloser closer(probe);
@@ -32,8 +33,9 @@ AddTaskResult AddTask(IMediaEngine& engine, const std::string& fileName, const T
   if (!settings) return result;
 
   result.task = BuildTask(*settings, source, probe.GetFileSize(), naming);
-  result.outcome = registration == Registration::Register ? RegisterTask(engine, result.task, result.error)
-                                                          : AddOutcome::Built;
+  result.outcome = registration == Registration::Register
+                       ? RegisterTask(engine, result.task, result.error, &result.message)
+                       : AddOutcome::Built;
   return result;
 }
 
@@ -48,15 +50,17 @@ NewTask BuildTask(const DialogSnapshot& settings, const ProbeView& source, int64
   return task;
 }
 
-AddOutcome RegisterTask(IMediaEngine& engine, NewTask& task, std::string& error) {
+AddOutcome RegisterTask(IMediaEngine& engine, NewTask& task, std::string& error, TMessage* message) {
   task.index = -1;
   const int index = engine.AddInputFile(task.input.FileName, task.input);
   if (index < 0) {
     error = engine.LastError();
+    if (message) *message = engine.LastMessage();
     return AddOutcome::InputRefused;
   }
   if (!engine.SetOutputFile(index, task.output.FileName, task.output)) {
     error = engine.LastError();
+    if (message) *message = engine.LastMessage();
     engine.RemoveInputFile(index);
     return AddOutcome::OutputRefused;
   }

@@ -42,7 +42,8 @@ enum class AddOutcome {
 struct AddTaskResult {
   AddOutcome outcome = AddOutcome::Cancelled;
   std::string error;
-  NewTask task;  // records and source facts from Built on
+  TMessage message;  // error as a code with its arguments, for a window to word
+  NewTask task;      // records and source facts from Built on
 };
 
 // The settings for the source now loaded in the engine's probe; nothing to add no task.
@@ -56,4 +57,5 @@ AddTaskResult AddTask(IMediaEngine& engine, const std::string& fileName, const T
 
 // Registers a task made by BuildTask (or the window's records-only AddTask): Added (task.index
 // set), InputRefused or OutputRefused, with the engine's text in error.
-AddOutcome RegisterTask(IMediaEngine& engine, NewTask& task, std::string& error);
+// RegisterTask also gives the engine's message coded when `message` is given.
+AddOutcome RegisterTask(IMediaEngine& engine, NewTask& task, std::string& error, TMessage* message = nullptr);

@@ -2,6 +2,105 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>MessageText</name>
+    <message>
+        <source>找不到文件“%1”</source>
+        <translation>File not found: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>“%1”是文件夹，不是媒体文件</source>
+        <translation>&quot;%1&quot; is a folder, not a media file</translation>
+    </message>
+    <message>
+        <source>“%1”是命名管道(FIFO)，不是媒体文件，未读取</source>
+        <translation>&quot;%1&quot; is a FIFO (named pipe), not a media file: not read</translation>
+    </message>
+    <message>
+        <source>“%1”是套接字，不是媒体文件，未读取</source>
+        <translation>&quot;%1&quot; is a socket, not a media file: not read</translation>
+    </message>
+    <message>
+        <source>“%1”是设备，不是媒体文件，未读取</source>
+        <translation>&quot;%1&quot; is a device, not a media file: not read</translation>
+    </message>
+    <message>
+        <source>“%1”不是普通文件，未读取</source>
+        <translation>&quot;%1&quot; is not a regular file: not read</translation>
+    </message>
+    <message>
+        <source>文件“%1”是空的</source>
+        <translation>The file is empty: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>无法把“%1”作为视频或音频文件读取</source>
+        <translation>Cannot read &quot;%1&quot; as media</translation>
+    </message>
+    <message>
+        <source>无法读取“%1”中的视频和音频流</source>
+        <translation>Cannot read the streams of &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>未知的输入格式“%1”</source>
+        <translation>Unknown input format &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>源文件没有声音，而输出格式“%1”只含声音</source>
+        <translation>The source has no audio stream, and the output &quot;%1&quot; holds only audio</translation>
+    </message>
+    <message>
+        <source>源文件没有视频，而输出格式“%1”只含视频</source>
+        <translation>The source has no video stream, and the output &quot;%1&quot; holds only video</translation>
+    </message>
+    <message>
+        <source>磁盘已满，“%1”无法写完</source>
+        <translation>The disk is full: &quot;%1&quot; cannot be written to the end</translation>
+    </message>
+    <message>
+        <source>“%1”的转换进程意外结束：信号 %2</source>
+        <translation>&quot;%1&quot;: the conversion process ended unexpectedly: signal %2</translation>
+    </message>
+    <message>
+        <source>“%1”的转换进程意外结束：信号 %2 (%3)</source>
+        <translation>&quot;%1&quot;: the conversion process ended unexpectedly: signal %2 (%3)</translation>
+    </message>
+    <message>
+        <source>“%1”的转换进程意外结束：退出码 %2</source>
+        <translation>&quot;%1&quot;: the conversion process ended unexpectedly: exit status %2</translation>
+    </message>
+    <message>
+        <source>“%1”的转换进程意外结束：等待状态 %2</source>
+        <translation>&quot;%1&quot;: the conversion process ended unexpectedly: wait status %2</translation>
+    </message>
+    <message>
+        <source>“%1”的转换已有 %2 秒没有进展，已被结束</source>
+        <translation>&quot;%1&quot;: the conversion made no progress for %2 s and was ended</translation>
+    </message>
+    <message>
+        <source>“%1”的转换未能在 %2 秒内停止，已被结束，没有保留输出</source>
+        <translation>&quot;%1&quot;: the conversion did not stop within %2 s and was ended; nothing was kept</translation>
+    </message>
+    <message>
+        <source>“%1”没有可转换的声音</source>
+        <translation>&quot;%1&quot; has no audio stream to convert</translation>
+    </message>
+    <message>
+        <source>“%1”没有可转换的视频或声音</source>
+        <translation>&quot;%1&quot; has no video or audio stream to convert</translation>
+    </message>
+    <message>
+        <source>文件“%1”不完整：只有 %2 字节，而它的索引指向 %3 字节</source>
+        <translation>The file &quot;%1&quot; is cut short: %2 bytes of the %3 its index refers to</translation>
+    </message>
+    <message>
+        <source>“%1”中没有可以解码的视频或声音</source>
+        <translation>&quot;%1&quot; contains no audio or video that can be decoded</translation>
+    </message>
+    <message>
+        <source>无法从“%1”解码出画面</source>
+        <translation>No picture can be decoded from &quot;%1&quot;</translation>
+    </message>
+</context>
+<context>
     <name>TPreviewWindow</name>
     <message>
         <source>预览</source>
@@ -346,18 +445,6 @@
         <translation>Show the watermark only during the given periods.</translation>
     </message>
     <message>
-        <source>格式: [&lt;pts1&gt;-&lt;pts2&gt;[,pts3-pts4[,...]]]</source>
-        <translation>Format: [&lt;pts1&gt;-&lt;pts2&gt;[,pts3-pts4[,...]]]</translation>
-    </message>
-    <message>
-        <source>例如: 指定水印只在这2个期间显示 0-5,10-15 (秒)</source>
-        <translation>Example: show the watermark only during these 2 periods 0-5,10-15 (seconds)</translation>
-    </message>
-    <message>
-        <source>         指定(毫秒!!!) -&gt; &quot;0-5000,10000-15000&quot;</source>
-        <translation>         in milliseconds!!! -&gt; &quot;0-5000,10000-15000&quot;</translation>
-    </message>
-    <message>
         <source>帮助</source>
         <translation>Help</translation>
     </message>
@@ -624,6 +711,14 @@
     <message>
         <source>手机 MP4 720p</source>
         <translation>Phone MP4 720p</translation>
+    </message>
+    <message>
+        <source>格式: 开始-结束[,开始-结束[,...]], 时间以毫秒为单位</source>
+        <translation>Format: start-end[,start-end[,...]], times in milliseconds</translation>
+    </message>
+    <message>
+        <source>例如: 0-5000,10000-15000 表示水印只在 0 到 5000 毫秒和 10000 到 15000 毫秒之间显示</source>
+        <translation>Example: 0-5000,10000-15000 shows the watermark only from 0 to 5000 ms and from 10000 to 15000 ms</translation>
     </message>
     <message>
         <source>VP9 视频 + Opus 音频，适合网页；HDR 来源转换为 SDR</source>

@@ -159,6 +159,16 @@ void TFFmpegVCL::AttachEngineEvents() {
         },
         Qt::QueuedConnection);
   };
+  events.OnFailureMessage = [this](int index, const TMessage& message) {
+    HandOffPosted(this);
+    QMetaObject::invokeMethod(
+        this,
+        [this, index, message] {
+          HandOffReceived(this);
+          failureMessages_[index] = message;
+        },
+        Qt::QueuedConnection);
+  };
   events.OnTerminate = [this](int index, bool finished, bool failed, const std::string& message,
                               const std::string& outputFile) {
     HandOffPosted(this);
@@ -264,3 +274,11 @@ void TFFmpegVCL::BreakConverting() {
 }
 
 bool TFFmpegVCL::IsConverting() const { return engine_ && engine_->IsConverting(); }
+
+TMessage TFFmpegVCL::TakeFailureMessage(int index, const QString& englishText) {
+  const auto found = failureMessages_.find(index);
+  if (found == failureMessages_.end()) return UncodedMessage(englishText.toStdString());
+  TMessage message = std::move(found->second);
+  failureMessages_.erase(found);
+  return message;
+}

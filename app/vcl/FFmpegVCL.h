@@ -13,6 +13,7 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -62,6 +63,9 @@ class TFFmpegVCL : public QObject {
   bool IsConverting() const;
 
   QString LastErrMsg() const { return lastError_; }
+  // The coded message of the failed task `index` whose end is being handled (the engine sends it
+  // just before the end), taken out; without one, englishText as it stands.
+  TMessage TakeFailureMessage(int index, const QString& englishText);
 
   // Event handlers, called on the GUI thread.
   std::function<void(int index, qint64 positionMs, qint64 totalMs, int frameRate, qint64 outputBytes)>
@@ -96,6 +100,7 @@ class TFFmpegVCL : public QObject {
   TThreadPriority priority_ = TThreadPriority::Lower;
   bool preview_ = false;
   QString lastError_;
+  std::map<int, TMessage> failureMessages_;  // GUI thread: by task index, until taken
   // Written on the engine's worker threads: throttle the preview frames.
   QElapsedTimer previewClock_;
   std::atomic<qint64> lastPreviewMs_{-kNoPreviewYetMs};

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/api/Message.h"
 #include "engine/api/Options.h"
 #include "engine/api/Probe.h"
 
@@ -31,6 +32,9 @@ struct TEngineEvents {
   std::function<void(int index, bool finished, bool failed, const std::string& message,
                      const std::string& outputFile)>
       OnTerminate;
+  // Just before OnTerminate of a failed task, on the same thread: its message as a code with its
+  // arguments, for a receiver that words it in its own language (None when it has no code).
+  std::function<void(int index, const TMessage& message)> OnFailureMessage;
   // A downscaled frame of the file being converted, only while the preview is on.
   std::function<void(int index, const TFramePicture& frame)> OnPreviewFrame;
 };
@@ -66,6 +70,8 @@ class IMediaEngine {
   virtual bool IsConverting() const = 0;
 
   virtual std::string LastError() const = 0;
+  // LastError() as a code with its arguments, for a window that words it in its own language.
+  virtual TMessage LastMessage() const { return UncodedMessage(LastError()); }
 };
 
 // Exported by the library with C linkage.

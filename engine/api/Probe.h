@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/Message.h"
 #include "engine/api/Options.h"
 
 // A decoded picture in 32-bit 0xAARRGGBB pixels (alpha 0xFF), rows top to bottom, no padding.
@@ -61,6 +62,8 @@ class TAVProbe {
   virtual const TFramePicture& GetFramePicture() const = 0;
 
   virtual std::string LastError() const = 0;
+  // LastError() as a code with its arguments, for a window that words it in its own language.
+  virtual TMessage LastMessage() const { return UncodedMessage(LastError()); }
 
   // Whether the engine can burn a picture, or a text in a font with Chinese glyphs, into the video.
   virtual bool CanOverlayPicture() const { return false; }

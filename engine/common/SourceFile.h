@@ -1,7 +1,10 @@
 #pragma once
 // Local files as FFmpeg is to open them: by the file protocol, whatever their names hold.
 
+#include <optional>
 #include <string>
+
+#include "engine/api/Message.h"
 
 namespace ff {
 
@@ -13,5 +16,7 @@ std::string FileUrl(const std::string& path);
 // socket or a device would block the reading or never end, and a folder holds no media. A missing
 // file passes: opening it says so.
 bool CheckSourceFile(const std::string& path, std::string& error);
+// The same refusal as a coded message (NotRegularFile or IsFolder); nullopt when the path passes.
+std::optional<TMessage> SourceFileRefusal(const std::string& path);
 
 }  // namespace ff

@@ -179,7 +179,10 @@ bool StreamsUsable(const StreamChoice& streams, const std::string& fileName, boo
 
 bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines, const InputRequest& request,
                      const Note& note, InputSource& source, std::string& error) {
-  if (!CheckSourceFile(record.FileName, error)) return false;
+  if (!CheckSourceFile(record.FileName, error)) {
+    source.refusal = SourceFileRefusal(record.FileName).value_or(TMessage{});
+    return false;
+  }
   const AVInputFormat* forced = nullptr;
   if (!record.FileFormat.empty()) {
     forced = av_find_input_format(record.FileFormat.c_str());
@@ -222,6 +225,9 @@ bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines
   if (err < 0) {
     if (RefusedOpening(*source.folderGuard, record.FileName, error)) return false;
     error = "Cannot open \"" + record.FileName + "\": " + ErrorText(err);
+    if (err == AVERROR_INVALIDDATA)
+      source.refusal = {TMessageCode::NotMedia, {record.FileName}, ErrorText(err)};
+    if (err == AVERROR(ENOENT)) source.refusal = {TMessageCode::FileNotFound, {record.FileName}, {}};
     // The concat demuxer opens its entries itself and refuses those outside its folder this way.
     if (err == AVERROR(EPERM)) error += " (a playlist is converted only from files beside it)";
     // A confined conversion may read nothing outside its source's folder.
@@ -235,11 +241,15 @@ bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines
   if (RefusedOpening(*source.folderGuard, record.FileName, error)) return false;
   if (err < 0) {
     error = "Cannot read the streams of \"" + record.FileName + "\": " + ErrorText(err);
+    source.refusal = {TMessageCode::StreamsUnreadable, {record.FileName}, ErrorText(err)};
     return false;
   }
   const StreamChoice streams = ChooseStreams(raw, !request.dropVideo, !HasFlag(lines, "an"), note);
   source.videoIndex = streams.videoIndex;
   source.audioIndex = streams.audioIndex;
+  if (streams.videoIndex < 0 && streams.audioIndex < 0)
+    source.refusal = {
+        request.dropVideo ? TMessageCode::NoAudioStream : TMessageCode::NoStreams, {record.FileName}, {}};
   return StreamsUsable(streams, record.FileName, request.dropVideo, error);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/Message.h"
 #include "engine/api/Options.h"
 #include "engine/common/FFmpegLog.h"
 #include "engine/common/FFmpegPtr.h"
@@ -33,6 +34,7 @@ struct InputSource {
   int audioIndex = -1;  // -1: no audio taken
   CodecContext videoDecoder;
   CodecContext audioDecoder;
+  TMessage refusal;  // why opening failed, coded, when it was a file a person can be told about
 
   AVStream* VideoStream() const { return videoIndex >= 0 ? format->streams[videoIndex] : nullptr; }
   AVStream* AudioStream() const { return audioIndex >= 0 ? format->streams[audioIndex] : nullptr; }

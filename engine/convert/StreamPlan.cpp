@@ -31,10 +31,12 @@ bool PlanStreams(const TOutputOptions& output, const StreamChoice& source, const
   const bool takesAudio = MuxerTakesAudio(plan.muxer);
   if (!takesVideo && source.audioIndex < 0) {
     error = "The source has no audio stream, and the output \"" + plan.muxerName + "\" holds only audio";
+    plan.refusal = {TMessageCode::NoAudioForAudioOnly, {plan.muxerName}, {}};
     return false;
   }
   if (!takesAudio && source.videoIndex < 0) {
     error = "The source has no video stream, and the output \"" + plan.muxerName + "\" holds only video";
+    plan.refusal = {TMessageCode::NoVideoForVideoOnly, {plan.muxerName}, {}};
     return false;
   }
   plan.video = takesVideo && source.videoIndex >= 0;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/api/Message.h"
 #include "engine/api/Options.h"
 #include "engine/convert/DiscTarget.h"
 #include "engine/convert/EncoderChoice.h"
@@ -19,6 +20,7 @@ struct StreamPlan {
   bool audio = false;
   const AVCodec* videoEncoder = nullptr;
   const AVCodec* audioEncoder = nullptr;
+  TMessage refusal;  // why planning failed, coded, when the source lacks what the output needs
 };
 
 // False with `error` when the output cannot be made from this source (no container for the

@@ -91,6 +91,8 @@ class Conversion {
   }
 
   TranscodeResult Run();
+  // A failure's text as a person is to be told it: what the opening or the plan refused, or a full disk.
+  TMessage Coded(const std::string& error) const;
 
  private:
   bool SetUp(std::string& error);
@@ -787,6 +789,14 @@ std::string Conversion::Incomplete() const {
   return missing;
 }
 
+TMessage Conversion::Coded(const std::string& error) const {
+  if (source_.refusal.HasCode()) return source_.refusal;
+  if (plan_.refusal.HasCode()) return plan_.refusal;
+  const std::string noSpace = ff::ErrorText(AVERROR(ENOSPC));
+  if (error.find(noSpace) != std::string::npos) return {TMessageCode::DiskFull, {output_.FileName}, noSpace};
+  return UncodedMessage(error);
+}
+
 TranscodeResult Conversion::Run() {
   threadSink_.emplace(&sink_);
   TranscodeResult result;
@@ -854,7 +864,9 @@ TranscodeResult RunTranscode(const TInputOptions& input, const TOutputOptions& o
                              const TranscodeSettings& settings, PauseStop& control,
                              const TranscodeCallbacks& callbacks) {
   Conversion conversion(input, output, settings, control, callbacks);
-  return conversion.Run();
+  TranscodeResult result = conversion.Run();
+  if (result.failed) result.coded = conversion.Coded(result.message);
+  return result;
 }
 
 namespace {
@@ -893,15 +905,20 @@ std::optional<ff::StreamChoice> KnownStreams(const TInputOptions& input, const f
 
 // The streams of the record's source, known or opened for the purpose; false with error set.
 bool CheckedStreams(const TInputOptions& input, const ff::KnownSources* known, ff::StreamChoice& streams,
-                    std::string& error) {
+                    std::string& error, TMessage* coded) {
   if (const std::optional<ff::StreamChoice> found = KnownStreams(input, known)) {
     streams = *found;
-    return ff::StreamsUsable(streams, input.FileName,
-                             ff::HasFlag(ff::ParseOptionLines(input.ExtOptions), "vn"), error);
+    const bool dropVideo = ff::HasFlag(ff::ParseOptionLines(input.ExtOptions), "vn");
+    if (coded && streams.videoIndex < 0 && streams.audioIndex < 0)
+      *coded = {dropVideo ? TMessageCode::NoAudioStream : TMessageCode::NoStreams, {input.FileName}, {}};
+    return ff::StreamsUsable(streams, input.FileName, dropVideo, error);
   }
   ff::ScopedLogSink threadSink(&QuietSink());
   ff::InputSource source;
-  if (!OpenSourceQuietly(input, source, error)) return false;
+  if (!OpenSourceQuietly(input, source, error)) {
+    if (coded) *coded = source.refusal;
+    return false;
+  }
   streams.videoIndex = source.videoIndex;
   streams.audioIndex = source.audioIndex;
   streams.videoFrameRate = source.VideoFrameRate();
@@ -910,19 +927,23 @@ bool CheckedStreams(const TInputOptions& input, const ff::KnownSources* known, f
 
 }  // namespace
 
-bool CheckInput(const TInputOptions& input, std::string& error, const ff::KnownSources* known) {
+bool CheckInput(const TInputOptions& input, std::string& error, const ff::KnownSources* known,
+                TMessage* coded) {
   ff::StreamChoice streams;
-  return CheckedStreams(input, known, streams, error);
+  return CheckedStreams(input, known, streams, error, coded);
 }
 
 bool CheckOutput(const TInputOptions& input, const TOutputOptions& output, std::string& error,
-                 const ff::KnownSources* known) {
+                 const ff::KnownSources* known, TMessage* coded) {
   if (!ff::CheckOutputPath(output.FileName, output.Overwrite, error)) return false;
   ff::StreamChoice streams;
-  if (!CheckedStreams(input, known, streams, error)) return false;
+  if (!CheckedStreams(input, known, streams, error, coded)) return false;
   ff::StreamPlan plan;
   ff::WatermarkRequest watermark;
-  return ff::PlanStreams(
-             output, streams, [](const std::string&) {}, plan, error) &&
-         ff::MakeWatermarkRequest(output, 0, watermark, error);
+  if (!ff::PlanStreams(
+          output, streams, [](const std::string&) {}, plan, error)) {
+    if (coded) *coded = plan.refusal;
+    return false;
+  }
+  return ff::MakeWatermarkRequest(output, 0, watermark, error);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/Message.h"
 #include "engine/api/Options.h"
 #include "engine/api/Probe.h"
 #include "engine/convert/PauseStop.h"
@@ -45,6 +46,7 @@ struct TranscodeResult {
   bool failed = false;     // an error; message carries FFmpeg's text
   std::string message;     // a stopped conversion has neither flag set
   std::string outputFile;  // where the output was kept; empty when nothing was
+  TMessage coded;          // a failure's message as a code with its arguments, when it has one
 };
 
 // The output is written under a temporary name in its folder and renamed at the end; a failure
@@ -58,6 +60,8 @@ TranscodeResult RunTranscode(const TInputOptions& input, const TOutputOptions& o
 // What can be checked before a run. False with error set. With `known`, a source that an earlier
 // opening read and that has not changed since is judged from what that opening found instead of
 // being opened again, when the record opens it the same way.
-bool CheckInput(const TInputOptions& input, std::string& error, const ff::KnownSources* known = nullptr);
+// `coded`, when given, gets the refusal as a code with its arguments (None when it has no code).
+bool CheckInput(const TInputOptions& input, std::string& error, const ff::KnownSources* known = nullptr,
+                TMessage* coded = nullptr);
 bool CheckOutput(const TInputOptions& input, const TOutputOptions& output, std::string& error,
-                 const ff::KnownSources* known = nullptr);
+                 const ff::KnownSources* known = nullptr, TMessage* coded = nullptr);

@@ -10,13 +10,19 @@ BatchEngine::BatchEngine() : probe_(CreateMediaProbe(&known_)) {}
 
 BatchEngine::~BatchEngine() { run_.reset(); }
 
+void BatchEngine::SetError(const std::string& englishText, const TMessage& coded) {
+  lastError_ = englishText;
+  lastMessage_ = coded.HasCode() ? coded : UncodedMessage(englishText);
+}
+
 int BatchEngine::AddInputFile(const std::string& fileName, const TInputOptions& options) {
   BatchTask task;
   task.input = options;
   task.input.FileName = fileName;
   std::string error;
-  if (!CheckInput(task.input, error, &known_)) {
-    lastError_ = error;
+  TMessage coded;
+  if (!CheckInput(task.input, error, &known_, &coded)) {
+    SetError(error, coded);
     return -1;
   }
   tasks_.push_back(std::move(task));
@@ -25,15 +31,16 @@ int BatchEngine::AddInputFile(const std::string& fileName, const TInputOptions& 
 
 bool BatchEngine::SetOutputFile(int index, const std::string& fileName, const TOutputOptions& options) {
   if (!ValidIndex(index)) {
-    lastError_ = "There is no input file with index " + std::to_string(index);
+    SetError("There is no input file with index " + std::to_string(index));
     return false;
   }
   BatchTask& task = tasks_[static_cast<size_t>(index)];
   TOutputOptions output = options;
   output.FileName = fileName;
   std::string error;
-  if (!CheckOutput(task.input, output, error, &known_)) {
-    lastError_ = error;
+  TMessage coded;
+  if (!CheckOutput(task.input, output, error, &known_, &coded)) {
+    SetError(error, coded);
     return false;
   }
   task.output = std::move(output);
@@ -43,7 +50,7 @@ bool BatchEngine::SetOutputFile(int index, const std::string& fileName, const TO
 
 bool BatchEngine::SetKeepExistingOutput(int index, bool keep) {
   if (!ValidIndex(index)) {
-    lastError_ = "There is no input file with index " + std::to_string(index);
+    SetError("There is no input file with index " + std::to_string(index));
     return false;
   }
   tasks_[static_cast<size_t>(index)].keepExistingOutput = keep;
@@ -56,7 +63,7 @@ void BatchEngine::RemoveInputFile(int index) {
 
 void BatchEngine::StartConvert(int concurrent) {
   if (IsConverting()) {
-    lastError_ = "A conversion is already running";
+    SetError("A conversion is already running");
     return;
   }
   run_.reset();  // the last run has ended; this only joins its workers

@@ -39,9 +39,11 @@ class BatchEngine final : public IMediaEngine {
   bool IsConverting() const override { return run_ && !run_->Ended(); }
 
   std::string LastError() const override { return lastError_; }
+  TMessage LastMessage() const override { return lastMessage_; }
 
  private:
   bool ValidIndex(int index) const { return index >= 0 && index < InputFileCount(); }
+  void SetError(const std::string& englishText, const TMessage& coded = {});
 
   TEngineEvents events_;
   // What the probe read of each source, so that adding a task from it need not open it again.
@@ -51,5 +53,6 @@ class BatchEngine final : public IMediaEngine {
   TThreadPriority priority_ = TThreadPriority::Normal;
   std::vector<BatchTask> tasks_;
   std::string lastError_;
+  TMessage lastMessage_;
   std::unique_ptr<BatchRun> run_;  // last: destroyed (stopped and joined) before the rest
 };

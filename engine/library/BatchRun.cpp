@@ -165,6 +165,8 @@ void BatchRun::RunTask(WorkerProcess& process, int index, int encoderThreads) {
         result.outputFile.empty()
             ? "Converting stopped: nothing was kept."
             : "Converting stopped: the part converted is kept as \"" + result.outputFile + "\".");
+  if (result.failed && events_.OnFailureMessage)
+    events_.OnFailureMessage(index, result.coded.HasCode() ? result.coded : UncodedMessage(result.message));
   if (events_.OnTerminate)
     events_.OnTerminate(index, result.finished, result.failed, result.message, result.outputFile);
 }

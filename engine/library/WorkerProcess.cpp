@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "engine/convert/TempNames.h"
 #include "engine/library/WorkerRegistry.h"
@@ -90,6 +91,17 @@ class PreviewAssembly {
   TFramePicture frame_;
   int64_t received_ = 0;
 };
+
+// For the coded message: the file, then "signal", "exit" or "wait", the number and a signal's name.
+std::vector<std::string> EndArgs(const std::string& file, int waitStatus) {
+  if (WIFSIGNALED(waitStatus)) {
+    const char* name = sigabbrev_np(WTERMSIG(waitStatus));
+    return {file, "signal", std::to_string(WTERMSIG(waitStatus)),
+            name ? std::string("SIG") + name : std::string()};
+  }
+  if (WIFEXITED(waitStatus)) return {file, "exit", std::to_string(WEXITSTATUS(waitStatus)), {}};
+  return {file, "wait", std::to_string(waitStatus), {}};
+}
 
 }  // namespace
 
@@ -172,11 +184,12 @@ TranscodeResult WorkerProcess::Run(const worker::TaskMessage& task, const Worker
   bool sent = false;
   // A worker that has gone since the last task (killed from outside) is replaced once.
   for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
-    if (pid_ < 0 && !Start(error)) return TranscodeResult{false, true, error, {}};
+    if (pid_ < 0 && !Start(error)) return TranscodeResult{false, true, error, {}, {}};
     sent = worker::SendMessage(socket_, taskMessage);
     if (!sent) End();
   }
-  if (!sent) return TranscodeResult{false, true, "Cannot hand \"" + file + "\" to a conversion process", {}};
+  if (!sent)
+    return TranscodeResult{false, true, "Cannot hand \"" + file + "\" to a conversion process", {}, {}};
 
   enum class Killed { No, Stalled, StopTooLong } killed = Killed::No;
   pid_t taskPid = -1;
@@ -294,7 +307,7 @@ TranscodeResult WorkerProcess::Run(const worker::TaskMessage& task, const Worker
     if (!normalEnd)
       log(TLogLevel::Error, "The conversion process of \"" + file + "\" ended with " + EndText(exitStatus) +
                                 " after reporting its result");
-    return TranscodeResult{result.finished, result.failed, result.message, result.outputFile};
+    return TranscodeResult{result.finished, result.failed, result.message, result.outputFile, result.coded};
   }
   // The process left its temporary output behind.
   std::error_code ec;
@@ -306,16 +319,22 @@ TranscodeResult WorkerProcess::Run(const worker::TaskMessage& task, const Worker
                              true,
                              "\"" + file + "\": the conversion made no progress for " +
                                  Seconds(watch.stallTime) + " s and was ended",
-                             {}};
+                             {},
+                             {TMessageCode::Stalled, {file, Seconds(watch.stallTime)}, {}}};
     case Killed::StopTooLong:
       return TranscodeResult{false,
                              false,
                              "\"" + file + "\": the conversion did not stop within " +
                                  Seconds(watch.stopGrace) + " s and was ended; nothing was kept",
-                             {}};
+                             {},
+                             {TMessageCode::StopTooLong, {file, Seconds(watch.stopGrace)}, {}}};
     case Killed::No:
       break;
   }
   return TranscodeResult{
-      false, true, "\"" + file + "\": the conversion process ended unexpectedly: " + EndText(exitStatus), {}};
+      false,
+      true,
+      "\"" + file + "\": the conversion process ended unexpectedly: " + EndText(exitStatus),
+      {},
+      {TMessageCode::ProcessEnded, EndArgs(file, exitStatus), {}}};
 }

@@ -60,26 +60,30 @@ class MediaProbe final : public TAVProbe {
     Close();
     const std::optional<ff::FileStamp> stamp = ff::StampOf(fileName);
     ProbeInput input = OpenProbeInput(fileName, formatName);
-    if (!input.context) return fail(input.error);
+    if (!input.context) return fail(input.message, input.error);
     const AVFormatContext& context = *input.context;
     // Before any frame is read, as a conversion's opening sees the streams.
     const ff::KnownSource learned{
         context.iformat->name, ff::ChooseStreams(input.context.get(), true, true, [](const std::string&) {})};
 
     if (const auto end = indexedEnd(context); end && input.fileSize > 0 && *end > input.fileSize)
-      return fail("The file \"" + fileName + "\" is cut short: " + std::to_string(input.fileSize) +
-                  " bytes of the " + std::to_string(*end) + " its index refers to");
+      return fail(
+          {TMessageCode::CutShort, {fileName, std::to_string(input.fileSize), std::to_string(*end)}, {}},
+          "The file \"" + fileName + "\" is cut short: " + std::to_string(input.fileSize) + " bytes of the " +
+              std::to_string(*end) + " its index refers to");
 
     const int videoIndex = ChooseVideoStream(context);
     if (videoIndex < 0 && !HasDecodableAudio(context))
-      return fail("\"" + fileName + "\" contains no audio or video that can be decoded");
+      return fail({TMessageCode::NothingDecodable, {fileName}, {}},
+                  "\"" + fileName + "\" contains no audio or video that can be decoded");
 
     originUs_ = context.start_time != AV_NOPTS_VALUE ? context.start_time : 0;
     if (videoIndex >= 0) {
       auto reader = std::make_unique<ProbeFrameReader>();
       std::string error;
       if (!reader->Open(input.context.get(), videoIndex, originUs_, error) || !reader->Read(picture_, error))
-        return fail("No picture can be decoded from \"" + fileName + "\": " + error);
+        return fail({TMessageCode::NoPicture, {fileName}, error},
+                    "No picture can be decoded from \"" + fileName + "\": " + error);
       // A first read without a seek shows the first frame again.
       if (!reader->Seek(0, error)) return fail(error);
       seekUs_ = 0;
@@ -92,6 +96,7 @@ class MediaProbe final : public TAVProbe {
     fileSize_ = input.fileSize;
     videoIndex_ = videoIndex;
     lastError_.clear();
+    lastMessage_ = {};
     return true;
   }
 
@@ -152,6 +157,7 @@ class MediaProbe final : public TAVProbe {
 
   const TFramePicture& GetFramePicture() const override { return picture_; }
   std::string LastError() const override { return lastError_; }
+  TMessage LastMessage() const override { return lastMessage_; }
 
   bool CanOverlayPicture() const override { return ff::CanOverlayPicture(); }
   bool CanDrawText() const override { return ff::CanDrawText(); }
@@ -162,8 +168,10 @@ class MediaProbe final : public TAVProbe {
   }
 
  private:
-  bool fail(const std::string& error) {
-    lastError_ = error;
+  bool fail(const std::string& error) { return fail(UncodedMessage(error), error); }
+  bool fail(TMessage message, const std::string& englishText) {
+    lastMessage_ = std::move(message);
+    lastError_ = englishText;
     return false;
   }
 
@@ -211,6 +219,7 @@ class MediaProbe final : public TAVProbe {
   bool seekPending_ = false;
   TFramePicture picture_;
   std::string lastError_;
+  TMessage lastMessage_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "engine/common/SourceFile.h"
 
@@ -22,14 +23,22 @@ bool IsImagePipe(const AVInputFormat* format) {
   return name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
 }
 
-ff::InputContext OpenContext(const std::string& fileName, const AVInputFormat* format, std::string& error) {
+// The refused input, to be returned.
+ProbeInput&& Refuse(ProbeInput& input, TMessage message, std::string englishText) {
+  input.message = std::move(message);
+  input.error = std::move(englishText);
+  return std::move(input);
+}
+
+ff::InputContext OpenContext(const std::string& fileName, const AVInputFormat* format, ProbeInput& input) {
   ff::Dictionary options;
   // The probe reads the one file it is given: a "%d" in its name is not a sequence pattern.
   if (format && std::string_view(format->name) == "image2") av_dict_set(&options, "pattern_type", "none", 0);
   AVFormatContext* raw = nullptr;
   const int err = avformat_open_input(&raw, ff::FileUrl(fileName).c_str(), format, &options);
   if (err < 0) {
-    error = "Cannot read \"" + fileName + "\" as media: " + ff::ErrorText(err);
+    Refuse(input, {TMessageCode::NotMedia, {fileName}, ff::ErrorText(err)},
+           "Cannot read \"" + fileName + "\" as media: " + ff::ErrorText(err));
     return nullptr;
   }
   return ff::InputContext(raw);
@@ -45,27 +54,29 @@ bool IsMovingVideo(const AVStream* stream) {
 ProbeInput OpenProbeInput(const std::string& fileName, const std::string& formatName) {
   ProbeInput input;
   if (fileName.empty()) {
-    input.error = "No file name given";
-    return input;
+    return Refuse(input, {TMessageCode::FileNotFound, {fileName}, {}}, "No file name given");
   }
   std::error_code ec;
   const std::filesystem::path path = PathFromUtf8(fileName);
   const auto status = std::filesystem::status(path, ec);
   if (ec || !std::filesystem::exists(status)) {
-    input.error = "File not found: \"" + fileName + "\"";
-    return input;
+    return Refuse(input, {TMessageCode::FileNotFound, {fileName}, {}},
+                  "File not found: \"" + fileName + "\"");
   }
   if (std::filesystem::is_directory(status)) {
-    input.error = "\"" + fileName + "\" is a folder, not a media file";
+    return Refuse(input, {TMessageCode::IsFolder, {fileName}, {}},
+                  "\"" + fileName + "\" is a folder, not a media file");
+  }
+  if (!ff::CheckSourceFile(fileName, input.error)) {  // a FIFO or device would block
+    input.message = ff::SourceFileRefusal(fileName).value_or(UncodedMessage(input.error));
     return input;
   }
-  if (!ff::CheckSourceFile(fileName, input.error)) return input;  // a FIFO or device would block
   if (std::filesystem::is_regular_file(status)) {
     const auto size = std::filesystem::file_size(path, ec);
     if (!ec) input.fileSize = static_cast<int64_t>(size);
     if (!ec && size == 0) {
-      input.error = "The file is empty: \"" + fileName + "\"";
-      return input;
+      return Refuse(input, {TMessageCode::EmptyFile, {fileName}, {}},
+                    "The file is empty: \"" + fileName + "\"");
     }
   }
 
@@ -73,22 +84,23 @@ ProbeInput OpenProbeInput(const std::string& fileName, const std::string& format
   if (!formatName.empty()) {
     forced = av_find_input_format(formatName.c_str());
     if (!forced) {
-      input.error = "Unknown input format \"" + formatName + "\"";
-      return input;
+      return Refuse(input, {TMessageCode::UnknownInputFormat, {formatName}, {}},
+                    "Unknown input format \"" + formatName + "\"");
     }
   }
 
-  input.context = OpenContext(fileName, forced, input.error);
+  input.context = OpenContext(fileName, forced, input);
   if (!input.context) return input;
   if (!forced && IsImagePipe(input.context->iformat)) {
     input.context.reset();
-    input.context = OpenContext(fileName, av_find_input_format("image2"), input.error);
+    input.context = OpenContext(fileName, av_find_input_format("image2"), input);
     if (!input.context) return input;
   }
 
   const int err = avformat_find_stream_info(input.context.get(), nullptr);
   if (err < 0) {
-    input.error = "Cannot read the streams of \"" + fileName + "\": " + ff::ErrorText(err);
+    Refuse(input, {TMessageCode::StreamsUnreadable, {fileName}, ff::ErrorText(err)},
+           "Cannot read the streams of \"" + fileName + "\": " + ff::ErrorText(err));
     input.context.reset();
     return input;
   }

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/api/Message.h"
 #include "engine/common/FFmpegPtr.h"
 
 struct ProbeInput {
   ff::InputContext context;  // null when opening failed
   int64_t fileSize = 0;
   std::string error;  // why opening failed
+  TMessage message;   // the same, coded
 };
 
 // formatName forces the demuxer ("" detects it). Stream information is read before returning.

@@ -136,12 +136,12 @@ int RunTaskProcess(int socketFd, const TaskMessage& task) {
   try {
     result = RunTranscode(task.input, task.output, settings, live.control, callbacks);
   } catch (const std::exception& e) {
-    result = TranscodeResult{false, true, e.what(), {}};
+    result = TranscodeResult{false, true, e.what(), {}, {}};
   } catch (...) {
-    result = TranscodeResult{false, true, "Unknown error while converting", {}};
+    result = TranscodeResult{false, true, "Unknown error while converting", {}, {}};
   }
-  SendMessage(socketFd,
-              Encode(ResultMessage{result.finished, result.failed, result.message, result.outputFile}));
+  SendMessage(socketFd, Encode(ResultMessage{result.finished, result.failed, result.message,
+                                             result.outputFile, result.coded}));
   return 0;
 }
 

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (pid < 0) {
       worker::SendMessage(fd, worker::Encode(worker::ResultMessage{
-                                  false, true, "Cannot start the conversion process: fork failed", {}}));
+                                  false, true, "Cannot start the conversion process: fork failed", {}, {}}));
       worker::SendMessage(fd, worker::EncodeNumber(worker::Kind::Exited, 0));
       continue;
     }

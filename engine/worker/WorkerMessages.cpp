@@ -65,12 +65,16 @@ class Reader {
     return true;
   }
   bool Ok() const { return ok_ && at_ == end_; }
+  bool AtEnd() const { return at_ == end_; }
 
  private:
   const char* at_;
   const char* end_;
   bool ok_ = false;
 };
+
+// More arguments than any message has means a damaged one.
+constexpr int64_t kMaxMessageArgs = 16;
 
 struct PutField {
   Writer& w;
@@ -188,6 +192,10 @@ std::string Encode(const ResultMessage& m) {
   w.Put(int64_t{m.failed});
   w.Put(m.message);
   w.Put(m.outputFile);
+  w.Put(static_cast<int64_t>(m.coded.Code));
+  w.Put(static_cast<int64_t>(m.coded.Args.size()));
+  for (const std::string& arg : m.coded.Args) w.Put(arg);
+  w.Put(m.coded.Detail);
   return w.Take();
 }
 
@@ -197,6 +205,14 @@ bool Decode(const std::string& message, ResultMessage& m) {
   r.GetNumber(m.failed);
   r.Get(m.message);
   r.Get(m.outputFile);
+  m.coded = TMessage{};
+  if (r.AtEnd()) return r.Ok();
+  int64_t argCount = 0;
+  r.GetNumber(m.coded.Code);
+  if (!r.Get(argCount) || argCount < 0 || argCount > kMaxMessageArgs) return false;
+  m.coded.Args.resize(static_cast<size_t>(argCount));
+  for (std::string& arg : m.coded.Args) r.Get(arg);
+  r.Get(m.coded.Detail);
   return r.Ok();
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/Message.h"
 #include "engine/api/Options.h"
 #include "engine/api/Probe.h"
 
@@ -74,6 +75,8 @@ struct ResultMessage {
   bool failed = false;
   std::string message;
   std::string outputFile;
+  // Sent after the fields above, so that a result without them still reads (as None).
+  TMessage coded;
 };
 
 // Pixels per preview part: well under the socket's datagram limit.

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/library/FFmpegVersions.h"
 #include "tests/engine_library/LoadedEngine.h"
@@ -13,6 +15,7 @@ extern "C" {
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 using namespace enginetest;
 using ::testing::HasSubstr;
@@ -69,6 +72,52 @@ TEST(EngineTasks, AddInputFileChecksTheSourceAndCountsFromZero) {
   EXPECT_EQ(AddInput(*engine, testclips::VideoWithAudio()), 0);
   EXPECT_EQ(AddInput(*engine, testclips::VideoWithAudio()), 1);  // the same file twice: two tasks
   EXPECT_EQ(engine->InputFileCount(), 2);
+}
+
+// What a window words in its own language: the refusal's code and arguments, FFmpeg's text as the
+// detail, while LastError keeps the English text the command line prints.
+TEST(EngineTasks, RefusalsCarryACodeBesideTheirEnglishText) {
+  auto engine = CreateEngine();
+  const std::string garbage = testclips::Folder() + "coded_garbage.avi";
+  std::ofstream(garbage) << "this is not a media file";
+  const std::string fifo = testclips::Folder() + "coded_pipe.mp4";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string missing = testclips::Folder() + "coded_missing.mp4";
+  struct Case {
+    std::string source;
+    TMessageCode code;
+    std::vector<std::string> args;
+    std::string detail;
+    std::string english;  // a part of LastError
+  };
+  const Case inputs[] = {
+      {garbage, TMessageCode::NotMedia, {garbage}, "Invalid data found when processing input", "Cannot open"},
+      {fifo, TMessageCode::NotRegularFile, {fifo, "fifo"}, "", "is a FIFO (named pipe), not a media file"},
+      {missing, TMessageCode::FileNotFound, {missing}, "", "No such file or directory"},
+  };
+  for (const Case& c : inputs) {
+    SCOPED_TRACE(c.source);
+    EXPECT_LT(AddInput(*engine, c.source), 0);
+    const TMessage message = engine->LastMessage();
+    EXPECT_EQ(message.Code, c.code);
+    EXPECT_EQ(message.Args, c.args);
+    EXPECT_EQ(message.Detail, c.detail);
+    EXPECT_NE(engine->LastError().find(c.english), std::string::npos) << engine->LastError();
+  }
+
+  const std::string silent =
+      testclips::Make("coded_silent.mp4", "-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -c:v mpeg4");
+  ASSERT_EQ(AddInput(*engine, silent), 0) << engine->LastError();
+  EXPECT_FALSE(SetOutput(*engine, 0, OutputPath("coded_silent.mp3")));
+  EXPECT_EQ(engine->LastMessage().Code, TMessageCode::NoAudioForAudioOnly);
+  EXPECT_EQ(engine->LastMessage().Args, std::vector<std::string>{"mp3"});
+  EXPECT_NE(engine->LastError().find("The source has no audio stream"), std::string::npos)
+      << engine->LastError();
+  // A refusal without a code carries the English text as it stands.
+  EXPECT_FALSE(SetOutput(*engine, 5, OutputPath("x.mp4")));
+  EXPECT_EQ(engine->LastMessage().Code, TMessageCode::None);
+  EXPECT_EQ(engine->LastMessage().Detail, engine->LastError());
 }
 
 TEST(EngineTasks, SetOutputFileRefusesWhatCannotBeWritten) {

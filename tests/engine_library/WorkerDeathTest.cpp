@@ -92,21 +92,27 @@ bool WaitForWriting(const std::string& folder, bool pumpEvents) {
 struct Death {
   const char* name;
   int signalNumber;
-  std::string cause;  // in the failed task's message
+  std::string cause;    // in the failed task's message
+  std::string causeZh;  // in the window's failure box under the Chinese interface
 };
 
 // AddressSanitizer catches a SIGSEGV, reports it and aborts.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr const char* kSegfaultEnd = "signal 6 (SIGABRT)";
+constexpr const char* kSegfaultEndZh = "信号 6 (SIGABRT)";
 #else
 constexpr const char* kSegfaultEnd = "signal 11 (SIGSEGV)";
+constexpr const char* kSegfaultEndZh = "信号 11 (SIGSEGV)";
 #endif
 
 const Death kDeaths[] = {
-    {"Segfault", SIGSEGV, std::string("the conversion process ended unexpectedly: ") + kSegfaultEnd},
-    {"Kill", SIGKILL, "the conversion process ended unexpectedly: signal 9 (SIGKILL)"},
+    {"Segfault", SIGSEGV, std::string("the conversion process ended unexpectedly: ") + kSegfaultEnd,
+     std::string("的转换进程意外结束：") + kSegfaultEndZh},
+    {"Kill", SIGKILL, "the conversion process ended unexpectedly: signal 9 (SIGKILL)",
+     "的转换进程意外结束：信号 9 (SIGKILL)"},
     {"Hang", SIGSTOP,
-     std::string("the conversion made no progress for ") + kStallSeconds + " s and was ended"},
+     std::string("the conversion made no progress for ") + kStallSeconds + " s and was ended",
+     std::string("的转换已有 ") + kStallSeconds + " 秒没有进展，已被结束"},
 };
 
 // Sends the death to the first task's process once it writes.
@@ -226,6 +232,11 @@ TEST_P(WorkerDeath, EndsOnlyItsTaskInTheWindow) {
   EXPECT_FALSE(fs::exists(folder + "first_(new).mp4"));
   const std::string log = w.mmoLog->toPlainText().toStdString();
   EXPECT_NE(log.find(death.cause), std::string::npos) << log;
+  // The box says it in the window's language (Chinese here): the file, then the cause.
+  ASSERT_EQ(seam.messages.size(), 1u);
+  const std::string box = seam.messages[0].text.toStdString();
+  EXPECT_NE(box.find("“" + sources[0] + "”" + death.causeZh), std::string::npos) << box;
+  EXPECT_EQ(box.find("unexpectedly"), std::string::npos) << box;
   for (int row : {1, 2}) {
     EXPECT_TRUE(w.slOutputFiles()[row].Done) << row;
     ExpectWholeOutput(w.slOutputFiles()[row].FileName.toStdString());

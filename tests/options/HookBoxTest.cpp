@@ -288,9 +288,9 @@ TEST_F(HookBoxTest, HandlersBehindThePanel) {
   EXPECT_EQ(seam.messages[0].icon, MsgIcon::Information);
   EXPECT_EQ(seam.messages[0].buttons, MsgButtons::Ok);
   EXPECT_EQ(seam.messages[0].text,
-            QStringLiteral("设置水印只在指定的时间段内显示.\r\n格式: [<pts1>-<pts2>[,pts3-pts4[,...]]]\r\n"
-                           "例如: 指定水印只在这2个期间显示 0-5,10-15 (秒)\r\n"
-                           "         指定(毫秒!!!) -> \"0-5000,10000-15000\""));
+            QStringLiteral(
+                "设置水印只在指定的时间段内显示.\r\n格式: 开始-结束[,开始-结束[,...]], 时间以毫秒为单位\r\n"
+                "例如: 0-5000,10000-15000 表示水印只在 0 到 5000 毫秒和 10000 到 15000 毫秒之间显示"));
 }
 
 }  // namespace

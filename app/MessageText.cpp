@@ -1,0 +1,70 @@
+#include "app/MessageText.h"
+
+namespace {
+
+QString Arg(const TMessage& message, size_t i) { return QString::fromStdString(message.Arg(i)); }
+
+}  // namespace
+
+QString MessageText::Sentence(const TMessage& m) {
+  const QString file = Arg(m, 0);
+  switch (m.Code) {
+    case TMessageCode::None:
+      break;
+    case TMessageCode::FileNotFound:
+      return tr("找不到文件“%1”").arg(file);
+    case TMessageCode::IsFolder:
+      return tr("“%1”是文件夹，不是媒体文件").arg(file);
+    case TMessageCode::NotRegularFile: {
+      const std::string kind = m.Arg(1);
+      if (kind == "fifo") return tr("“%1”是命名管道(FIFO)，不是媒体文件，未读取").arg(file);
+      if (kind == "socket") return tr("“%1”是套接字，不是媒体文件，未读取").arg(file);
+      if (kind == "device") return tr("“%1”是设备，不是媒体文件，未读取").arg(file);
+      return tr("“%1”不是普通文件，未读取").arg(file);
+    }
+    case TMessageCode::EmptyFile:
+      return tr("文件“%1”是空的").arg(file);
+    case TMessageCode::NotMedia:
+      return tr("无法把“%1”作为视频或音频文件读取").arg(file);
+    case TMessageCode::StreamsUnreadable:
+      return tr("无法读取“%1”中的视频和音频流").arg(file);
+    case TMessageCode::UnknownInputFormat:
+      return tr("未知的输入格式“%1”").arg(file);
+    case TMessageCode::NoAudioForAudioOnly:
+      return tr("源文件没有声音，而输出格式“%1”只含声音").arg(file);
+    case TMessageCode::NoVideoForVideoOnly:
+      return tr("源文件没有视频，而输出格式“%1”只含视频").arg(file);
+    case TMessageCode::DiskFull:
+      return tr("磁盘已满，“%1”无法写完").arg(file);
+    case TMessageCode::ProcessEnded: {
+      const std::string how = m.Arg(1);
+      if (how == "signal")
+        return m.Arg(3).empty() ? tr("“%1”的转换进程意外结束：信号 %2").arg(file, Arg(m, 2))
+                                : tr("“%1”的转换进程意外结束：信号 %2 (%3)").arg(file, Arg(m, 2), Arg(m, 3));
+      if (how == "exit") return tr("“%1”的转换进程意外结束：退出码 %2").arg(file, Arg(m, 2));
+      return tr("“%1”的转换进程意外结束：等待状态 %2").arg(file, Arg(m, 2));
+    }
+    case TMessageCode::Stalled:
+      return tr("“%1”的转换已有 %2 秒没有进展，已被结束").arg(file, Arg(m, 1));
+    case TMessageCode::StopTooLong:
+      return tr("“%1”的转换未能在 %2 秒内停止，已被结束，没有保留输出").arg(file, Arg(m, 1));
+    case TMessageCode::NoAudioStream:
+      return tr("“%1”没有可转换的声音").arg(file);
+    case TMessageCode::NoStreams:
+      return tr("“%1”没有可转换的视频或声音").arg(file);
+    case TMessageCode::CutShort:
+      return tr("文件“%1”不完整：只有 %2 字节，而它的索引指向 %3 字节").arg(file, Arg(m, 1), Arg(m, 2));
+    case TMessageCode::NothingDecodable:
+      return tr("“%1”中没有可以解码的视频或声音").arg(file);
+    case TMessageCode::NoPicture:
+      return tr("无法从“%1”解码出画面").arg(file);
+  }
+  return QString::fromStdString(m.Detail);  // no code, or a code from a newer engine
+}
+
+QString MessageText::WithDetail(const TMessage& m) {
+  const QString sentence = Sentence(m);
+  const QString detail = QString::fromStdString(m.Detail);
+  if (detail.isEmpty() || detail == sentence) return sentence;
+  return sentence + QLatin1Char('\n') + detail;
+}
