@@ -71,7 +71,8 @@ std::vector<SyncCase> AllCases() {
   std::vector<SyncCase> cases;
   for (const SyncSource& source : kSources)
     for (const formats::OutputFormat& format : formats::kOutputFormats) {
-      const bool videoOnly = format.muxer == "mpeg1video" || format.muxer == "mpeg2video";
+      const bool videoOnly =
+          format.muxer == "mpeg1video" || format.muxer == "mpeg2video" || format.muxer == "gif";
       if (videoOnly || (format.audioOnly && std::string(source.name) == "TsLateSound")) continue;
       cases.push_back({source, &format});
     }
