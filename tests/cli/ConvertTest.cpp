@@ -163,15 +163,7 @@ std::string MinuteClip() {
                          "-c:v mpeg4 -q:v 8 -c:a mp2 -shortest");
 }
 
-// Our temporary files in `folder` (hidden, with the owner's tag).
-std::vector<std::string> TempFiles(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (name[0] == '.' && name.find(".brelvane-") != std::string::npos) names.push_back(name);
-  }
-  return names;
-}
+std::vector<std::string> TempFiles(const std::string& folder) { return testclips::TemporaryOutputs(folder); }
 
 // Waits until a temporary output in `folder` holds data (its first full write buffer): the
 // conversion is under way. Generous, for a machine under load.

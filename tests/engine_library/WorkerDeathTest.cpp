@@ -65,14 +65,7 @@ std::vector<std::string> ThreeSources(const std::string& folderName) {
   return sources;
 }
 
-std::vector<std::string> TempFiles(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (name[0] == '.' && name.find(".brelvane-") != std::string::npos) names.push_back(name);
-  }
-  return names;
-}
+std::vector<std::string> TempFiles(const std::string& folder) { return testclips::TemporaryOutputs(folder); }
 
 // Waits until a temporary output in `folder` has bytes; pumps the window's events meanwhile.
 bool WaitForWriting(const std::string& folder, bool pumpEvents) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace testclips {
 
@@ -77,5 +78,14 @@ std::string AudioOnly() {
 }
 
 std::string StillImage() { return Make("still.png", "-f lavfi -i testsrc=size=160x120:rate=1 -frames:v 1"); }
+
+std::vector<std::string> TemporaryOutputs(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name[0] == '.' && name.find(".brelvane-") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
 
 }  // namespace testclips

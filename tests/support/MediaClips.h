@@ -3,6 +3,7 @@
 // long as the test process. A clip is made once per process and name.
 
 #include <string>
+#include <vector>
 
 namespace testclips {
 
@@ -19,5 +20,8 @@ std::string OddVideo();        // 1 s, 161x121, 15 fps, mono 22.05 kHz, avi (mpe
 std::string Surround();        // 1 s, 160x120, 25 fps, 5.1 48 kHz, mkv (h264 + ac3)
 std::string AudioOnly();       // 1 s, stereo 44.1 kHz, wav
 std::string StillImage();      // 160x120 png
+
+// The engine's temporary outputs in `folder` (hidden names with the owner's tag).
+std::vector<std::string> TemporaryOutputs(const std::string& folder);
 
 }  // namespace testclips
