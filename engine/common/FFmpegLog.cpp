@@ -90,6 +90,11 @@ void InstallLogCallback() {
   std::call_once(once, [] { av_log_set_callback(Callback); });
 }
 
+const LogSink& QuietLogSink() {
+  static const LogSink quiet = [](TLogLevel, const std::string&) {};
+  return quiet;
+}
+
 ScopedLogSink::ScopedLogSink(const LogSink* sink) : previous_(tThreadSink) {
   InstallLogCallback();
   tThreadSink = sink;

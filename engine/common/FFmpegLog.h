@@ -26,6 +26,10 @@ TLogLevel LogLevelFromAv(int avLevel);
 // Installs the process-wide callback (idempotent).
 void InstallLogCallback();
 
+// A sink that drops every line, for work whose log nobody reads (the checks before a run, the
+// output preview, reading a finished output back). Lives as long as the process.
+const LogSink& QuietLogSink();
+
 // The sink for messages logged on this thread while the object lives.
 class ScopedLogSink {
  public:

@@ -66,8 +66,7 @@ int64_t StatedUs(const AVFormatContext& format, int index) {
 }  // namespace
 
 std::string CheckFinishedOutput(const std::string& path, const OutputExpectation& expected) {
-  static const LogSink quiet = [](TLogLevel, const std::string&) {};
-  ScopedLogSink threadSink(&quiet);
+  ScopedLogSink threadSink(&QuietLogSink());
   std::error_code sizeError;
   if (std::filesystem::file_size(std::filesystem::path(std::u8string(path.begin(), path.end())), sizeError) ==
           0 &&

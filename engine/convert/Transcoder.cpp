@@ -2,6 +2,8 @@
 
 #include "engine/common/FFmpegLog.h"
 #include "engine/common/SourceFile.h"
+#include "engine/common/TimeBase.h"
+#include "engine/convert/ConversionSetup.h"
 #include "engine/convert/EncodeStage.h"
 #include "engine/convert/FrameJumps.h"
 #include "engine/convert/InputSource.h"
@@ -35,7 +37,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kReportInterval = std::chrono::milliseconds(250);
-constexpr AVRational kMicroseconds{1, 1000000};
 
 std::string TimeText(int64_t us) {
   if (us < 0) us = 0;
@@ -46,14 +47,6 @@ std::string TimeText(int64_t us) {
                 static_cast<long long>(ms % 1000));
   return text;
 }
-
-// The part of the source that is converted, in source time (microseconds).
-struct ClipWindow {
-  int64_t startUs = 0;
-  int64_t endUs = INT64_MAX;
-  int64_t shiftUs = 0;  // subtracted from every time stamp unless the source's are kept
-  bool seek = false;
-};
 
 // The source's streams that go into the output as they are; null for one converted or absent.
 struct CopiedStreams {
@@ -83,7 +76,12 @@ class Conversion {
  public:
   Conversion(const TInputOptions& input, const TOutputOptions& output, const TranscodeSettings& settings,
              PauseStop& control, const TranscodeCallbacks& callbacks)
-      : input_(input), output_(output), settings_(settings), control_(control), callbacks_(callbacks) {
+      : input_(input),
+        output_(output),
+        settings_(settings),
+        control_(control),
+        callbacks_(callbacks),
+        setup_(input, output) {
     sink_ = [this](TLogLevel level, const std::string& line) {
       if (level == TLogLevel::Error) ++ffmpegErrors_;
       if (callbacks_.log) callbacks_.log(level, line);
@@ -96,9 +94,7 @@ class Conversion {
 
  private:
   bool SetUp(std::string& error);
-  void ReadOptionLines();
   bool OpenSource(CopiedStreams& copied, std::string& error);
-  void SetClipWindow();
   bool SetUpOutputStreams(const CopiedStreams& copied, std::string& error);
   void ChooseStreamStarts(const CopiedStreams& copied, ff::StageContext& context) const;
   void CopySourceMetadata(const CopiedStreams& copied);
@@ -153,14 +149,9 @@ class Conversion {
   std::atomic<int> demuxerWarnings_{0};
   ff::Note note_ = [this](const std::string& line) { Note(line); };
 
-  std::vector<ff::OptionLine> inputLines_;
-  std::vector<ff::OptionLine> outputLines_;
-  ff::InputSource source_;
-  ff::StreamPlan plan_;
+  ff::TempOutputFile temp_;  // outlives the output container: removing the file comes after closing it
+  ff::ConversionSetup setup_;
   ff::TimestampJumps jumps_;
-  ff::TempOutputFile temp_;
-  ff::ScopedLogOwner outLog_;
-  ff::OutputContext out_;
   ff::EncodeStage videoStage_;
   ff::EncodeStage audioStage_;
   ff::StreamCopy videoCopy_;  // a stream copied has no decoder, stage or SourceStream
@@ -169,7 +160,6 @@ class Conversion {
   SourceStream audio_;
   StreamTimeline videoTimeline_;
   StreamTimeline audioTimeline_;
-  ClipWindow window_;
   ff::Frame frame_ = ff::MakeFrame();
   ff::Frame filtered_ = ff::MakeFrame();
   ff::Packet outPacket_ = ff::MakePacket();
@@ -193,7 +183,7 @@ class Conversion {
 
 int64_t Conversion::TotalMs() const {
   if (output_.Duration > 0) return output_.Duration;
-  const int64_t durationUs = source_.DurationUs();
+  const int64_t durationUs = setup_.source.DurationUs();
   if (durationUs <= 0) return 0;
   return std::max<int64_t>(0, durationUs / 1000 - std::max(0, input_.StartTime));
 }
@@ -203,19 +193,18 @@ void Conversion::Report(bool force) {
   // The preview shows the first frame at once, then a few a second: a short conversion shows one.
   if (callbacks_.wantPreview && now - lastPreview_ >= kReportInterval) {
     lastPreview_ = now;
-    previewDue_ = plan_.video && callbacks_.wantPreview();
+    previewDue_ = setup_.plan.video && callbacks_.wantPreview();
   }
   if (!force && now - lastReport_ < kReportInterval) return;
   lastReport_ = now;
   if (!callbacks_.progress) return;
   const double seconds = std::chrono::duration<double>(now - started_ - paused_).count();
   const int fps = seconds > 0 ? static_cast<int>(videoStage_.framesEncoded / seconds + 0.5) : 0;
-  if (out_ && out_->pb) outputBytes_ = std::max<int64_t>(0, avio_tell(out_->pb));
+  if (setup_.out && setup_.out->pb) outputBytes_ = std::max<int64_t>(0, avio_tell(setup_.out->pb));
   callbacks_.progress(positionUs_ / 1000, TotalMs(), fps, outputBytes_);
 }
 
 bool Conversion::SetUp(std::string& error) {
-  ReadOptionLines();
   // An existing output that may not be replaced is refused before anything is read.
   if (!temp_.Prepare(output_.FileName, output_.Overwrite, error)) return false;
   for (const std::string& leftover : temp_.removedLeftovers)
@@ -223,7 +212,6 @@ bool Conversion::SetUp(std::string& error) {
 
   CopiedStreams copied;
   if (!OpenSource(copied, error)) return false;
-  SetClipWindow();
   if (!SetUpOutputStreams(copied, error)) return false;
   CopySourceMetadata(copied);
   if (!WriteHeader(error)) return false;
@@ -236,72 +224,42 @@ bool Conversion::SetUp(std::string& error) {
   return true;
 }
 
-void Conversion::ReadOptionLines() {
-  inputLines_ = ff::ParseOptionLines(input_.ExtOptions);
-  outputLines_ = ff::ParseOptionLines(output_.ExtOptions);
-  for (auto* lines : {&inputLines_, &outputLines_})
-    for (auto& line : *lines)
-      if (line.BaseName() == "vn" || line.BaseName() == "an") line.used = true;
-}
-
-// Opens the source, plans the output's streams, chooses those copied as they are and opens the
-// decoders of the others.
+// Opens the source, plans the output's streams and its clip, chooses the streams copied as they
+// are and opens the decoders of the others.
 bool Conversion::OpenSource(CopiedStreams& copied, std::string& error) {
   ff::InputRequest request;
-  request.dropVideo = ff::HasFlag(inputLines_, "vn");
   request.control = &control_;
   request.sink = &sink_;
   request.demuxerWarnings = &demuxerWarnings_;
-  if (!ff::OpenInputSource(input_, inputLines_, request, note_, source_, error)) return false;
-  if (!ff::PlanStreams(output_, source_, note_, plan_, error)) return false;
-  const ff::CopyChoice copy = ff::ChooseStreamCopy(
-      output_, plan_, source_,
-      input_.StartTime > 0 ? source_.StartUs() + input_.StartTime * int64_t{1000} : 0, note_);
+  if (!ff::OpenAndPlan(setup_, request, note_, error)) return false;
+  const ff::CopyChoice copy = ff::ChooseStreamCopy(output_, setup_.plan, setup_.source,
+                                                   setup_.window.seek ? setup_.window.startUs : 0, note_);
   // Taken before the decoders open: the source forgets the streams it does not decode.
-  copied.video = copy.video ? source_.VideoStream() : nullptr;
-  copied.audio = copy.audio ? source_.AudioStream() : nullptr;
-  if (!ff::OpenDecoders(source_, plan_.video && !copy.video, plan_.audio && !copy.audio,
-                        settings_.decoderThreads, inputLines_, &sink_, error))
+  copied.video = copy.video ? setup_.source.VideoStream() : nullptr;
+  copied.audio = copy.audio ? setup_.source.AudioStream() : nullptr;
+  if (!ff::OpenConvertedDecoders(setup_, setup_.plan.video && !copy.video, setup_.plan.audio && !copy.audio,
+                                 settings_.decoderThreads, &sink_, error))
     return false;
-  jumps_.Start(*source_.format, output_.CopyTimestamp);
+  jumps_.Start(*setup_.source.format, output_.CopyTimestamp);
   return true;
-}
-
-void Conversion::SetClipWindow() {
-  const int64_t formatStartUs = source_.StartUs();
-  window_.seek = input_.StartTime > 0;
-  window_.startUs = formatStartUs + std::max(0, input_.StartTime) * int64_t{1000};
-  if (output_.Duration > 0) window_.endUs = window_.startUs + output_.Duration * int64_t{1000};
-  window_.shiftUs = output_.CopyTimestamp ? 0 : window_.startUs;
 }
 
 // The output container under its temporary name, with a stream copied or a stage converting for
 // each planned stream.
 bool Conversion::SetUpOutputStreams(const CopiedStreams& copied, std::string& error) {
-  AVFormatContext* rawOut = nullptr;
-  const int err = avformat_alloc_output_context2(&rawOut, plan_.muxer, nullptr, temp_.Path().c_str());
-  if (err < 0 || !rawOut) {
-    error = "Cannot set up the container \"" + plan_.muxerName + "\": " + ff::ErrorText(err);
-    return false;
-  }
-  out_.reset(rawOut);
-  outLog_ = ff::ScopedLogOwner(rawOut, &sink_);
-
-  const double trimStart = window_.seek ? (window_.startUs - window_.shiftUs) / 1e6 : -1;
-  const double trimEnd = window_.endUs != INT64_MAX ? (window_.endUs - window_.shiftUs) / 1e6 : -1;
-  ff::StageContext stageContext{
-      output_, plan_,  source_,   out_.get(), outputLines_, settings_.encoderThreads,
-      note_,   &sink_, trimStart, trimEnd};
+  if (!ff::MakeOutputContext(setup_, temp_.Path().c_str(), &sink_, error)) return false;
+  ff::StageContext stageContext = ff::StageContextOf(setup_, settings_.encoderThreads, note_, &sink_);
   ChooseStreamStarts(copied, stageContext);
-  if (copied.video && !videoCopy_.SetUp(copied.video, out_.get(), output_.VideoTag, error)) return false;
-  if (plan_.video && !copied.video) {
+  if (copied.video && !videoCopy_.SetUp(copied.video, setup_.out.get(), output_.VideoTag, error))
+    return false;
+  if (setup_.plan.video && !copied.video) {
     if (!ff::SetUpVideoStage(stageContext, videoStage_, error)) return false;
-    video_ = {source_.videoDecoder.get(), source_.VideoStream(), &videoStage_, false};
+    video_ = {setup_.source.videoDecoder.get(), setup_.source.VideoStream(), &videoStage_, false};
   }
-  if (copied.audio && !audioCopy_.SetUp(copied.audio, out_.get(), {}, error)) return false;
-  if (plan_.audio && !copied.audio) {
+  if (copied.audio && !audioCopy_.SetUp(copied.audio, setup_.out.get(), {}, error)) return false;
+  if (setup_.plan.audio && !copied.audio) {
     if (!ff::SetUpAudioStage(stageContext, audioStage_, error)) return false;
-    audio_ = {source_.audioDecoder.get(), source_.AudioStream(), &audioStage_, false};
+    audio_ = {setup_.source.audioDecoder.get(), setup_.source.AudioStream(), &audioStage_, false};
   }
   return true;
 }
@@ -310,19 +268,19 @@ bool Conversion::SetUpOutputStreams(const CopiedStreams& copied, std::string& er
 // converted streams then begin together, the picture's first frame repeated back or the sound led
 // in with silence (or cut), so that each still begins where it began in the source.
 void Conversion::ChooseStreamStarts(const CopiedStreams& copied, ff::StageContext& context) const {
-  if (ff::MuxerKeepsStreamStarts(plan_.muxerName)) return;
-  context.cutEncoderDelay = !ff::MuxerKeepsEncoderDelay(plan_.muxerName);
-  if (!plan_.video || !plan_.audio || copied.video || copied.audio) return;
-  const AVStream* video = source_.VideoStream();
-  const AVStream* audio = source_.AudioStream();
-  const int64_t startUs = ff::CommonStartUs(video, audio, window_.startUs);
-  context.commonStartSec = (startUs - window_.shiftUs) / 1e6;
+  if (ff::MuxerKeepsStreamStarts(setup_.plan.muxerName)) return;
+  context.cutEncoderDelay = !ff::MuxerKeepsEncoderDelay(setup_.plan.muxerName);
+  if (!setup_.plan.video || !setup_.plan.audio || copied.video || copied.audio) return;
+  const AVStream* video = setup_.source.VideoStream();
+  const AVStream* audio = setup_.source.AudioStream();
+  const int64_t startUs = ff::CommonStartUs(video, audio, setup_.window.startUs);
+  context.commonStartSec = (startUs - setup_.window.shiftUs) / 1e6;
   if (!video || !audio || video->start_time == AV_NOPTS_VALUE || audio->start_time == AV_NOPTS_VALUE) return;
   const int64_t soundLaterUs = av_rescale_q(audio->start_time, audio->time_base, kMicroseconds) -
                                av_rescale_q(video->start_time, video->time_base, kMicroseconds);
   if (std::llabs(soundLaterUs) >= 20000)
     Note("The source's sound starts " + TimeText(std::llabs(soundLaterUs)) +
-         (soundLaterUs > 0 ? " after" : " before") + " its picture; \"" + plan_.muxerName +
+         (soundLaterUs > 0 ? " after" : " before") + " its picture; \"" + setup_.plan.muxerName +
          "\" keeps no start of its own, so both are made to start together");
 }
 
@@ -330,12 +288,15 @@ void Conversion::ChooseStreamStarts(const CopiedStreams& copied, ff::StageContex
 void Conversion::CopySourceMetadata(const CopiedStreams& copied) {
   ff::StreamPairs pairs;
   unsigned next = 0;
-  if (plan_.video && next < out_->nb_streams)
-    pairs.emplace_back(copied.video ? copied.video : source_.VideoStream(), out_->streams[next++]);
-  if (plan_.audio && next < out_->nb_streams)
-    pairs.emplace_back(copied.audio ? copied.audio : source_.AudioStream(), out_->streams[next++]);
-  ff::CopyMetadata(*source_.format, pairs, {window_.startUs, window_.endUs, window_.shiftUs}, plan_.muxerName,
-                   *out_);
+  if (setup_.plan.video && next < setup_.out->nb_streams)
+    pairs.emplace_back(copied.video ? copied.video : setup_.source.VideoStream(),
+                       setup_.out->streams[next++]);
+  if (setup_.plan.audio && next < setup_.out->nb_streams)
+    pairs.emplace_back(copied.audio ? copied.audio : setup_.source.AudioStream(),
+                       setup_.out->streams[next++]);
+  ff::CopyMetadata(*setup_.source.format, pairs,
+                   {setup_.window.startUs, setup_.window.endUs, setup_.window.shiftUs}, setup_.plan.muxerName,
+                   *setup_.out);
 }
 
 // A container that plays by frames (Flash) stops the sound with the last picture: when the sound
@@ -343,7 +304,7 @@ void Conversion::CopySourceMetadata(const CopiedStreams& copied) {
 // the video stream's time base; AV_NOPTS_VALUE when nothing is held.
 // (A frame's sound is muxed with it, so the held picture runs one frame past the sound's end.)
 int64_t Conversion::PictureHeldUntil(const SourceStream& s) const {
-  if (&s != &video_ || !ff::MuxerPlaysByFrames(plan_.muxerName) || !audio_.stream ||
+  if (&s != &video_ || !ff::MuxerPlaysByFrames(setup_.plan.muxerName) || !audio_.stream ||
       audio_.endPts == AV_NOPTS_VALUE)
     return AV_NOPTS_VALUE;
   // Sound is written with the pictures: the last picture comes after the last sound.
@@ -357,41 +318,41 @@ int64_t Conversion::PictureHeldUntil(const SourceStream& s) const {
 // option lines' muxer settings.
 bool Conversion::WriteHeader(std::string& error) {
   ff::Dictionary muxOptions, offered;
-  if (plan_.disc) {
-    out_->packet_size = plan_.disc->packetSize;
-    av_dict_set_int(&muxOptions, "muxrate", plan_.disc->muxRate, 0);
+  if (setup_.plan.disc) {
+    setup_.out->packet_size = setup_.plan.disc->packetSize;
+    av_dict_set_int(&muxOptions, "muxrate", setup_.plan.disc->muxRate, 0);
   }
-  ff::CollectOptions(outputLines_, avformat_get_class(), plan_.muxer->priv_class, 0, {"vn", "an"},
+  ff::CollectOptions(setup_.outputLines, avformat_get_class(), setup_.plan.muxer->priv_class, 0, {"vn", "an"},
                      &muxOptions);
   av_dict_copy(&offered, muxOptions.get(), 0);
-  ff::AddMetadataMuxerOptions(plan_.muxerName, *out_, &muxOptions);
-  if (!(plan_.muxer->flags & AVFMT_NOFILE)) {
-    const int err = avio_open(&out_->pb, ff::FileUrl(temp_.Path()).c_str(), AVIO_FLAG_WRITE);
+  ff::AddMetadataMuxerOptions(setup_.plan.muxerName, *setup_.out, &muxOptions);
+  if (!(setup_.plan.muxer->flags & AVFMT_NOFILE)) {
+    const int err = avio_open(&setup_.out->pb, ff::FileUrl(temp_.Path()).c_str(), AVIO_FLAG_WRITE);
     if (err < 0) {
       error = "Cannot create \"" + temp_.Path() + "\": " + ff::ErrorText(err);
       return false;
     }
   }
-  const int err = avformat_write_header(out_.get(), &muxOptions);
+  const int err = avformat_write_header(setup_.out.get(), &muxOptions);
   if (err < 0) {
     error = "Cannot write the header of \"" + output_.FileName + "\": " + ff::ErrorText(err);
     return false;
   }
-  ff::MarkConsumed(outputLines_, offered.get(), muxOptions.get());
+  ff::MarkConsumed(setup_.outputLines, offered.get(), muxOptions.get());
   return true;
 }
 
 void Conversion::WarnUnusedLines() const {
-  for (const auto* lines : {&inputLines_, &outputLines_})
+  for (const auto* lines : {&setup_.inputLines, &setup_.outputLines})
     for (const auto& line : *lines)
       if (!line.used)
         Warn("Option line \"" + line.Text() + "\" applies to nothing in this conversion: ignored");
 }
 
 void Conversion::SeekToClipStart() {
-  if (!window_.seek) return;
-  const int err =
-      avformat_seek_file(source_.format.get(), -1, INT64_MIN, window_.startUs, window_.startUs, 0);
+  if (!setup_.window.seek) return;
+  const int err = avformat_seek_file(setup_.source.format.get(), -1, INT64_MIN, setup_.window.startUs,
+                                     setup_.window.startUs, 0);
   if (err < 0)
     Note("Cannot seek to the clip's start (" + ff::ErrorText(err) + "): reading from the beginning");
 }
@@ -424,7 +385,7 @@ bool Conversion::FilterFrame(SourceStream& s, AVFrame* frame, std::string& error
     const AVRational filterBase = av_buffersink_get_time_base(stage.filters.sink);
     if (f->pts != AV_NOPTS_VALUE) {
       const int64_t clipUs =
-          av_rescale_q(f->pts, filterBase, kMicroseconds) - (window_.startUs - window_.shiftUs);
+          av_rescale_q(f->pts, filterBase, kMicroseconds) - (setup_.window.startUs - setup_.window.shiftUs);
       positionUs_ = std::max(positionUs_, clipUs);
       f->pts = av_rescale_q(f->pts, filterBase, stage.encoder->time_base);
     }
@@ -437,7 +398,7 @@ bool Conversion::FilterFrame(SourceStream& s, AVFrame* frame, std::string& error
         if (preview_.Make(*f, ptsUs, previewPicture_)) callbacks_.previewFrame(previewPicture_);
       }
     }
-    const bool ok = ff::EncodeAndWrite(stage, f, out_.get(), outPacket_.get(), error);
+    const bool ok = ff::EncodeAndWrite(stage, f, setup_.out.get(), outPacket_.get(), error);
     av_frame_unref(f);
     if (!ok) return false;
   }
@@ -455,7 +416,7 @@ bool Conversion::Refilter(SourceStream& s, const AVFrame& frame, int64_t atUs, s
     Note(std::string("The source's ") + (s.stage->kind == AVMEDIA_TYPE_VIDEO ? "picture" : "sound") +
          " changes from " + ff::DescribeFilterInput(s.stage->kind, before) + " to " +
          ff::DescribeFilterInput(s.stage->kind, s.stage->input) + " at " +
-         TimeText(atUs - source_.StartUs()) + ": the output keeps its own");
+         TimeText(atUs - setup_.source.StartUs()) + ": the output keeps its own");
   s.endPts = AV_NOPTS_VALUE;
   s.rescaleLast = AV_NOPTS_VALUE;
   return true;
@@ -502,7 +463,7 @@ bool Conversion::Drain(SourceStream& s, bool flushing, std::string& error) {
       continue;
     }
     StreamTimeline& line = TimelineOf(s);
-    const int64_t bytesRead = source_.format->pb ? avio_tell(source_.format->pb) : 0;
+    const int64_t bytesRead = setup_.source.format->pb ? avio_tell(setup_.source.format->pb) : 0;
     const ff::FrameJumps::Step step = line.jumps.Judge(av_rescale_q(ts, s.stream->time_base, kMicroseconds),
                                                        FrameDurationUs(s, *f), bytesRead);
     bool ok = true;
@@ -518,7 +479,7 @@ bool Conversion::Drain(SourceStream& s, bool flushing, std::string& error) {
         Note(std::string("The source's ") + (s.stage->kind == AVMEDIA_TYPE_VIDEO ? "picture" : "sound") +
              " jumps by " + TimeText(std::abs(line.jumps.LastJumpUs())) +
              (line.jumps.LastJumpUs() < 0 ? " back" : "") + " at " +
-             TimeText(line.jumps.DueUs() - source_.StartUs()) + " (damaged time stamps): mended");
+             TimeText(line.jumps.DueUs() - setup_.source.StartUs()) + " (damaged time stamps): mended");
         ok = PassFrame(s, *line.held, step.heldMoveUs, error);
         av_frame_unref(line.held.get());
         if (ok) ok = PassFrame(s, *f, step.moveUs, error);
@@ -539,7 +500,7 @@ bool Conversion::EndTimeline(SourceStream& s, std::string& error) {
   if (!line.jumps.EndsOnHeld() && !line.jumps.KeepsJumping()) return true;
   av_frame_unref(line.held.get());
   error = std::string("The source's ") + (s.stage->kind == AVMEDIA_TYPE_VIDEO ? "picture" : "sound") +
-          " is damaged at " + TimeText(line.jumps.DueUs() - source_.StartUs()) +
+          " is damaged at " + TimeText(line.jumps.DueUs() - setup_.source.StartUs()) +
           ": its time stamps jump by " + TimeText(std::abs(line.jumps.LastJumpUs())) +
           (line.jumps.LastJumpUs() < 0 ? " back" : "") + " and do not go on";
   return false;
@@ -554,21 +515,22 @@ bool Conversion::PassFrame(SourceStream& s, AVFrame& frame, int64_t moveUs, std:
   const int64_t startUs = av_rescale_q(ts, s.stream->time_base, kMicroseconds);
   const int64_t durationUs = FrameDurationUs(s, *f);
   if (startUs > runawayEndUs_) {
-    error = "The source's time stamps run past what it can hold at " + TimeText(startUs - source_.StartUs()) +
-            " (it holds about " + TimeText((runawayEndUs_ - source_.StartUs()) / 2) + "): damaged";
+    error = "The source's time stamps run past what it can hold at " +
+            TimeText(startUs - setup_.source.StartUs()) + " (it holds about " +
+            TimeText((runawayEndUs_ - setup_.source.StartUs()) / 2) + "): damaged";
     return false;
   }
   lastSourceUs_ = std::max(lastSourceUs_, startUs + durationUs);
   TimelineOf(s).endUs = std::max(TimelineOf(s).endUs, startUs + durationUs);
   const bool beforeClip = s.decoder->codec_type == AVMEDIA_TYPE_AUDIO
-                              ? startUs + durationUs <= window_.startUs
-                              : startUs < window_.startUs;
-  if (startUs >= window_.endUs) s.done = true;
-  if (s.done || (window_.seek && beforeClip)) return true;
+                              ? startUs + durationUs <= setup_.window.startUs
+                              : startUs < setup_.window.startUs;
+  if (startUs >= setup_.window.endUs) s.done = true;
+  if (s.done || (setup_.window.seek && beforeClip)) return true;
   const bool audio = s.decoder->codec_type == AVMEDIA_TYPE_AUDIO;
   if (audio) ff::GiveDefaultLayout(*f);
   if (!ff::FiltersTake(*s.stage, *f) && !Refilter(s, *f, startUs, error)) return false;
-  const int64_t pts = ts - av_rescale_q(window_.shiftUs, kMicroseconds, s.stream->time_base);
+  const int64_t pts = ts - av_rescale_q(setup_.window.shiftUs, kMicroseconds, s.stream->time_base);
   int64_t endPts = 0;
   if (audio) {
     // Counted in samples, the remainder carried from frame to frame as the ffmpeg tool does.
@@ -602,16 +564,17 @@ void Conversion::NoteJump(AVPacket& packet, const AVStream& stream) {
     Note("The source's time stamps jump at " +
          TimeText(av_rescale_q(packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts, stream.time_base,
                                kMicroseconds) -
-                  source_.StartUs()) +
+                  setup_.source.StartUs()) +
          (jumps_.Discontinuous() ? " (joined recordings): converted as one"
                                  : " (damaged time stamps): mended"));
 }
 
 bool Conversion::CopyPacket(ff::StreamCopy& copy, AVPacket* packet, std::string& error) {
-  const ff::CopyWindow window{window_.seek ? window_.startUs : INT64_MIN, window_.endUs, window_.shiftUs};
-  if (!copy.Write(packet, window, out_.get(), error)) return false;
+  const ff::CopyWindow window{setup_.window.seek ? setup_.window.startUs : INT64_MIN, setup_.window.endUs,
+                              setup_.window.shiftUs};
+  if (!copy.Write(packet, window, setup_.out.get(), error)) return false;
   lastSourceUs_ = std::max(lastSourceUs_, copy.LastSourceUs());
-  positionUs_ = std::max(positionUs_, copy.WrittenUs() - (window_.startUs - window_.shiftUs));
+  positionUs_ = std::max(positionUs_, copy.WrittenUs() - (setup_.window.startUs - setup_.window.shiftUs));
   return true;
 }
 
@@ -636,7 +599,7 @@ bool Conversion::Pump(std::string& error) {
     const bool videoLeft = (video_.stream && !video_.done) || (videoCopy_.Source() && !videoCopy_.Done());
     const bool audioLeft = (audio_.stream && !audio_.done) || (audioCopy_.Source() && !audioCopy_.Done());
     if (!videoLeft && !audioLeft) return true;
-    const int err = av_read_frame(source_.format.get(), packet.get());
+    const int err = av_read_frame(setup_.source.format.get(), packet.get());
     if (err == AVERROR_EOF) return true;
     if (err < 0) {
       if (control_.StopRequested()) return true;
@@ -653,7 +616,7 @@ bool Conversion::Pump(std::string& error) {
 
 bool Conversion::FlushDecoders(std::string& error) {
   // The sound's end first when the picture is to be held until it.
-  const bool soundFirst = ff::MuxerPlaysByFrames(plan_.muxerName);
+  const bool soundFirst = ff::MuxerPlaysByFrames(setup_.plan.muxerName);
   const std::array<SourceStream*, 2> order = soundFirst ? std::array<SourceStream*, 2>{&audio_, &video_}
                                                         : std::array<SourceStream*, 2>{&video_, &audio_};
   for (SourceStream* s : order) {
@@ -672,14 +635,14 @@ int64_t Conversion::StatedEndUs(const SourceStream& s) const {
   if (st.duration > 0 && st.duration != AV_NOPTS_VALUE) {
     const int64_t startUs = st.start_time != AV_NOPTS_VALUE
                                 ? av_rescale_q(st.start_time, st.time_base, kMicroseconds)
-                                : source_.StartUs();
+                                : setup_.source.StartUs();
     streamEnd = startUs + av_rescale_q(st.duration, st.time_base, kMicroseconds);
   } else if (const AVDictionaryEntry* tag = av_dict_get(st.metadata, "DURATION", nullptr, 0)) {
     // Matroska keeps each track's length in a tag, "01:02:03.450000000".
     int hours = 0, minutes = 0;
     double seconds = 0;
     if (std::sscanf(tag->value, "%d:%d:%lf", &hours, &minutes, &seconds) == 3)
-      streamEnd = source_.StartUs() + (int64_t{hours} * 3600 + minutes * 60) * 1000000 +
+      streamEnd = setup_.source.StartUs() + (int64_t{hours} * 3600 + minutes * 60) * 1000000 +
                   static_cast<int64_t>(seconds * 1e6);
   }
   // The time stamps read have moved by the jumps mended; the lengths stated have not.
@@ -694,10 +657,10 @@ int64_t Conversion::ExpectedEndUs() const {
   for (const SourceStream* s : {&video_, &audio_})
     if (s->stream) end = std::max(end, StatedEndUs(*s));
   if (end == INT64_MIN) {
-    if (source_.DurationUs() <= 0) return INT64_MAX;
-    end = source_.StartUs() + source_.DurationUs() + jumps_.OffsetUs();
+    if (setup_.source.DurationUs() <= 0) return INT64_MAX;
+    end = setup_.source.StartUs() + setup_.source.DurationUs() + jumps_.OffsetUs();
   }
-  return std::min(window_.endUs, end);
+  return std::min(setup_.window.endUs, end);
 }
 
 // Reading that ended early with errors is a damaged source, not a finished conversion: judged
@@ -711,46 +674,46 @@ std::string Conversion::Damage() const {
   const bool endKnown = expectedEndUs != INT64_MAX;
   // Only a known end takes part in arithmetic: INT64_MAX less a negative start overflows.
   const auto toleranceUs = [this](int64_t endUs) {
-    return std::max<int64_t>(250000, (endUs - window_.startUs) / 20);
+    return std::max<int64_t>(250000, (endUs - setup_.window.startUs) / 20);
   };
   const bool early = endKnown && lastSourceUs_ < expectedEndUs - toleranceUs(expectedEndUs);
   if (early || (readError_ < 0 && !endKnown)) {
-    const int64_t reachedUs = lastSourceUs_ == INT64_MIN ? 0 : lastSourceUs_ - source_.StartUs();
+    const int64_t reachedUs = lastSourceUs_ == INT64_MIN ? 0 : lastSourceUs_ - setup_.source.StartUs();
     return "The source ended with errors at " + TimeText(reachedUs) +
-           (endKnown ? " of " + TimeText(expectedEndUs - source_.StartUs()) : "") +
+           (endKnown ? " of " + TimeText(expectedEndUs - setup_.source.StartUs()) : "") +
            (readError_ < 0 ? ": " + ff::ErrorText(readError_) : "");
   }
   // Lengths found from the last time stamps in the file (MPEG-TS, MPEG-PS) are where the damage
   // left each stream, not what it held: those streams are judged by the whole source's end.
-  const bool lengthsFromDamage = source_.format->duration_estimation_method == AVFMT_DURATION_FROM_PTS;
+  const bool lengthsFromDamage = setup_.source.format->duration_estimation_method == AVFMT_DURATION_FROM_PTS;
   for (const SourceStream* s : {&video_, &audio_}) {
     if (!s->stream) continue;
     int64_t endUs = lengthsFromDamage ? INT64_MIN : StatedEndUs(*s);
     if (endUs == INT64_MIN) endUs = expectedEndUs;
-    endUs = std::min(endUs, window_.endUs);
+    endUs = std::min(endUs, setup_.window.endUs);
     if (endUs == INT64_MAX) continue;
     const int64_t reachedUs = TimelineOf(*s).endUs;
     if (reachedUs >= endUs - toleranceUs(endUs)) continue;
     return std::string("The source's ") + (s == &video_ ? "picture" : "sound") + " ended with errors at " +
-           TimeText(reachedUs == INT64_MIN ? 0 : reachedUs - source_.StartUs()) + " of " +
-           TimeText(endUs - source_.StartUs());
+           TimeText(reachedUs == INT64_MIN ? 0 : reachedUs - setup_.source.StartUs()) + " of " +
+           TimeText(endUs - setup_.source.StartUs());
   }
   return {};
 }
 
 bool Conversion::Finish(std::string& error) {
   for (SourceStream* s : {&video_, &audio_})
-    if (s->stream && !ff::EncodeAndWrite(*s->stage, nullptr, out_.get(), outPacket_.get(), error))
+    if (s->stream && !ff::EncodeAndWrite(*s->stage, nullptr, setup_.out.get(), outPacket_.get(), error))
       return false;
-  const int err = av_write_trailer(out_.get());
+  const int err = av_write_trailer(setup_.out.get());
   if (err < 0) {
     error = "Cannot finish \"" + output_.FileName + "\": " + ff::ErrorText(err);
     return false;
   }
-  if (out_->pb && !(plan_.muxer->flags & AVFMT_NOFILE)) {
-    avio_flush(out_->pb);
-    if (out_->pb->error < 0) {
-      error = "Writing \"" + output_.FileName + "\" failed: " + ff::ErrorText(out_->pb->error);
+  if (setup_.out->pb && !(setup_.plan.muxer->flags & AVFMT_NOFILE)) {
+    avio_flush(setup_.out->pb);
+    if (setup_.out->pb->error < 0) {
+      error = "Writing \"" + output_.FileName + "\" failed: " + ff::ErrorText(setup_.out->pb->error);
       return false;
     }
   }
@@ -759,27 +722,27 @@ bool Conversion::Finish(std::string& error) {
 
 // Where each converted stream's frames are first due, and how far the conversion may run.
 void Conversion::StartTimelines() {
-  AVIOContext* pb = source_.format->pb;
+  AVIOContext* pb = setup_.source.format->pb;
   sourceBytes_ = pb ? std::max<int64_t>(0, avio_size(pb)) : 0;
-  runawayEndUs_ = ff::RunawayEndUs(*source_.format, sourceBytes_);
-  longestFrameUs_ = std::max<int64_t>(10000000, ff::SourceHoldsUs(*source_.format, sourceBytes_));
+  runawayEndUs_ = ff::RunawayEndUs(*setup_.source.format, sourceBytes_);
+  longestFrameUs_ = std::max<int64_t>(10000000, ff::SourceHoldsUs(*setup_.source.format, sourceBytes_));
   for (SourceStream* s : {&video_, &audio_}) {
     if (!s->stream) continue;
     const int64_t streamStartUs =
         s->stream->start_time != AV_NOPTS_VALUE
             ? av_rescale_q(s->stream->start_time, s->stream->time_base, kMicroseconds)
-            : source_.StartUs();
+            : setup_.source.StartUs();
     // After a seek the first frame comes from the key frame before the clip, however far back.
-    const int64_t originUs = window_.seek ? AV_NOPTS_VALUE : streamStartUs;
-    TimelineOf(*s).jumps.Start({originUs, sourceBytes_, source_.DurationUs()});
+    const int64_t originUs = setup_.window.seek ? AV_NOPTS_VALUE : streamStartUs;
+    TimelineOf(*s).jumps.Start({originUs, sourceBytes_, setup_.source.DurationUs()});
   }
 }
 
 // The finished temporary file read back: empty when it holds what the conversion put into it.
 std::string Conversion::Incomplete() const {
   ff::OutputExpectation expected;
-  expected.video = plan_.video;
-  expected.audio = plan_.audio;
+  expected.video = setup_.plan.video;
+  expected.audio = setup_.plan.audio;
   expected.videoUs = videoTimeline_.convertedUs;  // a copied stream is judged by its presence
   expected.audioUs = audioTimeline_.convertedUs;
   expected.toleranceUs = 500000;
@@ -790,8 +753,8 @@ std::string Conversion::Incomplete() const {
 }
 
 TMessage Conversion::Coded(const std::string& error) const {
-  if (source_.refusal.HasCode()) return source_.refusal;
-  if (plan_.refusal.HasCode()) return plan_.refusal;
+  if (setup_.source.refusal.HasCode()) return setup_.source.refusal;
+  if (setup_.plan.refusal.HasCode()) return setup_.plan.refusal;
   const std::string noSpace = ff::ErrorText(AVERROR(ENOSPC));
   if (error.find(noSpace) != std::string::npos) return {TMessageCode::DiskFull, {output_.FileName}, noSpace};
   return UncodedMessage(error);
@@ -830,8 +793,8 @@ TranscodeResult Conversion::Run() {
     result.message = error;
     return result;
   }
-  if (out_->pb) outputBytes_ = std::max<int64_t>(0, avio_size(out_->pb));
-  out_.reset();  // closes the file before it is named
+  if (setup_.out->pb) outputBytes_ = std::max<int64_t>(0, avio_size(setup_.out->pb));
+  setup_.out.reset();  // closes the file before it is named
   if (std::string missing = stopped ? std::string() : Incomplete(); !missing.empty()) {
     result.failed = true;
     result.message = std::move(missing);
@@ -871,20 +834,13 @@ TranscodeResult RunTranscode(const TInputOptions& input, const TOutputOptions& o
 
 namespace {
 
-// The checks run before any task: nothing they do is logged. The sink outlives every source that
-// refers to it.
-const ff::LogSink& QuietSink() {
-  static const ff::LogSink quiet = [](TLogLevel, const std::string&) {};
-  return quiet;
-}
-
-// Opens the source as a conversion would.
+// Opens the source as a conversion would. The checks run before any task: nothing they do is
+// logged.
 bool OpenSourceQuietly(const TInputOptions& input, ff::InputSource& source, std::string& error) {
   std::vector<ff::OptionLine> lines = ff::ParseOptionLines(input.ExtOptions);
   ff::InputRequest request;
-  request.dropVideo = ff::HasFlag(lines, "vn");
-  request.sink = &QuietSink();
-  return ff::OpenInputSource(
+  request.sink = &ff::QuietLogSink();
+  return ff::OpenRecordSource(
       input, lines, request, [](const std::string&) {}, source, error);
 }
 
@@ -913,7 +869,7 @@ bool CheckedStreams(const TInputOptions& input, const ff::KnownSources* known, f
       *coded = {dropVideo ? TMessageCode::NoAudioStream : TMessageCode::NoStreams, {input.FileName}, {}};
     return ff::StreamsUsable(streams, input.FileName, dropVideo, error);
   }
-  ff::ScopedLogSink threadSink(&QuietSink());
+  ff::ScopedLogSink threadSink(&ff::QuietLogSink());
   ff::InputSource source;
   if (!OpenSourceQuietly(input, source, error)) {
     if (coded) *coded = source.refusal;

@@ -2,10 +2,8 @@
 
 #include "engine/common/FFmpegLog.h"
 #include "engine/common/TimeBase.h"
+#include "engine/convert/ConversionSetup.h"
 #include "engine/convert/EncodeStage.h"
-#include "engine/convert/InputSource.h"
-#include "engine/convert/OptionLines.h"
-#include "engine/convert/StreamPlan.h"
 #include "engine/probe/ProbePicture.h"
 
 extern "C" {
@@ -16,31 +14,6 @@ extern "C" {
 #include <algorithm>
 
 namespace {
-
-const ff::LogSink& QuietSink() {
-  static const ff::LogSink quiet = [](TLogLevel, const std::string&) {};
-  return quiet;
-}
-
-// The clip as the conversion cuts it: where the output starts in the source and how far its
-// time stamps are shifted.
-struct Clip {
-  int64_t startUs = 0;
-  int64_t shiftUs = 0;
-  bool seek = false;
-  double trimStartSec = -1;
-  double trimEndSec = -1;
-};
-
-Clip ClipOf(const TInputOptions& input, const TOutputOptions& output, const ff::InputSource& source) {
-  Clip c;
-  c.seek = input.StartTime > 0;
-  c.startUs = source.StartUs() + std::max(0, input.StartTime) * int64_t{1000};
-  c.shiftUs = output.CopyTimestamp ? 0 : c.startUs;
-  if (c.seek) c.trimStartSec = (c.startUs - c.shiftUs) / 1e6;
-  if (output.Duration > 0) c.trimEndSec = (c.startUs + output.Duration * int64_t{1000} - c.shiftUs) / 1e6;
-  return c;
-}
 
 class FrameFilter {
  public:
@@ -82,45 +55,31 @@ class FrameFilter {
 bool ReadOutputPicture(const TInputOptions& input, const TOutputOptions& output, int64_t timeUs,
                        TFramePicture& picture, std::string& error) {
   picture = TFramePicture{};
-  ff::ScopedLogSink threadSink(&QuietSink());
+  const ff::LogSink* quiet = &ff::QuietLogSink();
+  ff::ScopedLogSink threadSink(quiet);
   const ff::Note note = [](const std::string&) {};
-  std::vector<ff::OptionLine> inputLines = ff::ParseOptionLines(input.ExtOptions);
-  std::vector<ff::OptionLine> outputLines = ff::ParseOptionLines(output.ExtOptions);
+  ff::ConversionSetup setup(input, output);
   ff::InputRequest request;
-  request.dropVideo = ff::HasFlag(inputLines, "vn");
-  request.sink = &QuietSink();
-  ff::InputSource source;
-  ff::StreamPlan plan;
-  if (!ff::OpenInputSource(input, inputLines, request, note, source, error) ||
-      !ff::PlanStreams(output, source, note, plan, error))
-    return false;
-  if (!plan.video) {
+  request.sink = quiet;
+  if (!ff::OpenAndPlan(setup, request, note, error)) return false;
+  if (!setup.plan.video) {
     error = "The output has no video";
     return false;
   }
-  if (!ff::OpenDecoders(source, true, false, 0, inputLines, &QuietSink(), error)) return false;
-
+  if (!ff::OpenConvertedDecoders(setup, true, false, 0, quiet, error)) return false;
   // The video stage wants a container to add its stream to; nothing is ever written to it.
-  AVFormatContext* rawOut = nullptr;
-  const int allocErr = avformat_alloc_output_context2(&rawOut, plan.muxer, nullptr, nullptr);
-  if (allocErr < 0 || !rawOut) {
-    error = "Cannot set up the container \"" + plan.muxerName + "\": " + ff::ErrorText(allocErr);
-    return false;
-  }
-  ff::OutputContext out(rawOut);
-  const Clip clip = ClipOf(input, output, source);
-  const ff::StageContext context{output, plan, source,       out.get(),         outputLines,
-                                 1,      note, &QuietSink(), clip.trimStartSec, clip.trimEndSec};
+  if (!ff::MakeOutputContext(setup, nullptr, quiet, error)) return false;
   ff::EncodeStage stage;
-  if (!ff::SetUpVideoStage(context, stage, error)) return false;
+  if (!ff::SetUpVideoStage(ff::StageContextOf(setup, 1, note, quiet), stage, error)) return false;
 
+  const ff::InputSource& source = setup.source;
   const AVStream* stream = source.VideoStream();
   AVCodecContext* decoder = source.videoDecoder.get();
   const int64_t targetUs = source.StartUs() + std::max<int64_t>(0, timeUs);
   if (avformat_seek_file(source.format.get(), -1, INT64_MIN, targetUs, targetUs, 0) < 0)
     avformat_seek_file(source.format.get(), -1, INT64_MIN, source.StartUs(), source.StartUs(), 0);
 
-  FrameFilter filter(stage, stream, clip.shiftUs);
+  FrameFilter filter(stage, stream, setup.window.shiftUs);
   ff::Packet packet = ff::MakePacket();
   ff::Frame decoded = ff::MakeFrame();
   ff::Frame last = ff::MakeFrame();  // the latest frame before the target: the answer at the end
