@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/common/TimeBase.h"
+
 namespace ff {
 
 namespace {
@@ -32,7 +34,7 @@ int64_t CommonStartUs(const AVStream* video, const AVStream* audio, int64_t clip
   int64_t start = INT64_MAX;
   for (const AVStream* stream : {video, audio})
     if (stream && stream->start_time != AV_NOPTS_VALUE)
-      start = std::min(start, av_rescale_q(stream->start_time, stream->time_base, AVRational{1, 1000000}));
+      start = std::min(start, av_rescale_q(stream->start_time, stream->time_base, kMicroseconds));
   return start == INT64_MAX ? clipStartUs : std::max(start, clipStartUs);
 }
 
