@@ -267,4 +267,31 @@ TEST_F(Watermark, PreviewIsTheConvertedFrame) {
   EXPECT_FALSE(error.empty());
 }
 
+// A clip that starts later in the source: the preview of a source time is the output's frame at
+// that time less the clip's start, with the watermark's span counted from the clip's start.
+TEST_F(Watermark, PreviewOfAClipIsTheConvertedFrame) {
+  TInputOptions in = Input(GreyClip());
+  in.StartTime = 1000;
+  TOutputOptions out = Output("clip_preview.mp4");
+  out.Duration = 1500;
+  out.WatermarkImage = RedSquare();
+  out.WatermarkLeft = 100;
+  out.HookTimeRange = true;
+  out.WatermarkTimes = "500-1000";
+  ConvertOrFail(in, out);
+  const struct {
+    int64_t outputUs;
+    bool marked;
+  } cases[] = {{250'000, false}, {750'000, true}, {1'250'000, false}};
+  for (const auto& c : cases) {
+    TFramePicture preview;
+    std::string error;
+    ASSERT_TRUE(ReadOutputPicture(in, out, c.outputUs + 1'000'000, preview, error)) << error;
+    const Picture shown(preview), written = FrameAt(out.FileName, c.outputUs);
+    EXPECT_EQ(written.Red(120, 40), c.marked) << c.outputUs << ": " << written.Text(120, 40);
+    EXPECT_EQ(shown.Red(120, 40), c.marked) << c.outputUs << ": " << shown.Text(120, 40);
+    EXPECT_TRUE(shown.Differences(written, 48).Empty()) << c.outputUs;
+  }
+}
+
 }  // namespace
