@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/mastering_display_metadata.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -29,6 +32,39 @@ using colourclips::kBars;
 
 namespace {
 
+// An HDR10 grade as a player finds it, in the container or on the decoded frames.
+struct GradeSeen {
+  std::optional<AVMasteringDisplayMetadata> mastering;
+  std::optional<AVContentLightMetadata> light;
+};
+
+template <class T>
+std::optional<T> SideData(const uint8_t* data, size_t size) {
+  if (!data || size < sizeof(T)) return std::nullopt;
+  T value;
+  std::memcpy(&value, data, sizeof value);
+  return value;
+}
+
+GradeSeen GradeOf(const AVStream& stream) {
+  size_t size = 0;
+  GradeSeen grade;
+  const uint8_t* data = av_stream_get_side_data(&stream, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, &size);
+  grade.mastering = SideData<AVMasteringDisplayMetadata>(data, size);
+  data = av_stream_get_side_data(&stream, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, &size);
+  grade.light = SideData<AVContentLightMetadata>(data, size);
+  return grade;
+}
+
+GradeSeen GradeOf(const AVFrame& frame) {
+  GradeSeen grade;
+  if (const AVFrameSideData* side = av_frame_get_side_data(&frame, AV_FRAME_DATA_MASTERING_DISPLAY_METADATA))
+    grade.mastering = SideData<AVMasteringDisplayMetadata>(side->data, side->size);
+  if (const AVFrameSideData* side = av_frame_get_side_data(&frame, AV_FRAME_DATA_CONTENT_LIGHT_LEVEL))
+    grade.light = SideData<AVContentLightMetadata>(side->data, side->size);
+  return grade;
+}
+
 // An RGB picture and the colour description the player read it with.
 struct Seen {
   int width = 0, height = 0;
@@ -37,6 +73,9 @@ struct Seen {
   AVColorRange rangeTag = AVCOL_RANGE_UNSPECIFIED;
   AVColorPrimaries primariesTag = AVCOL_PRI_UNSPECIFIED;
   AVColorTransferCharacteristic transferTag = AVCOL_TRC_UNSPECIFIED;
+  // The HDR10 grade that sets up a display: the container's, and the first frame's (from the
+  // bitstream's messages).
+  GradeSeen containerGrade, firstFrameGrade;
   std::string error;
 };
 
@@ -89,6 +128,7 @@ Seen PlayerSees(const std::string& path) {
   avformat_find_stream_info(format, nullptr);
   const AVCodec* codec = nullptr;
   const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  if (index >= 0) seen.containerGrade = GradeOf(*format->streams[index]);
   AVCodecContext* decoder = index >= 0 ? avcodec_alloc_context3(codec) : nullptr;
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
@@ -109,7 +149,7 @@ Seen PlayerSees(const std::string& path) {
       }
       int err = 0;
       while (frames < 5 && (err = avcodec_receive_frame(decoder, frame)) >= 0) {
-        ++frames;
+        if (++frames == 1) seen.firstFrameGrade = GradeOf(*frame);
         av_frame_unref(kept);
         av_frame_move_ref(kept, frame);
       }
@@ -201,6 +241,32 @@ void ExpectToneMappedBars(const std::array<Rgb, 8>& bars) {
   EXPECT_LE(std::max({bars[7].r, bars[7].g, bars[7].b}), 12) << "black bar is " << Text(bars[7]);
 }
 
+// The PQ source's grade, within what the codec's fields keep (AV1 codes chromaticities in 1/65536,
+// the least luminance in 1/16384 and the greatest in 1/256 cd/m²).
+void ExpectPqGrade(const GradeSeen& seen) {
+  const colourclips::Hdr10Grade& want = colourclips::kPqGrade;
+  ASSERT_TRUE(seen.mastering.has_value()) << "no mastering display";
+  const AVMasteringDisplayMetadata& m = *seen.mastering;
+  EXPECT_TRUE(m.has_primaries && m.has_luminance);
+  const char* names[] = {"red", "green", "blue"};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 2; ++j)
+      EXPECT_NEAR(av_q2d(m.display_primaries[i][j]), want.primaries[i][j], 1e-4)
+          << names[i] << (j ? " y" : " x");
+  EXPECT_NEAR(av_q2d(m.white_point[0]), want.whitePoint[0], 1e-4);
+  EXPECT_NEAR(av_q2d(m.white_point[1]), want.whitePoint[1], 1e-4);
+  EXPECT_NEAR(av_q2d(m.max_luminance), want.maxLuminance, 0.01);
+  EXPECT_NEAR(av_q2d(m.min_luminance), want.minLuminance, 1e-4);
+  ASSERT_TRUE(seen.light.has_value()) << "no content light level";
+  EXPECT_EQ(seen.light->MaxCLL, want.maxCll);
+  EXPECT_EQ(seen.light->MaxFALL, want.maxFall);
+}
+
+void ExpectNoGrade(const GradeSeen& seen) {
+  EXPECT_FALSE(seen.mastering.has_value()) << "a mastering display on an SDR picture";
+  EXPECT_FALSE(seen.light.has_value()) << "a content light level on an SDR picture";
+}
+
 struct Source {
   const char* name;
   std::string (*make)();
@@ -261,8 +327,20 @@ TEST_P(ColourTable, PlayerSeesTheSourcesBars) {
     EXPECT_EQ(seen.transferTag, transfer) << av_color_transfer_name(seen.transferTag);
     EXPECT_EQ(seen.primariesTag, AVCOL_PRI_BT2020) << av_color_primaries_name(seen.primariesTag);
     EXPECT_EQ(seen.matrixTag, AVCOL_SPC_BT2020_NCL) << av_color_space_name(seen.matrixTag);
+    if (std::string(source.name) == "pq") {
+      // The grade reaches the display both ways: through the container and through the bitstream.
+      SCOPED_TRACE("grade");
+      {
+        SCOPED_TRACE("in the container");
+        ExpectPqGrade(seen.containerGrade);
+      }
+      SCOPED_TRACE("on the first frame");
+      ExpectPqGrade(seen.firstFrameGrade);
+    }
   } else if (source.hdr) {
     ExpectToneMappedBars(BarColours(seen));
+    ExpectNoGrade(seen.containerGrade);
+    ExpectNoGrade(seen.firstFrameGrade);
   } else {
     ExpectSdrBars(BarColours(seen));
   }
