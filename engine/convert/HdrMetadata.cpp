@@ -1,5 +1,6 @@
 #include "engine/convert/HdrMetadata.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -92,6 +93,65 @@ bool DecodeFirstFrame(const AVFormatContext& source, const AVStream& stream, con
   return avcodec_receive_frame(decoder.get(), &frame) >= 0;
 }
 
+struct ParamNames {
+  const char* encoder;
+  const char* option;
+  const char* mastering;
+  const char* light;
+  // The encoder's number for a chromaticity of 1 and for 1 cd/m².
+  int chromaticityScale;
+  int luminanceScale;
+  std::string (*write)(const HdrMetadata&);
+};
+constexpr ParamNames kParamNames[] = {
+    {"libx265", "x265-params", "master-display", "max-cll", kX265Chromaticity, kX265Luminance, X265HdrParams},
+    {"libsvtav1", "svtav1-params", "mastering-display", "content-light", 1, 1, SvtAv1HdrParams}};
+
+std::optional<AVMasteringDisplayMetadata> ReadMastering(const std::string& text, const ParamNames& names) {
+  double g[2], b[2], r[2], wp[2], l[2];
+  char end = 0;
+  if (std::sscanf(text.c_str(), "G(%lf,%lf)B(%lf,%lf)R(%lf,%lf)WP(%lf,%lf)L(%lf,%lf%c", &g[0], &g[1], &b[0],
+                  &b[1], &r[0], &r[1], &wp[0], &wp[1], &l[0], &l[1], &end) != 11 ||
+      end != ')')
+    return std::nullopt;
+  // Whole units of 1/50000 and 1/10000 keep both encoders' values exactly.
+  const auto chromaticity = [&](double v) {
+    return AVRational{static_cast<int>(std::lround(v / names.chromaticityScale * kX265Chromaticity)),
+                      kX265Chromaticity};
+  };
+  const auto luminance = [&](double v) {
+    return AVRational{static_cast<int>(std::lround(v / names.luminanceScale * kX265Luminance)),
+                      kX265Luminance};
+  };
+  AVMasteringDisplayMetadata m{};
+  const double* primaries[3] = {r, g, b};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 2; ++j) m.display_primaries[i][j] = chromaticity(primaries[i][j]);
+  m.white_point[0] = chromaticity(wp[0]);
+  m.white_point[1] = chromaticity(wp[1]);
+  m.max_luminance = luminance(l[0]);
+  m.min_luminance = luminance(l[1]);
+  m.has_primaries = m.has_luminance = 1;
+  return m;
+}
+
+std::optional<AVContentLightMetadata> ReadLight(const std::string& text) {
+  unsigned maxCll = 0, maxFall = 0;
+  char extra = 0;
+  if (std::sscanf(text.c_str(), "%u,%u%c", &maxCll, &maxFall, &extra) != 2) return std::nullopt;
+  return AVContentLightMetadata{maxCll, maxFall};
+}
+
+// The option line's own values (the library's "key=value:key=value") replace the source's.
+void TakeGivenParams(const char* given, const ParamNames& names, HdrMetadata& metadata) {
+  Dictionary pairs;
+  if (av_dict_parse_string(&pairs, given, "=", ":", 0) < 0) return;
+  if (const AVDictionaryEntry* e = av_dict_get(pairs.get(), names.mastering, nullptr, 0))
+    metadata.mastering = ReadMastering(e->value, names);
+  if (const AVDictionaryEntry* e = av_dict_get(pairs.get(), names.light, nullptr, 0))
+    metadata.contentLight = ReadLight(e->value);
+}
+
 }  // namespace
 
 std::string HdrMetadata::Text() const {
@@ -167,12 +227,15 @@ std::string SvtAv1HdrParams(const HdrMetadata& metadata) {
   return params;
 }
 
-void AddHdrParams(const AVCodec* encoder, const HdrMetadata& metadata, AVDictionary** options) {
-  if (!encoder || metadata.Empty()) return;
-  if (std::strcmp(encoder->name, "libx265") == 0)
-    PrependEncoderParams("x265-params", X265HdrParams(metadata), options);
-  else if (std::strcmp(encoder->name, "libsvtav1") == 0)
-    PrependEncoderParams("svtav1-params", SvtAv1HdrParams(metadata), options);
+void AddHdrParams(const AVCodec* encoder, HdrMetadata& metadata, AVDictionary** options) {
+  if (!encoder) return;
+  for (const ParamNames& names : kParamNames) {
+    if (std::strcmp(encoder->name, names.encoder) != 0) continue;
+    const std::string ours = names.write(metadata);
+    if (const AVDictionaryEntry* given = av_dict_get(*options, names.option, nullptr, 0))
+      TakeGivenParams(given->value, names, metadata);
+    PrependEncoderParams(names.option, ours, options);
+  }
 }
 
 bool AddHdrSideData(const HdrMetadata& metadata, AVStream* stream, std::string& error) {

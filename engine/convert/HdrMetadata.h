@@ -45,8 +45,9 @@ HdrMetadata SourceHdrMetadata(const AVFormatContext& source, const AVStream& str
 
 // The encoder's parameters for them, added to the encoder's own parameter option (libx265's
 // "x265-params", libsvtav1's "svtav1-params") in front of what an option line gave, so that the
-// user's keys win. Other encoders, or nothing to say: nothing added.
-void AddHdrParams(const AVCodec* encoder, const HdrMetadata& metadata, AVDictionary** options);
+// user's keys win; `metadata` then takes the user's values too (a part whose value does not read is
+// dropped), so that the container says what the bitstream says. Other encoders: nothing changes.
+void AddHdrParams(const AVCodec* encoder, HdrMetadata& metadata, AVDictionary** options);
 // x265's: "hdr10=1:master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)
 // L(10000000,50):max-cll=1000,400" (chromaticities in 1/50000, luminance in 1/10000 cd/m²).
 std::string X265HdrParams(const HdrMetadata& metadata);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -243,7 +244,8 @@ void ExpectToneMappedBars(const std::array<Rgb, 8>& bars) {
 
 // The PQ source's grade, within what the codec's fields keep (AV1 codes chromaticities in 1/65536,
 // the least luminance in 1/16384 and the greatest in 1/256 cd/m²).
-void ExpectPqGrade(const GradeSeen& seen) {
+void ExpectPqGrade(const GradeSeen& seen, unsigned maxCll = colourclips::kPqGrade.maxCll,
+                   unsigned maxFall = colourclips::kPqGrade.maxFall) {
   const colourclips::Hdr10Grade& want = colourclips::kPqGrade;
   ASSERT_TRUE(seen.mastering.has_value()) << "no mastering display";
   const AVMasteringDisplayMetadata& m = *seen.mastering;
@@ -258,8 +260,8 @@ void ExpectPqGrade(const GradeSeen& seen) {
   EXPECT_NEAR(av_q2d(m.max_luminance), want.maxLuminance, 0.01);
   EXPECT_NEAR(av_q2d(m.min_luminance), want.minLuminance, 1e-4);
   ASSERT_TRUE(seen.light.has_value()) << "no content light level";
-  EXPECT_EQ(seen.light->MaxCLL, want.maxCll);
-  EXPECT_EQ(seen.light->MaxFALL, want.maxFall);
+  EXPECT_EQ(seen.light->MaxCLL, maxCll);
+  EXPECT_EQ(seen.light->MaxFALL, maxFall);
 }
 
 void ExpectNoGrade(const GradeSeen& seen) {
@@ -356,6 +358,109 @@ INSTANTIATE_TEST_SUITE_P(EveryFormatWithPicture, ColourTable,
                          ::testing::Combine(::testing::ValuesIn(FormatsWithPicture()),
                                             ::testing::Range(0, static_cast<int>(std::size(kSources)))),
                          ParamName);
+
+// The ungraded PQ clip remuxed into Matroska with kPqGrade in its container alone, as a muxing tool
+// that took the grade from elsewhere leaves it.
+std::string ContainerGradedPqMkv() {
+  const std::string path = OutPath("pq_container_graded.mkv");
+  AVFormatContext* in = nullptr;
+  if (avformat_open_input(&in, colourclips::UngradedPqMkv().c_str(), nullptr, nullptr) < 0) return {};
+  AVFormatContext* out = nullptr;
+  bool ok = avformat_find_stream_info(in, nullptr) >= 0 &&
+            avformat_alloc_output_context2(&out, nullptr, "matroska", path.c_str()) >= 0;
+  const colourclips::Hdr10Grade& g = colourclips::kPqGrade;
+  const auto q = [](double value, int unit) {
+    return AVRational{static_cast<int>(std::lround(value * unit)), unit};
+  };
+  for (unsigned i = 0; ok && i < in->nb_streams; ++i) {
+    AVStream* st = avformat_new_stream(out, nullptr);
+    ok = st && avcodec_parameters_copy(st->codecpar, in->streams[i]->codecpar) >= 0;
+    if (!ok || st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) continue;
+    st->codecpar->codec_tag = 0;
+    auto* m = reinterpret_cast<AVMasteringDisplayMetadata*>(av_stream_new_side_data(
+        st, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, sizeof(AVMasteringDisplayMetadata)));
+    auto* light = reinterpret_cast<AVContentLightMetadata*>(
+        av_stream_new_side_data(st, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, sizeof(AVContentLightMetadata)));
+    ok = m && light;
+    if (!ok) continue;
+    *m = AVMasteringDisplayMetadata{};
+    for (int c = 0; c < 3; ++c)
+      for (int j = 0; j < 2; ++j) m->display_primaries[c][j] = q(g.primaries[c][j], 50000);
+    m->white_point[0] = q(g.whitePoint[0], 50000);
+    m->white_point[1] = q(g.whitePoint[1], 50000);
+    m->max_luminance = q(g.maxLuminance, 10000);
+    m->min_luminance = q(g.minLuminance, 10000);
+    m->has_primaries = m->has_luminance = 1;
+    *light = AVContentLightMetadata{g.maxCll, g.maxFall};
+  }
+  ok = ok && avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
+       avformat_write_header(out, nullptr) >= 0;
+  AVPacket* packet = av_packet_alloc();
+  while (ok && av_read_frame(in, packet) >= 0) {
+    av_packet_rescale_ts(packet, in->streams[packet->stream_index]->time_base,
+                         out->streams[packet->stream_index]->time_base);
+    packet->pos = -1;
+    ok = av_interleaved_write_frame(out, packet) >= 0;
+    av_packet_unref(packet);
+  }
+  ok = ok && av_write_trailer(out) >= 0;
+  av_packet_free(&packet);
+  if (out) avio_closep(&out->pb);
+  avformat_free_context(out);
+  avformat_close_input(&in);
+  return ok ? path : std::string();
+}
+
+// The grade reaches the output from wherever the source keeps it, converted or copied; an option
+// line's own value wins over the source's, in the bitstream and the container alike.
+TEST(Hdr10Grade, KeptFromWhereverTheSourceKeepsIt) {
+  const std::string containerGraded = ContainerGradedPqMkv();
+  ASSERT_FALSE(containerGraded.empty());
+  {
+    SCOPED_TRACE("the remuxed source: graded in its container, not in its bitstream");
+    const Seen source = PlayerSees(containerGraded);
+    ExpectPqGrade(source.containerGrade);
+    EXPECT_FALSE(source.firstFrameGrade.mastering.has_value());
+  }
+  const std::string bitstreamGraded = colourclips::HdrHevcMov(false);
+  const struct {
+    const char* name;
+    const std::string& source;
+    const char* format;
+    bool copy;
+    const char* optionLine;
+    bool inContainer, onFirstFrame;  // where the grade is looked for
+    unsigned maxCll, maxFall;
+  } cases[] = {
+      {"container's grade into AV1", containerGraded, "av1", false, "", true, true, 940, 310},
+      {"container's grade copied into MP4 (HEVC)", containerGraded, "hevc", true, "", true, false, 940, 310},
+      {"bitstream's grade copied into MP4 (HEVC)", bitstreamGraded, "hevc", true, "", false, true, 940, 310},
+      {"option line's max-cll into HEVC", bitstreamGraded, "hevc", false, "x265-params=max-cll=500,100", true,
+       true, 500, 100},
+      {"option line's content-light into AV1", bitstreamGraded, "av1", false,
+       "svtav1-params=content-light=500,100", true, true, 500, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [in, out] = RecordsFor(*formats::FindByName(c.format), c.source,
+                                "grade_" + std::to_string(&c - cases) + "_" + c.format);
+    out.CopyCompatible = c.copy;
+    if (*c.optionLine) out.ExtOptions += std::string(out.ExtOptions.empty() ? "" : "\r\n") + c.optionLine;
+    const RunOutcome run = Convert(in, out);
+    ASSERT_TRUE(run.result.finished) << run.result.message << "\n" << run.Log();
+    EXPECT_EQ(run.Logged("Video is copied"), c.copy) << run.Log();
+    const Seen seen = PlayerSees(out.FileName);
+    ASSERT_TRUE(seen.error.empty()) << seen.error;
+    if (c.inContainer) {
+      SCOPED_TRACE("in the container");
+      ExpectPqGrade(seen.containerGrade, c.maxCll, c.maxFall);
+    }
+    if (c.onFirstFrame) {
+      SCOPED_TRACE("on the first frame");
+      ExpectPqGrade(seen.firstFrameGrade, c.maxCll, c.maxFall);
+    }
+  }
+}
 
 // A picture that crosses 720 lines changes the matrix a player assumes for it: an SD source made HD
 // and an HD source made SD keep their colours, tagged or not.

@@ -77,19 +77,31 @@ std::string FullRangeMjpegMov() {
           "-c:v mjpeg -q:v 2 -c:a pcm_s16le");
 }
 
-std::string HdrHevcMov(bool hlg) {
-  const std::string transfer = hlg ? "arib-std-b67" : "smpte2084";
+namespace {
+
+// The bars in 10-bit HEVC, BT.2020 with this transfer, tagged in the stream and the container,
+// x265's grade parameters given (empty: none).
+std::string HdrHevc(const std::string& name, const std::string& transfer, const std::string& grade) {
   return testclips::Make(
-      hlg ? "bars_hlg.mov" : "bars_pq.mov",
+      name,
       Input(320, 240, 1,
             "zscale=transfer=" + transfer +
                 ":primaries=bt2020:matrix=bt2020nc:range=limited:transferin=bt709:primariesin=bt709:npl=203,"
                 "format=yuv420p10le",
             48000) +
           "-c:v libx265 -preset ultrafast -x265-params 'log-level=error" +
-          (hlg ? "" : ":" + X265Grade(kPqGrade)) + "' -tag:v hvc1 -color_primaries bt2020 -color_trc " +
+          (grade.empty() ? "" : ":" + grade) + "' -tag:v hvc1 -color_primaries bt2020 -color_trc " +
           transfer + " -colorspace bt2020nc -color_range tv -c:a aac");
 }
+
+}  // namespace
+
+std::string HdrHevcMov(bool hlg) {
+  return hlg ? HdrHevc("bars_hlg.mov", "arib-std-b67", "")
+             : HdrHevc("bars_pq.mov", "smpte2084", X265Grade(kPqGrade));
+}
+
+std::string UngradedPqMkv() { return HdrHevc("bars_pq_ungraded.mkv", "smpte2084", ""); }
 
 std::string HlgRgbMkv() {
   return testclips::Make("hlg_rgb.mkv",
