@@ -219,12 +219,10 @@ std::string VideoSourceArgs(const EncodeStage& stage) {
 // An HDR source kept as HDR keeps what its grade was made for, from its container or, where that
 // says nothing, from its first frame: the encoder is opened before any frame of the conversion is
 // decoded, and the container's header (Matroska's) is written before one either.
-void KeepHdrMetadata(const StageContext& c, EncodeStage& stage) {
-  if (!stage.hdr.Empty()) return;
+void KeepHdrMetadata(const StageContext& c, const ColourDescription& source, EncodeStage& stage) {
   stage.hdr = SourceHdrMetadata(*c.source.format, *c.source.VideoStream(), c.source.videoDecoder->codec);
-  c.note("The source is HDR: kept as HDR" +
-         (stage.hdr.Empty() ? std::string(", with no mastering display or content light level to keep")
-                            : " with its " + stage.hdr.Text()));
+  c.note("The source is HDR (" + source.Text() + "): kept as HDR" +
+         (stage.hdr.Empty() ? std::string() : ", with its " + stage.hdr.Text()));
 }
 
 // The source's colours, the output's and whether an HDR source is tone-mapped to reach them.
@@ -242,7 +240,7 @@ bool ChooseColours(const StageContext& c, VideoChainRequest& request, int output
   request.colourOut = choice.colour;
   if (!choice.toneMap) {
     stage.toneMap.reset();
-    if (source.IsHdr()) KeepHdrMetadata(c, stage);
+    if (source.IsHdr()) KeepHdrMetadata(c, source, stage);
     return true;
   }
   if (!stage.toneMap) {
