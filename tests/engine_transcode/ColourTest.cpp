@@ -364,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(EveryFormatWithPicture, ColourTable,
 std::string ContainerGradedPqMkv() {
   const std::string path = OutPath("pq_container_graded.mkv");
   AVFormatContext* in = nullptr;
-  if (avformat_open_input(&in, colourclips::UngradedPqMkv().c_str(), nullptr, nullptr) < 0) return {};
+  if (avformat_open_input(&in, colourclips::UngradedPqMov().c_str(), nullptr, nullptr) < 0) return {};
   AVFormatContext* out = nullptr;
   bool ok = avformat_find_stream_info(in, nullptr) >= 0 &&
             avformat_alloc_output_context2(&out, nullptr, "matroska", path.c_str()) >= 0;
@@ -375,8 +375,9 @@ std::string ContainerGradedPqMkv() {
   for (unsigned i = 0; ok && i < in->nb_streams; ++i) {
     AVStream* st = avformat_new_stream(out, nullptr);
     ok = st && avcodec_parameters_copy(st->codecpar, in->streams[i]->codecpar) >= 0;
-    if (!ok || st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) continue;
-    st->codecpar->codec_tag = 0;
+    if (!ok) continue;
+    st->codecpar->codec_tag = 0;  // MP4's tags are not Matroska's
+    if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) continue;
     auto* m = reinterpret_cast<AVMasteringDisplayMetadata*>(av_stream_new_side_data(
         st, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, sizeof(AVMasteringDisplayMetadata)));
     auto* light = reinterpret_cast<AVContentLightMetadata*>(

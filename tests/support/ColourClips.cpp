@@ -101,7 +101,7 @@ std::string HdrHevcMov(bool hlg) {
              : HdrHevc("bars_pq.mov", "smpte2084", X265Grade(kPqGrade));
 }
 
-std::string UngradedPqMkv() { return HdrHevc("bars_pq_ungraded.mkv", "smpte2084", ""); }
+std::string UngradedPqMov() { return HdrHevc("bars_pq_ungraded.mov", "smpte2084", ""); }
 
 std::string HlgRgbMkv() {
   return testclips::Make("hlg_rgb.mkv",

@@ -37,8 +37,8 @@ extern const Hdr10Grade kPqGrade;
 // The PQ clip is HDR10: kPqGrade in the stream's SEI messages only, as x265 writes them (the
 // container says nothing of it).
 std::string HdrHevcMov(bool hlg);
-// The PQ clip without its grade, in Matroska.
-std::string UngradedPqMkv();
+// The PQ clip without its grade.
+std::string UngradedPqMov();
 // 0.5 s, 160x120 10-bit RGB (FFV1 gbrp10) tagged as HLG BT.2020, mkv: HDR in a pixel format that
 // is not YCbCr.
 std::string HlgRgbMkv();
