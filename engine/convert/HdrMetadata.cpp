@@ -206,6 +206,20 @@ HdrMetadata SourceHdrMetadata(const AVFormatContext& source, const AVStream& str
   return metadata;
 }
 
+bool AddCopiedHdrSideData(const AVFormatContext& source, const AVStream& stream, AVStream* copy,
+                          std::string& error) {
+  const AVColorTransferCharacteristic transfer = stream.codecpar->color_trc;
+  if (transfer != AVCOL_TRC_SMPTE2084 && transfer != AVCOL_TRC_ARIB_STD_B67) return true;
+  const HdrMetadata inContainer = StreamHdrMetadata(stream);
+  if (inContainer.mastering && inContainer.contentLight) return true;
+  const HdrMetadata found =
+      SourceHdrMetadata(source, stream, avcodec_find_decoder(stream.codecpar->codec_id));
+  HdrMetadata added;
+  if (!inContainer.mastering) added.mastering = found.mastering;
+  if (!inContainer.contentLight) added.contentLight = found.contentLight;
+  return AddHdrSideData(added, copy, error);
+}
+
 std::string X265HdrParams(const HdrMetadata& metadata) {
   std::string params;
   if (metadata.mastering)

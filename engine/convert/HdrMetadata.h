@@ -55,6 +55,12 @@ std::string X265HdrParams(const HdrMetadata& metadata);
 // content-light=1000,400".
 std::string SvtAv1HdrParams(const HdrMetadata& metadata);
 
+// A copied HDR stream whose grade is only in its bitstream gets it in the output's container too,
+// where players that read only the container look for it. `copy`: the output's stream, which has
+// the source stream's side data already. False with `error` when memory runs out.
+bool AddCopiedHdrSideData(const AVFormatContext& source, const AVStream& stream, AVStream* copy,
+                          std::string& error);
+
 // Adds them to the output stream's side data, for the muxer. False with `error` when memory runs
 // out.
 bool AddHdrSideData(const HdrMetadata& metadata, AVStream* stream, std::string& error);

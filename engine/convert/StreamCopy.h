@@ -67,6 +67,7 @@ class StreamCopy {
   bool Write(AVPacket* packet, const CopyWindow& window, AVFormatContext* output, std::string& error);
 
   AVStream* Source() const { return source_; }
+  AVStream* Output() const { return stream_; }
   bool Done() const { return done_; }
   // End of the latest packet read from the source stream, source time; INT64_MIN before any.
   int64_t LastSourceUs() const { return lastSourceUs_; }

@@ -6,6 +6,7 @@
 #include "engine/convert/ConversionSetup.h"
 #include "engine/convert/EncodeStage.h"
 #include "engine/convert/FrameJumps.h"
+#include "engine/convert/HdrMetadata.h"
 #include "engine/convert/InputSource.h"
 #include "engine/convert/KnownSources.h"
 #include "engine/convert/Metadata.h"
@@ -250,7 +251,9 @@ bool Conversion::SetUpOutputStreams(const CopiedStreams& copied, std::string& er
   if (!ff::MakeOutputContext(setup_, temp_.Path().c_str(), &sink_, error)) return false;
   ff::StageContext stageContext = ff::StageContextOf(setup_, settings_.encoderThreads, note_, &sink_);
   ChooseStreamStarts(copied, stageContext);
-  if (copied.video && !videoCopy_.SetUp(copied.video, setup_.out.get(), output_.VideoTag, error))
+  if (copied.video &&
+      (!videoCopy_.SetUp(copied.video, setup_.out.get(), output_.VideoTag, error) ||
+       !ff::AddCopiedHdrSideData(*setup_.source.format, *copied.video, videoCopy_.Output(), error)))
     return false;
   if (setup_.plan.video && !copied.video) {
     if (!ff::SetUpVideoStage(stageContext, videoStage_, error)) return false;

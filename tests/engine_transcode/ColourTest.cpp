@@ -435,7 +435,7 @@ TEST(Hdr10Grade, KeptFromWhereverTheSourceKeepsIt) {
   } cases[] = {
       {"container's grade into AV1", containerGraded, "av1", false, "", true, true, 940, 310},
       {"container's grade copied into MP4 (HEVC)", containerGraded, "hevc", true, "", true, false, 940, 310},
-      {"bitstream's grade copied into MP4 (HEVC)", bitstreamGraded, "hevc", true, "", false, true, 940, 310},
+      {"bitstream's grade copied into MP4 (HEVC)", bitstreamGraded, "hevc", true, "", true, true, 940, 310},
       {"option line's max-cll into HEVC", bitstreamGraded, "hevc", false, "x265-params=max-cll=500,100", true,
        true, 500, 100},
       {"option line's content-light into AV1", bitstreamGraded, "av1", false,
