@@ -43,6 +43,7 @@ bool OpenEncoder(const StageContext& c, EncodeStage& stage, char kind, std::stri
   av_dict_copy(&offered, options.get(), 0);
   const int32_t recordBitRate = kind == 'v' ? c.record.VideoBitrate : c.record.AudioBitrate;
   AddEncoderDefaults(enc->codec, recordBitRate > 0 || c.plan.disc, &options);
+  AddHdrParams(enc->codec, stage.hdr, &options);
   const AVCodec* codec = enc->codec;  // a failed open clears enc->codec
   const int err = avcodec_open2(enc, codec, &options);
   if (err < 0) {
@@ -215,6 +216,15 @@ std::string VideoSourceArgs(const EncodeStage& stage) {
   return SourceArgs(AVMEDIA_TYPE_VIDEO, in, stage.inputTimeBase);
 }
 
+// An HDR source kept as HDR keeps what its grade was made for, from its container or, where that
+// says nothing, from its first frame: the encoder is opened before any frame of the conversion is
+// decoded, and the container's header (Matroska's) is written before one either.
+void KeepHdrMetadata(const StageContext& c, const ColourDescription& source, EncodeStage& stage) {
+  stage.hdr = SourceHdrMetadata(*c.source.format, *c.source.VideoStream(), c.source.videoDecoder->codec);
+  c.note("The source is HDR (" + source.Text() + "): kept as HDR" +
+         (stage.hdr.Empty() ? std::string() : ", with its " + stage.hdr.Text()));
+}
+
 // The source's colours, the output's and whether an HDR source is tone-mapped to reach them.
 bool ChooseColours(const StageContext& c, VideoChainRequest& request, int outputHeight, EncodeStage& stage,
                    std::string& error) {
@@ -230,6 +240,7 @@ bool ChooseColours(const StageContext& c, VideoChainRequest& request, int output
   request.colourOut = choice.colour;
   if (!choice.toneMap) {
     stage.toneMap.reset();
+    if (source.IsHdr()) KeepHdrMetadata(c, source, stage);
     return true;
   }
   if (!stage.toneMap) {
@@ -317,6 +328,7 @@ bool OpenVideoEncoder(const StageContext& c, AVRational frameRate, EncodeStage& 
   }
   TagEncoder(*enc, stage.outputColour);
   if (!OpenEncoder(c, stage, 'v', error)) return false;
+  if (!AddHdrSideData(stage.hdr, stage.stream, error)) return false;
   stage.stream->avg_frame_rate = enc->framerate;
   stage.stream->sample_aspect_ratio = enc->sample_aspect_ratio;
   return true;

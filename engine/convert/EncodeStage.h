@@ -12,6 +12,7 @@
 #include "engine/convert/ColourDescription.h"
 #include "engine/convert/EncoderChoice.h"
 #include "engine/convert/FilterPipe.h"
+#include "engine/convert/HdrMetadata.h"
 #include "engine/convert/InputSource.h"
 #include "engine/convert/OptionLines.h"
 #include "engine/convert/StreamPlan.h"
@@ -49,6 +50,9 @@ struct EncodeStage {
   ColourDescription outputColour;
   std::unique_ptr<ToneMap> toneMap;
   Frame toneMapped;
+  // An HDR source kept as HDR: its mastering display and content light, for the encoder and the
+  // output stream.
+  HdrMetadata hdr;
 
   EncodeStage() = default;
   EncodeStage(const EncodeStage&) = delete;

@@ -94,6 +94,15 @@ constexpr EncoderDefault kEncoderDefaults[] = {
     {"libsvtav1", "preset", "8", false},       {"libsvtav1", "crf", "35", true},
 };
 
+struct LibraryParams {
+  const char* encoder;
+  const char* option;
+  const char* params;
+};
+// x265 writes its banner and settings to the process's standard error, past FFmpeg's log; its
+// errors still reach it.
+constexpr LibraryParams kLibraryParams[] = {{"libx265", "x265-params", "log-level=error"}};
+
 // MPEG-4 Part 2 codes the time base's denominator in 16 bits.
 constexpr int kMpeg4MaxTimeBaseDen = (1 << 16) - 1;
 
@@ -310,6 +319,15 @@ void AddEncoderDefaults(const AVCodec* encoder, bool bitRateSet, AVDictionary** 
   for (const EncoderDefault& d : kEncoderDefaults)
     if (Named(encoder, d.encoder) && !(d.rateControl && bitRateSet))
       av_dict_set(options, d.key, d.value, AV_DICT_DONT_OVERWRITE);
+  for (const LibraryParams& p : kLibraryParams)
+    if (Named(encoder, p.encoder)) PrependEncoderParams(p.option, p.params, options);
+}
+
+void PrependEncoderParams(const char* option, const std::string& params, AVDictionary** options) {
+  if (params.empty()) return;
+  const AVDictionaryEntry* given = av_dict_get(*options, option, nullptr, 0);
+  const std::string value = given && *given->value ? params + ":" + given->value : params;
+  av_dict_set(options, option, value.c_str(), 0);
 }
 
 AVSampleFormat ChooseSampleFormat(const AVCodec* encoder, AVSampleFormat source) {

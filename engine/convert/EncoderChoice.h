@@ -52,9 +52,13 @@ AVPixelFormat ChoosePixelFormat(const AVCodec* encoder, AVPixelFormat source, AV
 bool KeepsDeepColour(const AVCodec* encoder);
 
 // Adds this program's settings for the encoder (speed preset, quality-based rate control, row
-// threads) to `options` where no option line set them. bitRateSet: the record or a disc target
-// gives a bit rate, which then rules instead of the quality setting.
+// threads, x265's own log kept to errors) to `options` where no option line set them. bitRateSet: the record
+// or a disc target gives a bit rate, which then rules instead of the quality setting.
 void AddEncoderDefaults(const AVCodec* encoder, bool bitRateSet, AVDictionary** options);
+// Puts `params` ("key=value:key=value") in front of the encoder library's own parameter option
+// `option` (libx265's "x265-params", libsvtav1's "svtav1-params") in `options`: the library reads
+// them in order, so the keys that an option line gave there win.
+void PrependEncoderParams(const char* option, const std::string& params, AVDictionary** options);
 AVSampleFormat ChooseSampleFormat(const AVCodec* encoder, AVSampleFormat source);
 
 // Hands the encoder's coded side data (such as the CPB properties that MPEG program streams

@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
   // Descriptors the engine's process left open by mistake stay out of the conversions.
   ::close_range(fd + 1, ~0U, 0);
   ::signal(SIGPIPE, SIG_IGN);
+  // SVT-AV1 prints its banner and settings to stderr unless this says otherwise; errors still
+  // show. A level the user has set is kept.
+  ::setenv("SVT_LOG", "1", 0);
   struct sigaction action = {};
   action.sa_handler = OnEnd;
   sigaction(SIGTERM, &action, nullptr);

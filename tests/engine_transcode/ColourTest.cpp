@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/mastering_display_metadata.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -29,6 +33,39 @@ using colourclips::kBars;
 
 namespace {
 
+// An HDR10 grade as a player finds it, in the container or on the decoded frames.
+struct GradeSeen {
+  std::optional<AVMasteringDisplayMetadata> mastering;
+  std::optional<AVContentLightMetadata> light;
+};
+
+template <class T>
+std::optional<T> SideData(const uint8_t* data, size_t size) {
+  if (!data || size < sizeof(T)) return std::nullopt;
+  T value;
+  std::memcpy(&value, data, sizeof value);
+  return value;
+}
+
+GradeSeen GradeOf(const AVStream& stream) {
+  size_t size = 0;
+  GradeSeen grade;
+  const uint8_t* data = av_stream_get_side_data(&stream, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, &size);
+  grade.mastering = SideData<AVMasteringDisplayMetadata>(data, size);
+  data = av_stream_get_side_data(&stream, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, &size);
+  grade.light = SideData<AVContentLightMetadata>(data, size);
+  return grade;
+}
+
+GradeSeen GradeOf(const AVFrame& frame) {
+  GradeSeen grade;
+  if (const AVFrameSideData* side = av_frame_get_side_data(&frame, AV_FRAME_DATA_MASTERING_DISPLAY_METADATA))
+    grade.mastering = SideData<AVMasteringDisplayMetadata>(side->data, side->size);
+  if (const AVFrameSideData* side = av_frame_get_side_data(&frame, AV_FRAME_DATA_CONTENT_LIGHT_LEVEL))
+    grade.light = SideData<AVContentLightMetadata>(side->data, side->size);
+  return grade;
+}
+
 // An RGB picture and the colour description the player read it with.
 struct Seen {
   int width = 0, height = 0;
@@ -37,6 +74,9 @@ struct Seen {
   AVColorRange rangeTag = AVCOL_RANGE_UNSPECIFIED;
   AVColorPrimaries primariesTag = AVCOL_PRI_UNSPECIFIED;
   AVColorTransferCharacteristic transferTag = AVCOL_TRC_UNSPECIFIED;
+  // The HDR10 grade that sets up a display: the container's, and the first frame's (from the
+  // bitstream's messages).
+  GradeSeen containerGrade, firstFrameGrade;
   std::string error;
 };
 
@@ -89,6 +129,7 @@ Seen PlayerSees(const std::string& path) {
   avformat_find_stream_info(format, nullptr);
   const AVCodec* codec = nullptr;
   const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  if (index >= 0) seen.containerGrade = GradeOf(*format->streams[index]);
   AVCodecContext* decoder = index >= 0 ? avcodec_alloc_context3(codec) : nullptr;
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
@@ -109,7 +150,7 @@ Seen PlayerSees(const std::string& path) {
       }
       int err = 0;
       while (frames < 5 && (err = avcodec_receive_frame(decoder, frame)) >= 0) {
-        ++frames;
+        if (++frames == 1) seen.firstFrameGrade = GradeOf(*frame);
         av_frame_unref(kept);
         av_frame_move_ref(kept, frame);
       }
@@ -201,6 +242,33 @@ void ExpectToneMappedBars(const std::array<Rgb, 8>& bars) {
   EXPECT_LE(std::max({bars[7].r, bars[7].g, bars[7].b}), 12) << "black bar is " << Text(bars[7]);
 }
 
+// The PQ source's grade, within what the codec's fields keep (AV1 codes chromaticities in 1/65536,
+// the least luminance in 1/16384 and the greatest in 1/256 cd/m²).
+void ExpectPqGrade(const GradeSeen& seen, unsigned maxCll = colourclips::kPqGrade.maxCll,
+                   unsigned maxFall = colourclips::kPqGrade.maxFall) {
+  const colourclips::Hdr10Grade& want = colourclips::kPqGrade;
+  ASSERT_TRUE(seen.mastering.has_value()) << "no mastering display";
+  const AVMasteringDisplayMetadata& m = *seen.mastering;
+  EXPECT_TRUE(m.has_primaries && m.has_luminance);
+  const char* names[] = {"red", "green", "blue"};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 2; ++j)
+      EXPECT_NEAR(av_q2d(m.display_primaries[i][j]), want.primaries[i][j], 1e-4)
+          << names[i] << (j ? " y" : " x");
+  EXPECT_NEAR(av_q2d(m.white_point[0]), want.whitePoint[0], 1e-4);
+  EXPECT_NEAR(av_q2d(m.white_point[1]), want.whitePoint[1], 1e-4);
+  EXPECT_NEAR(av_q2d(m.max_luminance), want.maxLuminance, 0.01);
+  EXPECT_NEAR(av_q2d(m.min_luminance), want.minLuminance, 1e-4);
+  ASSERT_TRUE(seen.light.has_value()) << "no content light level";
+  EXPECT_EQ(seen.light->MaxCLL, maxCll);
+  EXPECT_EQ(seen.light->MaxFALL, maxFall);
+}
+
+void ExpectNoGrade(const GradeSeen& seen) {
+  EXPECT_FALSE(seen.mastering.has_value()) << "a mastering display on an SDR picture";
+  EXPECT_FALSE(seen.light.has_value()) << "a content light level on an SDR picture";
+}
+
 struct Source {
   const char* name;
   std::string (*make)();
@@ -261,8 +329,20 @@ TEST_P(ColourTable, PlayerSeesTheSourcesBars) {
     EXPECT_EQ(seen.transferTag, transfer) << av_color_transfer_name(seen.transferTag);
     EXPECT_EQ(seen.primariesTag, AVCOL_PRI_BT2020) << av_color_primaries_name(seen.primariesTag);
     EXPECT_EQ(seen.matrixTag, AVCOL_SPC_BT2020_NCL) << av_color_space_name(seen.matrixTag);
+    if (std::string(source.name) == "pq") {
+      // The grade reaches the display both ways: through the container and through the bitstream.
+      SCOPED_TRACE("grade");
+      {
+        SCOPED_TRACE("in the container");
+        ExpectPqGrade(seen.containerGrade);
+      }
+      SCOPED_TRACE("on the first frame");
+      ExpectPqGrade(seen.firstFrameGrade);
+    }
   } else if (source.hdr) {
     ExpectToneMappedBars(BarColours(seen));
+    ExpectNoGrade(seen.containerGrade);
+    ExpectNoGrade(seen.firstFrameGrade);
   } else {
     ExpectSdrBars(BarColours(seen));
   }
@@ -278,6 +358,110 @@ INSTANTIATE_TEST_SUITE_P(EveryFormatWithPicture, ColourTable,
                          ::testing::Combine(::testing::ValuesIn(FormatsWithPicture()),
                                             ::testing::Range(0, static_cast<int>(std::size(kSources)))),
                          ParamName);
+
+// The ungraded PQ clip remuxed into Matroska with kPqGrade in its container alone, as a muxing tool
+// that took the grade from elsewhere leaves it.
+std::string ContainerGradedPqMkv() {
+  const std::string path = OutPath("pq_container_graded.mkv");
+  AVFormatContext* in = nullptr;
+  if (avformat_open_input(&in, colourclips::UngradedPqMov().c_str(), nullptr, nullptr) < 0) return {};
+  AVFormatContext* out = nullptr;
+  bool ok = avformat_find_stream_info(in, nullptr) >= 0 &&
+            avformat_alloc_output_context2(&out, nullptr, "matroska", path.c_str()) >= 0;
+  const colourclips::Hdr10Grade& g = colourclips::kPqGrade;
+  const auto q = [](double value, int unit) {
+    return AVRational{static_cast<int>(std::lround(value * unit)), unit};
+  };
+  for (unsigned i = 0; ok && i < in->nb_streams; ++i) {
+    AVStream* st = avformat_new_stream(out, nullptr);
+    ok = st && avcodec_parameters_copy(st->codecpar, in->streams[i]->codecpar) >= 0;
+    if (!ok) continue;
+    st->codecpar->codec_tag = 0;  // MP4's tags are not Matroska's
+    if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) continue;
+    auto* m = reinterpret_cast<AVMasteringDisplayMetadata*>(av_stream_new_side_data(
+        st, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, sizeof(AVMasteringDisplayMetadata)));
+    auto* light = reinterpret_cast<AVContentLightMetadata*>(
+        av_stream_new_side_data(st, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, sizeof(AVContentLightMetadata)));
+    ok = m && light;
+    if (!ok) continue;
+    *m = AVMasteringDisplayMetadata{};
+    for (int c = 0; c < 3; ++c)
+      for (int j = 0; j < 2; ++j) m->display_primaries[c][j] = q(g.primaries[c][j], 50000);
+    m->white_point[0] = q(g.whitePoint[0], 50000);
+    m->white_point[1] = q(g.whitePoint[1], 50000);
+    m->max_luminance = q(g.maxLuminance, 10000);
+    m->min_luminance = q(g.minLuminance, 10000);
+    m->has_primaries = m->has_luminance = 1;
+    *light = AVContentLightMetadata{g.maxCll, g.maxFall};
+  }
+  ok = ok && avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
+       avformat_write_header(out, nullptr) >= 0;
+  AVPacket* packet = av_packet_alloc();
+  while (ok && av_read_frame(in, packet) >= 0) {
+    av_packet_rescale_ts(packet, in->streams[packet->stream_index]->time_base,
+                         out->streams[packet->stream_index]->time_base);
+    packet->pos = -1;
+    ok = av_interleaved_write_frame(out, packet) >= 0;
+    av_packet_unref(packet);
+  }
+  ok = ok && av_write_trailer(out) >= 0;
+  av_packet_free(&packet);
+  if (out) avio_closep(&out->pb);
+  avformat_free_context(out);
+  avformat_close_input(&in);
+  return ok ? path : std::string();
+}
+
+// The grade reaches the output from wherever the source keeps it, converted or copied; an option
+// line's own value wins over the source's, in the bitstream and the container alike.
+TEST(Hdr10Grade, KeptFromWhereverTheSourceKeepsIt) {
+  const std::string containerGraded = ContainerGradedPqMkv();
+  ASSERT_FALSE(containerGraded.empty());
+  {
+    SCOPED_TRACE("the remuxed source: graded in its container, not in its bitstream");
+    const Seen source = PlayerSees(containerGraded);
+    ExpectPqGrade(source.containerGrade);
+    EXPECT_FALSE(source.firstFrameGrade.mastering.has_value());
+  }
+  const std::string bitstreamGraded = colourclips::HdrHevcMov(false);
+  const struct {
+    const char* name;
+    const std::string& source;
+    const char* format;
+    bool copy;
+    const char* optionLine;
+    bool inContainer, onFirstFrame;  // where the grade is looked for
+    unsigned maxCll, maxFall;
+  } cases[] = {
+      {"container's grade into AV1", containerGraded, "av1", false, "", true, true, 940, 310},
+      {"container's grade copied into MP4 (HEVC)", containerGraded, "hevc", true, "", true, false, 940, 310},
+      {"bitstream's grade copied into MP4 (HEVC)", bitstreamGraded, "hevc", true, "", false, true, 940, 310},
+      {"option line's max-cll into HEVC", bitstreamGraded, "hevc", false, "x265-params=max-cll=500,100", true,
+       true, 500, 100},
+      {"option line's content-light into AV1", bitstreamGraded, "av1", false,
+       "svtav1-params=content-light=500,100", true, true, 500, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [in, out] = RecordsFor(*formats::FindByName(c.format), c.source,
+                                "grade_" + std::to_string(&c - cases) + "_" + c.format);
+    out.CopyCompatible = c.copy;
+    if (*c.optionLine) out.ExtOptions += std::string(out.ExtOptions.empty() ? "" : "\r\n") + c.optionLine;
+    const RunOutcome run = Convert(in, out);
+    ASSERT_TRUE(run.result.finished) << run.result.message << "\n" << run.Log();
+    EXPECT_EQ(run.Logged("Video is copied"), c.copy) << run.Log();
+    const Seen seen = PlayerSees(out.FileName);
+    ASSERT_TRUE(seen.error.empty()) << seen.error;
+    if (c.inContainer) {
+      SCOPED_TRACE("in the container");
+      ExpectPqGrade(seen.containerGrade, c.maxCll, c.maxFall);
+    }
+    if (c.onFirstFrame) {
+      SCOPED_TRACE("on the first frame");
+      ExpectPqGrade(seen.firstFrameGrade, c.maxCll, c.maxFall);
+    }
+  }
+}
 
 // A picture that crosses 720 lines changes the matrix a player assumes for it: an SD source made HD
 // and an HD source made SD keep their colours, tagged or not.

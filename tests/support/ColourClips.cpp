@@ -1,5 +1,8 @@
 #include "tests/support/ColourClips.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "tests/support/MediaClips.h"
 
 namespace colourclips {
@@ -13,7 +16,21 @@ const std::array<Bar, 8> kBars = {{{"white", 191, 191, 191},
                                    {"blue", 0, 0, 191},
                                    {"black", 0, 0, 0}}};
 
+const Hdr10Grade kPqGrade = {
+    {{0.68, 0.32}, {0.265, 0.69}, {0.15, 0.06}}, {0.3127, 0.329}, 1000, 0.005, 940, 310};
+
 namespace {
+
+// x265's form of the grade: chromaticities in 1/50000, luminance in 1/10000 cd/m².
+std::string X265Grade(const Hdr10Grade& g) {
+  const auto n = [](double value, double unit) { return std::to_string(std::lround(value * unit)); };
+  const auto xy = [&](const char* name, const double p[2]) {
+    return std::string(name) + "(" + n(p[0], 50000) + "," + n(p[1], 50000) + ")";
+  };
+  return "hdr10=1:master-display=" + xy("G", g.primaries[1]) + xy("B", g.primaries[2]) +
+         xy("R", g.primaries[0]) + xy("WP", g.whitePoint) + "L(" + n(g.maxLuminance, 10000) + "," +
+         n(g.minLuminance, 10000) + "):max-cll=" + std::to_string(g.maxCll) + "," + std::to_string(g.maxFall);
+}
 
 // The bars as an RGB lavfi graph of width x height at 10 fps, `seconds` long.
 std::string BarsGraph(int width, int height, double seconds) {
@@ -60,19 +77,31 @@ std::string FullRangeMjpegMov() {
           "-c:v mjpeg -q:v 2 -c:a pcm_s16le");
 }
 
-std::string HdrHevcMov(bool hlg) {
-  const std::string transfer = hlg ? "arib-std-b67" : "smpte2084";
+namespace {
+
+// The bars in 10-bit HEVC, BT.2020 with this transfer, tagged in the stream and the container,
+// x265's grade parameters given (empty: none).
+std::string HdrHevc(const std::string& name, const std::string& transfer, const std::string& grade) {
   return testclips::Make(
-      hlg ? "bars_hlg.mov" : "bars_pq.mov",
+      name,
       Input(320, 240, 1,
             "zscale=transfer=" + transfer +
                 ":primaries=bt2020:matrix=bt2020nc:range=limited:transferin=bt709:primariesin=bt709:npl=203,"
                 "format=yuv420p10le",
             48000) +
-          "-c:v libx265 -preset ultrafast -x265-params log-level=error -tag:v hvc1 -color_primaries bt2020 "
-          "-color_trc " +
+          "-c:v libx265 -preset ultrafast -x265-params 'log-level=error" +
+          (grade.empty() ? "" : ":" + grade) + "' -tag:v hvc1 -color_primaries bt2020 -color_trc " +
           transfer + " -colorspace bt2020nc -color_range tv -c:a aac");
 }
+
+}  // namespace
+
+std::string HdrHevcMov(bool hlg) {
+  return hlg ? HdrHevc("bars_hlg.mov", "arib-std-b67", "")
+             : HdrHevc("bars_pq.mov", "smpte2084", X265Grade(kPqGrade));
+}
+
+std::string UngradedPqMov() { return HdrHevc("bars_pq_ungraded.mov", "smpte2084", ""); }
 
 std::string HlgRgbMkv() {
   return testclips::Make("hlg_rgb.mkv",

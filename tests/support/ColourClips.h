@@ -22,9 +22,23 @@ std::string HdBt709Mp4();
 std::string SdUntaggedAvi();
 // 1 s, 320x240 10 fps full-range MJPEG (yuvj422p) + PCM, mov: a camera's file.
 std::string FullRangeMjpegMov();
+// The grade of the PQ clip (HDR10): a P3 mastering display of 1000 to 0.005 cd/m², and the
+// brightest pixel and frame average of the clip as its maker states them.
+struct Hdr10Grade {
+  double primaries[3][2];  // x, y of red, green, blue
+  double whitePoint[2];
+  double maxLuminance, minLuminance;  // cd/m²
+  unsigned maxCll, maxFall;           // cd/m²
+};
+extern const Hdr10Grade kPqGrade;
+
 // 1 s, 320x240 10 fps 10-bit HEVC in BT.2020 with the HLG (hlg true) or PQ transfer, tagged in the
 // stream and the container + AAC, mov: a phone's HDR video. The bars' SDR white sits at 203 cd/m².
+// The PQ clip is HDR10: kPqGrade in the stream's SEI messages only, as x265 writes them (the
+// container says nothing of it).
 std::string HdrHevcMov(bool hlg);
+// The PQ clip without its grade.
+std::string UngradedPqMov();
 // 0.5 s, 160x120 10-bit RGB (FFV1 gbrp10) tagged as HLG BT.2020, mkv: HDR in a pixel format that
 // is not YCbCr.
 std::string HlgRgbMkv();
