@@ -1,76 +1,26 @@
-// The dialog's settings and the controls that hold them, listed once: Snapshot reads every
-// binding out of its control and ApplySettings writes it back, so the two cannot drift apart.
-// What is not a plain control value (the clip in source time, the watermark kinds' enabled states,
-// the text colour) is read and written beside the table.
+// Each of the dialog's settings (SettingsFields.h) bound to the control that holds it: Snapshot
+// reads every binding out of its control and ApplySettings writes it back, so the two cannot drift
+// apart, and a setting that is saved has a control. What is not a plain control value (the clip in
+// source time, the watermark kinds' enabled states, the text colour, the watermark times' pair of
+// radio buttons) is read and written beside the table.
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <utility>
 #include <variant>
 
 #include "builder/ClipRange.h"
 #include "options/OptionFrm.h"
 #include "options/RadioGroup.h"
 #include "options/TrackBar.h"
+#include "presets/SettingsFields.h"
 
 namespace {
-
-template <class Control, class Value>
-struct Bound {
-  Control* TfrmOption::*control;
-  Value DialogSnapshot::*member;
-};
-
-using Binding = std::variant<Bound<TRadioGroup, int>, Bound<QComboBox, int>, Bound<QCheckBox, bool>,
-                             Bound<QLineEdit, std::string>>;
-
-const Binding kBindings[] = {
-    Bound<TRadioGroup, int>{&TfrmOption::grpFormats, &DialogSnapshot::formatIndex},
-    Bound<TRadioGroup, int>{&TfrmOption::grpNorm, &DialogSnapshot::normIndex},
-    Bound<TRadioGroup, int>{&TfrmOption::grpAudioChannels, &DialogSnapshot::audioChannelsIndex},
-    Bound<TRadioGroup, int>{&TfrmOption::grpAudioSampleRate, &DialogSnapshot::audioSampleRateIndex},
-    Bound<TRadioGroup, int>{&TfrmOption::grpFrameRate, &DialogSnapshot::frameRateIndex},
-    Bound<TRadioGroup, int>{&TfrmOption::grpAspectRatio, &DialogSnapshot::aspectRatioIndex},
-    Bound<TRadioGroup, int>{&TfrmOption::grpAudioCodec, &DialogSnapshot::audioCodecIndex},
-    Bound<TRadioGroup, int>{&TfrmOption::grpVideoCodec, &DialogSnapshot::videoCodecIndex},
-    Bound<QComboBox, int>{&TfrmOption::cboFrameSize, &DialogSnapshot::frameSizeIndex},
-    Bound<QCheckBox, bool>{&TfrmOption::chkAudioVolume, &DialogSnapshot::audioVolumeChecked},
-    Bound<QLineEdit, std::string>{&TfrmOption::edtAudioVolume, &DialogSnapshot::audioVolumeText},
-    Bound<QCheckBox, bool>{&TfrmOption::chkVideoBitRate, &DialogSnapshot::videoBitRateChecked},
-    Bound<QLineEdit, std::string>{&TfrmOption::edtVideoBitRate, &DialogSnapshot::videoBitRateText},
-    Bound<QCheckBox, bool>{&TfrmOption::chkAudioBitRate, &DialogSnapshot::audioBitRateChecked},
-    Bound<QLineEdit, std::string>{&TfrmOption::edtAudioBitRate, &DialogSnapshot::audioBitRateText},
-    Bound<QCheckBox, bool>{&TfrmOption::chkCrop, &DialogSnapshot::cropChecked},
-    Bound<QLineEdit, std::string>{&TfrmOption::edtCropTop, &DialogSnapshot::cropTopText},
-    Bound<QLineEdit, std::string>{&TfrmOption::edtCropBottom, &DialogSnapshot::cropBottomText},
-    Bound<QLineEdit, std::string>{&TfrmOption::edtCropLeft, &DialogSnapshot::cropLeftText},
-    Bound<QLineEdit, std::string>{&TfrmOption::edtCropRight, &DialogSnapshot::cropRightText},
-    Bound<QCheckBox, bool>{&TfrmOption::chkPad, &DialogSnapshot::padChecked},
-    Bound<QLineEdit, std::string>{&TfrmOption::edtPadTop, &DialogSnapshot::padTopText},
-    Bound<QLineEdit, std::string>{&TfrmOption::edtPadBottom, &DialogSnapshot::padBottomText},
-    Bound<QLineEdit, std::string>{&TfrmOption::edtPadLeft, &DialogSnapshot::padLeftText},
-    Bound<QLineEdit, std::string>{&TfrmOption::edtPadRight, &DialogSnapshot::padRightText},
-    Bound<QCheckBox, bool>{&TfrmOption::chkCopyTimestamp, &DialogSnapshot::copyTimestampChecked},
-    Bound<QCheckBox, bool>{&TfrmOption::chkCopyCompatible, &DialogSnapshot::copyCompatibleChecked},
-    Bound<QCheckBox, bool>{&TfrmOption::chkOverwrite, &DialogSnapshot::overwriteChecked},
-    Bound<QLineEdit, std::string>{&TfrmOption::edtOutPath, &DialogSnapshot::outPath},
-    Bound<QCheckBox, bool>{&TfrmOption::chkVertFlip, &DialogSnapshot::vertFlipChecked},
-    Bound<QCheckBox, bool>{&TfrmOption::chkHoriFlip, &DialogSnapshot::horiFlipChecked},
-    Bound<QCheckBox, bool>{&TfrmOption::chkNegate, &DialogSnapshot::negateChecked},
-    Bound<QCheckBox, bool>{&TfrmOption::chkScale, &DialogSnapshot::scaleChecked},
-    Bound<QLineEdit, std::string>{&TfrmOption::edtScale, &DialogSnapshot::scaleText},
-    Bound<QCheckBox, bool>{&TfrmOption::chkRotate, &DialogSnapshot::rotateChecked},
-    Bound<QLineEdit, std::string>{&TfrmOption::edtRotate, &DialogSnapshot::rotateText},
-    Bound<QCheckBox, bool>{&TfrmOption::chkDelphiHookImg, &DialogSnapshot::hookImgChecked},
-    Bound<QLineEdit, std::string>{&TfrmOption::syimg, &DialogSnapshot::hookImagePath},
-    Bound<QCheckBox, bool>{&TfrmOption::chkDelphiHookTxt, &DialogSnapshot::hookTxtChecked},
-    Bound<QLineEdit, std::string>{&TfrmOption::edtDelphiHookTxt, &DialogSnapshot::hookText},
-    Bound<QLineEdit, std::string>{&TfrmOption::zuo, &DialogSnapshot::hookLeftText},
-    Bound<QLineEdit, std::string>{&TfrmOption::you, &DialogSnapshot::hookTopText},
-    Bound<QLineEdit, std::string>{&TfrmOption::sysize, &DialogSnapshot::hookSizeText},
-    Bound<QLineEdit, std::string>{&TfrmOption::edtPTSs, &DialogSnapshot::ptssText},
-};
 
 int Read(const TRadioGroup& c) { return c.ItemIndex(); }
 int Read(const QComboBox& c) { return c.currentIndex(); }
@@ -81,6 +31,84 @@ void Write(TRadioGroup& c, int v) { c.SetItemIndex(v); }
 void Write(QComboBox& c, int v) { c.setCurrentIndex(v); }
 void Write(QCheckBox& c, bool v) { c.setChecked(v); }
 void Write(QLineEdit& c, const std::string& v) { c.setText(QString::fromStdString(v)); }
+
+// A control and the setting it holds, named by its key; the member is the one the key is saved
+// from, of the control's kind of value (else the build fails).
+template <class Control>
+struct Bound {
+  using Value = decltype(Read(std::declval<const Control&>()));
+  constexpr Bound(Control* TfrmOption::*c, std::string_view k)
+      : control(c), key(k), member(SettingMember<Value>(k)) {}
+
+  Control* TfrmOption::*control;
+  std::string_view key;
+  Value DialogSnapshot::*member;
+};
+
+using Binding = std::variant<Bound<TRadioGroup>, Bound<QComboBox>, Bound<QCheckBox>, Bound<QLineEdit>>;
+
+constexpr Binding kBindings[] = {
+    Bound{&TfrmOption::grpFormats, "format"},
+    Bound{&TfrmOption::grpNorm, "norm"},
+    Bound{&TfrmOption::grpAudioChannels, "audioChannels"},
+    Bound{&TfrmOption::grpAudioSampleRate, "audioSampleRate"},
+    Bound{&TfrmOption::grpFrameRate, "frameRate"},
+    Bound{&TfrmOption::grpAspectRatio, "aspectRatio"},
+    Bound{&TfrmOption::grpAudioCodec, "audioCodec"},
+    Bound{&TfrmOption::grpVideoCodec, "videoCodec"},
+    Bound{&TfrmOption::cboFrameSize, "frameSize"},
+    Bound{&TfrmOption::chkAudioVolume, "audioVolumeOn"},
+    Bound{&TfrmOption::edtAudioVolume, "audioVolume"},
+    Bound{&TfrmOption::chkVideoBitRate, "videoBitRateOn"},
+    Bound{&TfrmOption::edtVideoBitRate, "videoBitRate"},
+    Bound{&TfrmOption::chkAudioBitRate, "audioBitRateOn"},
+    Bound{&TfrmOption::edtAudioBitRate, "audioBitRate"},
+    Bound{&TfrmOption::chkCrop, "cropOn"},
+    Bound{&TfrmOption::edtCropTop, "cropTop"},
+    Bound{&TfrmOption::edtCropBottom, "cropBottom"},
+    Bound{&TfrmOption::edtCropLeft, "cropLeft"},
+    Bound{&TfrmOption::edtCropRight, "cropRight"},
+    Bound{&TfrmOption::chkPad, "padOn"},
+    Bound{&TfrmOption::edtPadTop, "padTop"},
+    Bound{&TfrmOption::edtPadBottom, "padBottom"},
+    Bound{&TfrmOption::edtPadLeft, "padLeft"},
+    Bound{&TfrmOption::edtPadRight, "padRight"},
+    Bound{&TfrmOption::chkCopyTimestamp, "copyTimestamps"},
+    Bound{&TfrmOption::chkCopyCompatible, "copyCompatible"},
+    Bound{&TfrmOption::chkOverwrite, "overwrite"},
+    Bound{&TfrmOption::edtOutPath, "outputFolder"},
+    Bound{&TfrmOption::chkVertFlip, "vertFlip"},
+    Bound{&TfrmOption::chkHoriFlip, "horiFlip"},
+    Bound{&TfrmOption::chkNegate, "negate"},
+    Bound{&TfrmOption::chkScale, "scaleOn"},
+    Bound{&TfrmOption::edtScale, "scale"},
+    Bound{&TfrmOption::chkRotate, "rotateOn"},
+    Bound{&TfrmOption::edtRotate, "rotate"},
+    Bound{&TfrmOption::chkDelphiHookImg, "watermarkImageOn"},
+    Bound{&TfrmOption::syimg, "watermarkImage"},
+    Bound{&TfrmOption::chkDelphiHookTxt, "watermarkTextOn"},
+    Bound{&TfrmOption::edtDelphiHookTxt, "watermarkText"},
+    Bound{&TfrmOption::zuo, "watermarkLeft"},
+    Bound{&TfrmOption::you, "watermarkTop"},
+    Bound{&TfrmOption::sysize, "watermarkSize"},
+    Bound{&TfrmOption::edtPTSs, "watermarkTimes"},
+};
+
+// Settings whose controls are no plain value, read and written in Snapshot and ApplySettings.
+constexpr std::string_view kBoundBeside[] = {"watermarkColor", "watermarkTimesOn"};
+
+constexpr bool EverySettingHasOneControl() {
+  if (std::size(kBindings) + std::size(kBoundBeside) != std::size(kSettingsFields)) return false;
+  for (const SettingsField& field : kSettingsFields) {
+    auto controls = std::count(std::begin(kBoundBeside), std::end(kBoundBeside), field.key);
+    for (const Binding& binding : kBindings)
+      controls += std::visit([&](const auto& b) { return b.key == field.key; }, binding);
+    if (controls != 1) return false;
+  }
+  return true;
+}
+static_assert(EverySettingHasOneControl(),
+              "each saved setting needs exactly one control: a row of kBindings or kBoundBeside");
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 // The settings dialog's settings as named values, for the remembered session and for presets. One
-// table names every setting once; the clip (which belongs to one file) is never among them, and the
-// output folder only in the session's.
+// list names every setting once (SettingsFields.h); the clip (which belongs to one file) is never among them,
+// and the output folder only in the session's.
 
 #include "builder/DialogSnapshot.h"
 #include "presets/FlatJson.h"

@@ -37,6 +37,10 @@ struct TEngineEvents {
   std::function<void(int index, const TMessage& message)> OnFailureMessage;
   // A downscaled frame of the file being converted, only while the preview is on.
   std::function<void(int index, const TFramePicture& frame)> OnPreviewFrame;
+  // After PauseConverting, once for each running task when its conversion has actually stopped:
+  // from then until ResumeConverting (or a stop) it reports no progress and takes no CPU. A pause
+  // is asked for at once but takes hold only where the conversion next looks (between packets).
+  std::function<void(int index)> OnPaused;
 };
 
 class IMediaEngine {
@@ -64,7 +68,7 @@ class IMediaEngine {
 
   // Returns at once; converts every task, at most `concurrent` at the same time.
   virtual void StartConvert(int concurrent) = 0;
-  virtual void PauseConverting() = 0;
+  virtual void PauseConverting() = 0;  // returns at once; OnPaused tells when it holds
   virtual void ResumeConverting() = 0;
   virtual void BreakConverting() = 0;
   virtual bool IsConverting() const = 0;

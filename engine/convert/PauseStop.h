@@ -1,9 +1,10 @@
 #pragma once
 // Pause and stop for running conversions. One instance is shared by the batch and every
-// conversion it runs; all members are thread-safe.
+// conversion it runs; all members are thread-safe but OnParked, which is set before any waiting.
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 class PauseStop {
@@ -18,8 +19,13 @@ class PauseStop {
   bool StopRequested() const { return stop_.load(std::memory_order_relaxed); }
 
   void Pause() {
-    std::lock_guard lock(mutex_);
-    paused_ = true;
+    {
+      std::lock_guard lock(mutex_);
+      if (paused_) return;
+      paused_ = true;
+      ++pauses_;
+    }
+    changed_.notify_all();  // a waiter still parked from the last pause reports this one too
   }
   void Resume() {
     {
@@ -33,10 +39,25 @@ class PauseStop {
     return paused_;
   }
 
+  // Called on the waiting thread, before it blocks, once for each pause that holds it: news
+  // that the work has really stopped, which asking for a pause does not say. `pause` counts the
+  // pauses so far (1 for the first), so that a report can be matched to its pause.
+  void OnParked(std::function<void(int pause)> handler) { onParked_ = std::move(handler); }
+
   // Blocks, without using CPU, while paused. Returns false when a stop was requested.
   bool WaitWhilePaused() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !paused_ || stop_; });
+    while (paused_ && !stop_) {
+      if (onParked_ && reported_ != pauses_) {
+        reported_ = pauses_;
+        const int pause = pauses_;
+        lock.unlock();
+        onParked_(pause);
+        lock.lock();
+        continue;
+      }
+      changed_.wait(lock);
+    }
     return !stop_;
   }
 
@@ -52,4 +73,7 @@ class PauseStop {
   std::condition_variable changed_;
   std::atomic<bool> stop_{false};
   bool paused_ = false;
+  int pauses_ = 0;    // how many times Pause has taken effect
+  int reported_ = 0;  // the last pause reported parked
+  std::function<void(int)> onParked_;
 };

@@ -152,6 +152,9 @@ void BatchRun::RunTask(WorkerProcess& process, int index, int encoderThreads) {
     message.untouchable = SourcesAt(task.output.FileName, sources_);
     WorkerWatch watch;
     watch.control = &control_;
+    watch.parked = [this, index] {
+      if (events_.OnPaused) events_.OnPaused(index);
+    };
     watch.wantPreview = callbacks.wantPreview;
     watch.logLevel = [this] { return live_.logLevel.load(); };
     watch.stallTime = StallTime();

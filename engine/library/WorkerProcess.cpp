@@ -194,6 +194,7 @@ TranscodeResult WorkerProcess::Run(const worker::TaskMessage& task, const Worker
   enum class Killed { No, Stalled, StopTooLong } killed = Killed::No;
   pid_t taskPid = -1;
   bool haveResult = false, exited = false, paused = false, stopSent = false;
+  int pausesSent = 0;
   bool preview = task.preview;
   TLogLevel level = task.logLevel;
   int exitStatus = 0;
@@ -249,6 +250,11 @@ TranscodeResult WorkerProcess::Run(const worker::TaskMessage& task, const Worker
         case worker::Kind::Result:
           haveResult = worker::Decode(message, result);
           break;
+        case worker::Kind::Parked:
+          // A report that crossed a resume (or answers an earlier pause) says nothing of now.
+          if (worker::DecodeNumber(message, number) && paused && number == pausesSent && watch.parked)
+            watch.parked();
+          break;
         case worker::Kind::Exited:
           if (worker::DecodeNumber(message, number)) exitStatus = static_cast<int>(number);
           exited = true;
@@ -263,6 +269,7 @@ TranscodeResult WorkerProcess::Run(const worker::TaskMessage& task, const Worker
     const bool wantPause = watch.control && watch.control->IsPaused();
     if (wantPause != paused) {
       paused = wantPause;
+      if (paused) ++pausesSent;
       worker::SendMessage(socket_, worker::EncodeNumber(paused ? worker::Kind::Pause : worker::Kind::Resume));
       lastActivity = now;
     }

@@ -1,10 +1,11 @@
 #pragma once
 // The engine's side of one brelvane-worker: starts it, hands it a task at a time and follows
 // that task's process to its end: its events go to the callbacks; pause, stop and the live
-// settings go to it. A task whose process dies (a signal, an abort, the memory killer) fails
-// with a message naming the file and the cause; one that makes no progress (reads and writes
-// nothing) for the stall time while not paused is killed and fails; one that does not end within
-// the stop grace after a stop is killed. In those cases its temporary output is removed.
+// settings go to it, and its report that a pause has stopped it comes back. A task whose process
+// dies (a signal, an abort, the memory killer) fails with a message naming the file and the
+// cause; one that makes no progress (reads and writes nothing) for the stall time while not
+// paused is killed and fails; one that does not end within the stop grace after a stop is killed.
+// In those cases its temporary output is removed.
 //
 // Ownership and threading: owned by one slot of a run and used on that slot's thread only; the
 // worker is started by that thread (it ends with it) and ended by the destructor.
@@ -21,6 +22,8 @@
 
 struct WorkerWatch {
   const PauseStop* control = nullptr;
+  // Called when the task's process reports that the pause in force has stopped its conversion.
+  std::function<void()> parked;
   std::function<bool()> wantPreview;
   std::function<TLogLevel()> logLevel;
   std::chrono::milliseconds stallTime{60000};

@@ -117,6 +117,8 @@ int RunTaskProcess(int socketFd, const TaskMessage& task) {
       log(TLogLevel::Error, "The conversion is not confined to its folders: " + detail);
       break;
   }
+  // Sent from the conversion's thread, so that it follows every progress report made before it.
+  live.control.OnParked([socketFd](int pause) { SendMessage(socketFd, EncodeNumber(Kind::Parked, pause)); });
   std::thread(FollowCommands, socketFd, std::ref(live)).detach();
 
   TranscodeSettings settings;

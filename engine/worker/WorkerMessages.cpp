@@ -226,7 +226,7 @@ std::optional<Kind> KindOf(const std::string& message) {
   if (message.empty()) return std::nullopt;
   const auto kind = static_cast<uint8_t>(message[0]);
   if ((kind >= static_cast<uint8_t>(Kind::Task) && kind <= static_cast<uint8_t>(Kind::LogLevel)) ||
-      (kind >= static_cast<uint8_t>(Kind::Started) && kind <= static_cast<uint8_t>(Kind::Exited)))
+      (kind >= static_cast<uint8_t>(Kind::Started) && kind <= static_cast<uint8_t>(Kind::Parked)))
     return static_cast<Kind>(kind);
   return std::nullopt;
 }

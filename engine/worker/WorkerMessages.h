@@ -5,7 +5,8 @@
 //
 // The engine sends a task; the worker forks a process for it, which reports progress, log lines,
 // preview frames and its result; the worker then tells how that process ended. Pause, resume,
-// stop and the live settings reach the task's process while it runs.
+// stop and the live settings reach the task's process while it runs; it reports when a pause has
+// really stopped it.
 //
 // Plain values and functions; no state. Any thread.
 
@@ -35,6 +36,7 @@ enum class Kind : uint8_t {
   PreviewPart,  // a part of a preview frame's pixels (a frame can exceed one datagram)
   Result,
   Exited,  // the task's process wait status, sent by the worker when it has reaped it
+  Parked,  // number: the pause (1 for the first Pause) at which the conversion has stopped
 };
 
 struct TaskMessage {
@@ -87,7 +89,8 @@ std::string Encode(const ProgressMessage& m);
 std::string Encode(const LogMessage& m);
 std::string Encode(const PreviewPartMessage& m);
 std::string Encode(const ResultMessage& m);
-// A message that carries one number (or none): Pause, Resume, Stop, Preview, LogLevel, Started, Exited.
+// A message that carries one number (or none): Pause, Resume, Stop, Preview, LogLevel, Started, Exited,
+// Parked.
 std::string EncodeNumber(Kind kind, int64_t value = 0);
 
 // The kind of a received message; nullopt for an empty or unknown one.

@@ -186,17 +186,32 @@ TEST(EngineRun, PauseHoldsTheConversionWithoutCpuAndResumeFinishesIt) {
   ASSERT_GT(converting, 0);
 
   batch.engine->PauseConverting();
-  std::this_thread::sleep_for(300ms);  // reports already under way may still arrive
-  const size_t eventsAtPause = batch.recorder.Snapshot().size();
+  ASSERT_TRUE(batch.recorder.WaitForPaused(0)) << "no report that the pause holds the conversion";
+  // Every report made before the conversion stopped has arrived before the news that it did.
   const double cpuAtPause = ProcessCpuSeconds();
   const long ticksAtPause = CpuTicks(converting);
   std::this_thread::sleep_for(800ms);
-  EXPECT_EQ(batch.recorder.Snapshot().size(), eventsAtPause) << "the paused conversion went on";
+  const std::vector<Event> held = batch.recorder.Snapshot();
+  const auto parked =
+      std::find_if(held.begin(), held.end(), [](const Event& e) { return e.kind == Event::Paused; });
+  EXPECT_TRUE(std::none_of(parked, held.end(), [](const Event& e) { return e.kind == Event::Progress; }))
+      << "the paused conversion went on";
   EXPECT_LT(ProcessCpuSeconds() - cpuAtPause, 0.1) << "the pause uses CPU in the engine";
   EXPECT_LT(CpuTicks(converting) - ticksAtPause, sysconf(_SC_CLK_TCK) / 10)
       << "the pause uses CPU in the conversion's process";
   EXPECT_TRUE(batch.engine->IsConverting());
 
+  // Resumed, it goes on; a second pause is reported as the first was.
+  batch.engine->ResumeConverting();
+  const size_t before = held.size();
+  ASSERT_TRUE(batch.recorder.WaitUntil([&](const std::vector<Event>& events) {
+    return std::any_of(events.begin() + static_cast<ptrdiff_t>(before), events.end(), [](const Event& e) {
+      return e.kind == Event::Progress || e.kind == Event::Terminate;
+    });
+  }));
+  const size_t resumed = batch.recorder.Snapshot().size();
+  batch.engine->PauseConverting();
+  EXPECT_TRUE(batch.recorder.WaitForPaused(0, resumed)) << "the second pause was not reported";
   batch.engine->ResumeConverting();
   ASSERT_TRUE(batch.recorder.WaitForEnd());
   const std::vector<Event> own = EventsOf(batch.recorder.Snapshot(), 0);
@@ -219,7 +234,7 @@ TEST_P(EngineStop, ClosesTheRunningOutputAndReportsTheEndLast) {
   ASSERT_TRUE(batch.recorder.WaitForProgress(0)) << "the clip converted before it could be stopped";
   if (pausedFirst) {
     batch.engine->PauseConverting();
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(batch.recorder.WaitForPaused(0)) << "no report that the pause holds the conversion";
   }
   batch.engine->BreakConverting();
   ASSERT_TRUE(batch.recorder.WaitForEnd());
@@ -318,6 +333,7 @@ TEST_P(EngineWorkerPriority, ConversionsRunAtTheChosenPriority) {
   ASSERT_TRUE(batch.recorder.WaitForProgress(0)) << "the clip converted before it could be paused";
   // Held while its priority is read: the process of a finished task is gone.
   batch.engine->PauseConverting();
+  ASSERT_TRUE(batch.recorder.WaitForPaused(0)) << "the clip converted before it could be paused";
   const std::vector<std::string> stat = ProcessStat(TaskProcess(0));
   batch.engine->BreakConverting();
   ASSERT_TRUE(batch.recorder.WaitForEnd());

@@ -56,6 +56,7 @@ TEngineEvents EventRecorder::Events() {
                               const std::string& outputFile) {
     add({Event::Terminate, index, 0, 0, 0, finished, failed, message, outputFile});
   };
+  events.OnPaused = [this](int index) { add({Event::Paused, index, 0, 0, 0, false, false, {}, {}}); };
   return events;
 }
 
@@ -90,6 +91,16 @@ bool EventRecorder::WaitForProgress(int index) {
     return false;
   });
   return !HasTerminate(Snapshot(), index);
+}
+
+bool EventRecorder::WaitForPaused(int index, size_t after) {
+  bool paused = false;
+  WaitUntil([&](const std::vector<Event>& events) {
+    for (size_t i = after; i < events.size(); ++i)
+      if (events[i].index == index && events[i].kind == Event::Paused) paused = true;
+    return paused || HasTerminate(events, index);
+  });
+  return paused;
 }
 
 std::vector<Event> EventsOf(const std::vector<Event>& events, int index) {

@@ -20,7 +20,7 @@ BrelvaneEngineCheckFn EngineCheck();
 std::unique_ptr<IMediaEngine> CreateEngine();
 
 struct Event {
-  enum Kind { Progress, Log, Terminate } kind;
+  enum Kind { Progress, Log, Terminate, Paused } kind;
   int index = 0;
   int64_t positionMs = 0;
   int64_t totalMs = 0;
@@ -42,6 +42,9 @@ class EventRecorder {
   bool WaitForEnd(std::chrono::seconds timeout = std::chrono::seconds(60));
   // Waits for a progress report of `index` past its start, before that task ends.
   bool WaitForProgress(int index);
+  // Waits for the report that a pause has stopped task `index`; false when it ended first or
+  // none came within the timeout. A new report is one after the first `after` events.
+  bool WaitForPaused(int index, size_t after = 0);
 
  private:
   void add(Event event);

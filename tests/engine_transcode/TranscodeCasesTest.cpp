@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "engine/convert/TempOutputFile.h"
@@ -705,20 +707,71 @@ TEST(Running, FFmpegLinesReachOnlyTheConversionThatCausedThem) {
   EXPECT_FALSE(second.Logged("[libx264 @")) << second.Log();
 }
 
+// The pauses that PauseStop reports to have stopped the work, as they come.
+class ParkedReports {
+ public:
+  explicit ParkedReports(PauseStop& control) {
+    control.OnParked([this](int pause) {
+      {
+        std::lock_guard lock(mutex_);
+        pauses_.push_back(pause);
+      }
+      changed_.notify_all();
+    });
+  }
+  // Waits (generously) until the pause numbered `pause` has been reported.
+  bool WaitFor(int pause) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(60), [&] {
+      return std::find(pauses_.begin(), pauses_.end(), pause) != pauses_.end();
+    });
+  }
+  std::vector<int> Pauses() const {
+    std::lock_guard lock(mutex_);
+    return pauses_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<int> pauses_;
+};
+
 TEST(Running, PauseHoldsTheConversionUntilResumed) {
   TOutputOptions out = OutputFor("paused", ".avi");
   PauseStop control;
+  ParkedReports parked(control);
   control.Pause();
   TranscodeResult result;
   std::thread worker([&] {
     result = RunTranscode(InputFor(testclips::VideoWithAudio()), out, TranscodeSettings{}, control, {});
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(parked.WaitFor(1)) << "the conversion did not stop at the pause";
   EXPECT_FALSE(fs::exists(out.FileName));
   control.Resume();
   worker.join();
   EXPECT_TRUE(result.finished) << result.message;
   EXPECT_TRUE(fs::exists(out.FileName));
+  EXPECT_EQ(parked.Pauses(), std::vector<int>{1});
+}
+
+// A pause is reported once, when it holds the work, even when it follows a resume so closely
+// that the waiting thread never saw the work free.
+TEST(Running, EachPauseIsReportedOnceWhenItHoldsTheWork) {
+  PauseStop control;
+  ParkedReports parked(control);
+  std::thread work([&] {
+    while (control.WaitWhilePaused()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  control.Pause();
+  EXPECT_TRUE(parked.WaitFor(1));
+  control.Pause();  // already paused: no new pause
+  control.Resume();
+  control.Pause();
+  EXPECT_TRUE(parked.WaitFor(2)) << "a pause right after a resume was never reported";
+  control.RequestStop();
+  work.join();
+  EXPECT_EQ(parked.Pauses(), (std::vector<int>{1, 2}));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "options/OptionFrm.h"
 #include "options/RadioGroup.h"
 #include "options/TrackBar.h"
+#include "presets/SettingsFields.h"
 #include "tests/support/ScriptedDialogSeam.h"
 
 namespace {
@@ -134,6 +135,30 @@ TEST_F(OptionFormTest, FirstShowingHasTheDefaults) {
   EXPECT_EQ(dialog.imgPreview->toolTip(), QStringLiteral("点击查看当前图像实际尺寸"));
   EXPECT_TRUE(dialog.btnOk->isDefault());
   EXPECT_EQ(dialog.HookTextColor(), QStringLiteral("FFFFFF"));
+}
+
+// A value unlike the first-showing one, of each kind a setting holds.
+void Alter(int& index, size_t choices) {
+  index = static_cast<int>((static_cast<size_t>(index) + 1) % choices);
+}
+void Alter(bool& on, size_t) { on = !on; }
+void Alter(std::string& text, size_t) { text = "123456"; }  // a number, a folder and a colour alike
+
+// Each saved setting reaches its own control and comes back from it, moving no other setting: a
+// setting bound to no control, to a control of another, or written beside the table but not read
+// (or read but not written) shows here.
+TEST_F(OptionFormTest, EverySavedSettingIsWrittenToItsControlAndReadBack) {
+  const DialogSnapshot first = dialog.Snapshot();
+  for (const SettingsField& field : kSettingsFields) {
+    SCOPED_TRACE(std::string(field.key));
+    DialogSnapshot changed = first;
+    std::visit([&](auto member) { Alter(changed.*member, field.choices); }, field.member);
+    ASSERT_NE(changed, first);
+    dialog.ApplySettings(changed);
+    EXPECT_EQ(dialog.Snapshot(), changed);
+    dialog.ApplySettings(first);
+  }
+  EXPECT_EQ(dialog.Snapshot(), first);
 }
 
 TEST_F(OptionFormTest, DisablingAnEditKeepsItsText) {
