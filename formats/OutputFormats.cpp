@@ -74,6 +74,10 @@ int32_t MaxWidthForMuxer(std::string_view muxer) {
   return 0;
 }
 
+bool KeepsHdr(const OutputFormat& format, int sourceBitDepth) {
+  return format.keepsHdr && sourceBitDepth > 8;
+}
+
 bool AlsoCopiesVideo(std::string_view muxer, std::string_view videoEncoder, std::string_view codec) {
   if (codec.empty()) return false;
   for (const OutputFormat& format : kOutputFormats) {

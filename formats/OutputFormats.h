@@ -38,6 +38,9 @@ struct OutputFormat {
   int32_t discTarget = 0;     // the engine's disc target (TargetType): 1 VCD, 2 SVCD, 3 DVD; 0 none
   std::string_view muxer{};   // the FFmpeg muxer that writes the file
   bool audioOnly = false;     // the output holds the source's audio only
+  // An HDR source of more than 8 bits stays HDR (10-bit, its colour description and grade kept);
+  // every other format tone-maps it to SDR.
+  bool keepsHdr = false;
   ForcedFields forced{};
   AutomaticFields automatic{};
   // Codecs (FFmpeg's names, blank-separated) that are copied unchanged into this format besides
@@ -98,11 +101,13 @@ inline constexpr OutputFormat kOutputFormats[] = {
      .name = "hevc",
      .suffix = "_hevc.mp4",
      .muxer = "mp4",
+     .keepsHdr = true,
      .forced = {.videoCodec = "libx265", .videoTag = "hvc1"}},
     {.item = "MKV (AV1)",
      .name = "av1",
      .suffix = "_av1.mkv",
      .muxer = "matroska",
+     .keepsHdr = true,
      .forced = {.videoCodec = "libsvtav1", .audioCodec = "libopus"},
      .alsoCopiesVideo = "vp9"},
     {.item = "GIF",
@@ -161,6 +166,10 @@ bool MuxerIsAudioOnly(std::string_view muxer);
 // The widest picture the formats written by this muxer take when the user sets no frame size; 0 for
 // no limit.
 int32_t MaxWidthForMuxer(std::string_view muxer);
+
+// True when an HDR source whose picture has sourceBitDepth bits per component (0 when unknown)
+// stays HDR in this format: only a source of more than 8 bits does.
+bool KeepsHdr(const OutputFormat& format, int sourceBitDepth);
 
 // True when a format that writes this muxer with this forced video encoder copies a stream of the
 // codec (FFmpeg's name, "av1") unchanged although the encoder codes another one.

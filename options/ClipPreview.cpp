@@ -66,6 +66,7 @@ void TfrmOption::LoadProbe(TAVProbe* probe) {
   SetupPreviewRange();
   UpdatePreview();
   mmoAVFileInfo->setPlainText(probe ? QString::fromStdString(probe->GetFileInfoText()) : QString());
+  UpdateHdrLabel();
 }
 
 void TfrmOption::SetupPreviewRange() {

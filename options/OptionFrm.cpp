@@ -53,6 +53,7 @@ void TfrmOption::ConnectHandlers() {
   connect(chkScale, &QCheckBox::toggled, this, &TfrmOption::chkScaleClick);
   connect(chkSetPTS, &QCheckBox::toggled, this, &TfrmOption::chkSetPTSClick);
   connect(btnOutPath, &QPushButton::clicked, this, &TfrmOption::btnOutPathClick);
+  connect(grpFormats, &TRadioGroup::itemIndexChanged, this, &TfrmOption::UpdateHdrLabel);
   connect(btnOk, &QPushButton::clicked, this, [this] { done(1); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
 

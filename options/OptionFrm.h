@@ -118,6 +118,9 @@ class TfrmOption : public QDialog {
   QPushButton* btnOk = nullptr;
   QPushButton* btnCancel = nullptr;
   QCheckBox* chkSameForRest = nullptr;  // shown only while several files are being added
+  // Under the formats: whether an HDR source stays HDR in the chosen format or is tone-mapped to
+  // SDR; hidden for SDR sources and formats without a picture.
+  QLabel* lblHdr = nullptr;
 
   // Clip box and the hidden source information.
   QGroupBox* grpCutClip = nullptr;
@@ -204,6 +207,7 @@ class TfrmOption : public QDialog {
   QString HookTextColor() const { return FHookTextColor; }
   void UpdatePreview();
   void SetupPreviewRange();
+  void UpdateHdrLabel();
 
   int64_t TimeStep() const { return FTimeStep; }
   const QImage& FrameBitmap() const { return FFrameBitmap; }

@@ -118,6 +118,10 @@ void TfrmOption::CreateControls() {
   grpFormats = NewFormatGroup(this);
   grpFormats->SetItemIndex(choices::kDefaultFormat);
   left->addWidget(grpFormats);
+  lblHdr = new QLabel(this);
+  lblHdr->setWordWrap(true);
+  lblHdr->hide();
+  left->addWidget(lblHdr);
   left->addWidget(CreateClipBox());
   CreateOutputChoices(left);
   left->addStretch(1);

@@ -55,8 +55,10 @@ void TRadioGroup::SetItemIndex(int index) {
   }
   // No item: an exclusive group cannot be cleared while one button is checked.
   FGroup->setExclusive(false);
-  if (QAbstractButton* checked = FGroup->checkedButton()) checked->setChecked(false);
+  QAbstractButton* checked = FGroup->checkedButton();
+  if (checked) checked->setChecked(false);
   FGroup->setExclusive(true);
+  if (checked) emit itemIndexChanged(-1);
 }
 
 QRadioButton* TRadioGroup::Button(int index) const {

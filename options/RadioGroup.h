@@ -50,7 +50,7 @@ class TRadioGroup : public QGroupBox {
   QRadioButton* Button(int index) const;
 
  signals:
-  void itemIndexChanged(int index);
+  void itemIndexChanged(int index);  // -1 when SetItemIndex leaves no item chosen
 
  private:
   QStringList FItems;

@@ -760,6 +760,14 @@
         <source>FLAC 音乐</source>
         <translation>FLAC music</translation>
     </message>
+    <message>
+        <source>HDR 来源：此格式保持 HDR（10 位）</source>
+        <translation>HDR source: this format keeps HDR (10-bit)</translation>
+    </message>
+    <message>
+        <source>HDR 来源：此格式会转换为 SDR（色调映射）</source>
+        <translation>HDR source: this format converts it to SDR (tone-mapped)</translation>
+    </message>
 </context>
 <context>
     <name>choices</name>

@@ -23,13 +23,19 @@ struct TFramePicture {
   bool IsEmpty() const { return Width <= 0 || Height <= 0; }
 };
 
-// What the probe tells of a source's streams. Only Duration is relied on by the window.
+// What the probe tells of a source's streams. The window relies on Duration, and the settings
+// dialog on the video's HDR and depth to say whether the chosen format keeps HDR.
 struct TFileStreamInfo {
   int64_t Duration = 0;   // microseconds; 0 or less when unknown
   int64_t StartTime = 0;  // microseconds
   int64_t BitRate = 0;    // bit/s, 0 when unknown
   int VideoStreamCount = 0;
   int AudioStreamCount = 0;
+  // Of the video stream a conversion takes, as its stream headers state it (no frame is read for
+  // them): a PQ (SMPTE ST 2084) or HLG (ARIB STD-B67) transfer, and the bits of each of its
+  // picture's components (0 when unknown or without video).
+  bool VideoIsHdr = false;
+  int VideoBitDepth = 0;
 };
 
 class TAVProbe {

@@ -6,12 +6,17 @@
 
 #include "engine/common/FFmpegPtr.h"
 #include "engine/common/TimeBase.h"
+#include "engine/convert/ColourDescription.h"
 #include "engine/convert/KnownSources.h"
 #include "engine/convert/WatermarkFilter.h"
 #include "engine/probe/OutputPicture.h"
 #include "engine/probe/ProbeFrameReader.h"
 #include "engine/probe/ProbeInfoText.h"
 #include "engine/probe/ProbeOpen.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
 
 namespace {
 
@@ -50,6 +55,14 @@ std::optional<int64_t> indexedEnd(const AVFormatContext& context) {
     if (last && last->pos >= 0) end = std::max(end.value_or(0), last->pos + last->size);
   }
   return end;
+}
+
+// The HDR and depth of the video a conversion takes, from what its headers state.
+void DescribeConvertedVideo(const AVStream& stream, TFileStreamInfo& info) {
+  const AVCodecParameters& par = *stream.codecpar;
+  info.VideoIsHdr = ff::ColourDescription{.transfer = par.color_trc}.IsHdr();
+  const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(par.format));
+  info.VideoBitDepth = desc ? desc->comp[0].depth : 0;
 }
 
 class MediaProbe final : public TAVProbe {
@@ -95,6 +108,7 @@ class MediaProbe final : public TAVProbe {
     fileName_ = fileName;
     fileSize_ = input.fileSize;
     videoIndex_ = videoIndex;
+    convertedVideoIndex_ = learned.streams.videoIndex;
     lastError_.clear();
     lastMessage_ = {};
     return true;
@@ -106,6 +120,7 @@ class MediaProbe final : public TAVProbe {
     fileName_.clear();
     fileSize_ = 0;
     videoIndex_ = -1;
+    convertedVideoIndex_ = -1;
     originUs_ = 0;
     seekPending_ = false;
     picture_ = TFramePicture{};
@@ -129,6 +144,7 @@ class MediaProbe final : public TAVProbe {
       if (IsMovingVideo(stream)) ++info.VideoStreamCount;
       if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) ++info.AudioStreamCount;
     }
+    if (convertedVideoIndex_ >= 0) DescribeConvertedVideo(*context_->streams[convertedVideoIndex_], info);
     return info;
   }
 
@@ -215,6 +231,7 @@ class MediaProbe final : public TAVProbe {
   int64_t fileSize_ = 0;
   int64_t originUs_ = 0;
   int videoIndex_ = -1;
+  int convertedVideoIndex_ = -1;  // the video a conversion takes; not always the one shown (videoIndex_)
   int64_t seekUs_ = 0;
   bool seekPending_ = false;
   TFramePicture picture_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/probe/MediaProbe.h"
+#include "tests/support/ColourClips.h"
 #include "tests/support/MediaClips.h"
 
 namespace {
@@ -54,6 +55,45 @@ TEST(ProbeColour, MatchesTheFfmpegToolForEachMatrixAndRange) {
       for (int shift : {0, 8, 16})
         sum += std::abs(int((picture.Pixels[i] >> shift) & 0xFF) - int((expected[i] >> shift) & 0xFF));
     EXPECT_LT(sum / (3.0 * static_cast<double>(expected.size())), 1.0);
+  }
+}
+
+// Whether the source is HDR, and its depth, come from what its headers say: a phone's HLG or PQ
+// video, HDR in RGB, an HLG clip of 8 bits (which no output keeps as HDR), SDR ones, and sound alone
+// loaded after an HDR video.
+TEST(ProbeColour, TellsAnHdrSourceAndItsDepth) {
+  struct Case {
+    const char* name;
+    std::string clip;
+    bool hdr;
+    int bitDepth;
+  };
+  const Case cases[] = {
+      {"HLG HEVC in MOV", colourclips::HdrHevcMov(true), true, 10},
+      {"sound only", testclips::Make("tone.flac", "-f lavfi -i sine=duration=0.3"), false, 0},
+      {"PQ HEVC in MOV", colourclips::HdrHevcMov(false), true, 10},
+      {"HLG RGB in MKV", colourclips::HlgRgbMkv(), true, 10},
+      {"HLG H.264 8-bit in MKV",
+       testclips::Make(
+           "hlg_8bit.mkv",
+           "-f lavfi -i testsrc2=size=160x120:rate=10:duration=0.3 -c:v libx264 -preset ultrafast "
+           "-pix_fmt yuv420p -color_primaries bt2020 -color_trc arib-std-b67 -colorspace bt2020nc"),
+       true, 8},
+      {"SDR AVI", colourclips::SdUntaggedAvi(), false, 8},
+      {"SDR 10-bit MKV",
+       testclips::Make(
+           "sdr_10bit.mkv",
+           "-f lavfi -i testsrc2=size=160x120:rate=10:duration=0.3 -c:v ffv1 -pix_fmt yuv420p10le "
+           "-color_trc bt709"),
+       false, 10},
+  };
+  auto probe = CreateMediaProbe();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(probe->LoadFile(c.clip, "")) << probe->LastError();
+    const TFileStreamInfo info = probe->GetFileStreamInfo();
+    EXPECT_EQ(info.VideoIsHdr, c.hdr);
+    EXPECT_EQ(info.VideoBitDepth, c.bitDepth);
   }
 }
 

@@ -16,6 +16,8 @@ class FakeProbe : public TAVProbe {
   int videoIndex = 0;
   int pictureWidth = 320;
   int pictureHeight = 240;
+  bool hdr = false;  // a PQ or HLG transfer
+  int bitDepth = 8;
   uint32_t pictureColor = 0xFF204080;
   bool shortPixels = false;  // a picture whose buffer holds fewer pixels than its size says
   std::string infoText = "Input #0, avi";
@@ -46,6 +48,8 @@ class FakeProbe : public TAVProbe {
     TFileStreamInfo info;
     info.Duration = durationUs;
     info.VideoStreamCount = videoStreams;
+    info.VideoIsHdr = hdr;
+    info.VideoBitDepth = bitDepth;
     return info;
   }
   int VideoStreamCount() const override { return videoStreams; }
