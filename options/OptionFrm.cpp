@@ -54,6 +54,7 @@ void TfrmOption::ConnectHandlers() {
   connect(chkSetPTS, &QCheckBox::toggled, this, &TfrmOption::chkSetPTSClick);
   connect(btnOutPath, &QPushButton::clicked, this, &TfrmOption::btnOutPathClick);
   connect(grpFormats, &TRadioGroup::itemIndexChanged, this, &TfrmOption::UpdateHdrLabel);
+  connect(chkCopyCompatible, &QCheckBox::toggled, this, &TfrmOption::UpdateHdrLabel);
   connect(btnOk, &QPushButton::clicked, this, [this] { done(1); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
 

@@ -768,6 +768,10 @@
         <source>HDR 来源：此格式会转换为 SDR（色调映射）</source>
         <translation>HDR source: this format converts it to SDR (tone-mapped)</translation>
     </message>
+    <message>
+        <source>HDR 来源：此格式会转换为 SDR（色调映射），直接复制时除外</source>
+        <translation>HDR source: tone-mapped to SDR unless copied unchanged</translation>
+    </message>
 </context>
 <context>
     <name>choices</name>

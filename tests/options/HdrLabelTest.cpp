@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +20,8 @@ namespace {
 
 const QString kKeeps = QStringLiteral("HDR 来源：此格式保持 HDR（10 位）");
 const QString kConverts = QStringLiteral("HDR 来源：此格式会转换为 SDR（色调映射）");
+const QString kConvertsUnlessCopied =
+    QStringLiteral("HDR 来源：此格式会转换为 SDR（色调映射），直接复制时除外");
 const QString kHidden;
 
 int FormatIndex(std::string_view item) {
@@ -75,7 +78,8 @@ TEST_F(HdrLabelTest, SaysWhatBecomesOfTheSourceInEachFormat) {
 }
 
 // The label follows whichever way the source or the format changes: a source loaded while a
-// format is chosen, a preset or a task's settings put into the controls, no format at all.
+// format is chosen, a preset or a task's settings put into the controls, no format at all. With
+// "兼容时直接复制" checked a stream may go into the output unchanged, HDR and all.
 TEST_F(HdrLabelTest, FollowsTheLoadedSourceAndSettingsPutIntoTheDialog) {
   FakeProbe sdr;
   probe.hdr = true;
@@ -99,6 +103,19 @@ TEST_F(HdrLabelTest, FollowsTheLoadedSourceAndSettingsPutIntoTheDialog) {
   EXPECT_EQ(Said(), kHidden);
   dialog.grpFormats->SetItemIndex(FormatIndex("MKV (AV1)"));
   EXPECT_EQ(Said(), kKeeps);
+
+  dialog.chkCopyCompatible->click();
+  EXPECT_EQ(Said(), kKeeps);
+  Choose("DVD");
+  EXPECT_EQ(Said(), kConverts) << "a disc is always encoded";
+  Choose("WebM");
+  EXPECT_EQ(Said(), kConvertsUnlessCopied);
+  settings = dialog.Snapshot();
+  dialog.chkCopyCompatible->click();
+  EXPECT_EQ(Said(), kConverts);
+  dialog.ApplySettings(settings);
+  EXPECT_EQ(Said(), kConvertsUnlessCopied);
+
   dialog.LoadProbe(nullptr);
   EXPECT_EQ(Said(), kHidden);
 }
