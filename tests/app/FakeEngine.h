@@ -19,6 +19,7 @@ class FakeProbe final : public TAVProbe {
   int64_t durationUs = 59'900'000;
   int64_t fileSize = 123456;
   std::set<std::string> unreadable;  // paths that fail to load
+  bool videoIsHdr = false;           // a 10-bit HDR (PQ or HLG) video
   // Record.
   int loads = 0;
   int closes = 0;
@@ -47,6 +48,8 @@ class FakeProbe final : public TAVProbe {
     info.Duration = durationUs;
     info.VideoStreamCount = 1;
     info.AudioStreamCount = 1;
+    info.VideoIsHdr = videoIsHdr;
+    info.VideoBitDepth = videoIsHdr ? 10 : 8;
     return info;
   }
   int VideoStreamCount() const override { return 1; }

@@ -1,13 +1,18 @@
 // The interface language: the choice from locale and BRELVANE_LANG, and the window, the dialog and
 // Qt's own message-box buttons under each language.
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <array>
 
 #include "app/Language.h"
 #include "options/OptionFrm.h"
+#include "options/RadioGroup.h"
 #include "seam/QtDialogSeam.h"
 #include "tests/app/WindowFixture.h"
 
@@ -55,6 +60,8 @@ struct LanguageCase {
   const char* yes;
   const char* no;
   const char* phonePreset;  // a built-in preset's name as the drop-down shows it
+  // The settings dialog's line for an HDR source: MP4, MP4 with stream copy on, MP4 (HEVC).
+  std::array<const char*, 3> hdrLines;
 };
 
 class LanguageWindowTest : public WindowTest, public ::testing::WithParamInterface<LanguageCase> {};
@@ -80,13 +87,63 @@ TEST_P(LanguageWindowTest, WindowDialogAndQtButtonsSpeakTheLanguage) {
   EXPECT_EQ(YesNoButtonTexts(&w), (QStringList{QString::fromUtf8(c.yes), QString::fromUtf8(c.no)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LanguageWindowTest,
-                         ::testing::Values(LanguageCase{UiLanguage::Chinese, "添加视频", "源视频", "确定",
-                                                        "自动", "是(&Y)", "否(&N)", "手机 MP4 720p"},
-                                           LanguageCase{UiLanguage::English, "Add video", "Source", "OK",
-                                                        "Auto", "&Yes", "&No", "Phone MP4 720p"}),
-                         [](const ::testing::TestParamInfo<LanguageCase>& param) {
-                           return param.param.language == UiLanguage::Chinese ? "Chinese" : "English";
-                         });
+// What becomes of an HDR source in the chosen format is said in the language, whole, on one line
+// of the dialog as it first opens.
+TEST_P(LanguageWindowTest, DialogTellsWhatBecomesOfAnHdrSourceOnOneLine) {
+  const LanguageCase& c = GetParam();
+  const UiTranslations translations(c.language);
+  ASSERT_TRUE(translations.Complete());
+  FakeProbe phone;
+  phone.videoIsHdr = true;
+  ASSERT_TRUE(phone.LoadFile("/videos/phone.mov", ""));
+  TfrmOption dialog(nullptr, seam);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  dialog.LoadProbe(&phone);
+  struct Step {
+    const char* format;
+    bool copy;
+  };
+  const Step steps[] = {{"MP4", false}, {"MP4", true}, {"MP4 (HEVC)", false}};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(steps[i].format);
+    dialog.grpFormats->Button(dialog.grpFormats->Items().indexOf(QString::fromUtf8(steps[i].format)))
+        ->click();
+    dialog.chkCopyCompatible->setChecked(steps[i].copy);
+    QCoreApplication::processEvents();
+    const QLabel* line = dialog.lblHdr;
+    ASSERT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QString::fromUtf8(c.hdrLines[i]));
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->contentsRect().width());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, LanguageWindowTest,
+    ::testing::Values(LanguageCase{UiLanguage::Chinese,
+                                   "添加视频",
+                                   "源视频",
+                                   "确定",
+                                   "自动",
+                                   "是(&Y)",
+                                   "否(&N)",
+                                   "手机 MP4 720p",
+                                   {"HDR 来源：此格式会转换为 SDR（色调映射）",
+                                    "HDR 来源：此格式会转换为 SDR（色调映射），直接复制时除外",
+                                    "HDR 来源：此格式保持 HDR（10 位）"}},
+                      LanguageCase{UiLanguage::English,
+                                   "Add video",
+                                   "Source",
+                                   "OK",
+                                   "Auto",
+                                   "&Yes",
+                                   "&No",
+                                   "Phone MP4 720p",
+                                   {"HDR source: this format converts it to SDR (tone-mapped)",
+                                    "HDR source: tone-mapped to SDR unless copied unchanged",
+                                    "HDR source: this format keeps HDR (10-bit)"}}),
+    [](const ::testing::TestParamInfo<LanguageCase>& param) {
+      return param.param.language == UiLanguage::Chinese ? "Chinese" : "English";
+    });
 
 }  // namespace
