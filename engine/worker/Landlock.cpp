@@ -84,7 +84,8 @@ FolderAccess ConversionAccess(const std::string& source, const std::string& outp
   const fs::path resolved = fs::canonical(source, ec);
   if (!ec) access.readable.push_back(Folder(resolved.string()));
   if (!watermark.empty()) access.readable.push_back(watermark);
-  // The system: libraries loaded later (codec helpers), configuration, fonts and their caches.
+  // The system: libraries loaded later (codec helpers), configuration, fonts and their caches, and
+  // the processors and memory nodes that encoders size their thread pools by.
   for (const char* path :
        {"/usr", "/lib", "/lib64", "/lib32", "/etc/fonts", "/etc/ld.so.cache", "/etc/localtime",
         "/var/cache/fontconfig", "/sys/devices/system/cpu", "/sys/devices/system/node", "/dev/null",
