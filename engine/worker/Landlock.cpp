@@ -84,10 +84,12 @@ FolderAccess ConversionAccess(const std::string& source, const std::string& outp
   const fs::path resolved = fs::canonical(source, ec);
   if (!ec) access.readable.push_back(Folder(resolved.string()));
   if (!watermark.empty()) access.readable.push_back(watermark);
-  // The system: libraries loaded later (codec helpers), configuration, fonts and their caches.
-  for (const char* path : {"/usr", "/lib", "/lib64", "/lib32", "/etc/fonts", "/etc/ld.so.cache",
-                           "/etc/localtime", "/var/cache/fontconfig", "/sys/devices/system/cpu", "/dev/null",
-                           "/dev/zero", "/dev/urandom", "/dev/random", "/proc/self"})
+  // The system: libraries loaded later (codec helpers), configuration, fonts and their caches, and
+  // the processors and memory nodes that encoders size their thread pools by.
+  for (const char* path :
+       {"/usr", "/lib", "/lib64", "/lib32", "/etc/fonts", "/etc/ld.so.cache", "/etc/localtime",
+        "/var/cache/fontconfig", "/sys/devices/system/cpu", "/sys/devices/system/node", "/dev/null",
+        "/dev/zero", "/dev/urandom", "/dev/random", "/proc/self"})
     access.readable.emplace_back(path);
   const std::string home = Env("HOME", "");
   if (!home.empty()) {

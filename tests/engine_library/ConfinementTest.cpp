@@ -3,11 +3,13 @@
 // entries through the engine (HLS) or on its own (concat, told to allow any path), where the
 // conversion's process is confined by Landlock.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/landlock.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -52,7 +54,8 @@ struct Outcome {
   std::string output;
 };
 
-Outcome Convert(const std::string& source, const std::string& format, const std::string& optionLines) {
+Outcome Convert(const std::string& source, const std::string& format, const std::string& optionLines,
+                const std::string& videoCodec = "") {
   Outcome outcome;
   EventRecorder recorder;  // outlives the engine
   auto engine = CreateEngine();
@@ -67,6 +70,7 @@ Outcome Convert(const std::string& source, const std::string& format, const std:
   outcome.added = true;
   TOutputOptions output;
   output.Overwrite = true;
+  output.VideoCodec = videoCodec;
   outcome.output = OutputPath(fs::path(source).stem().string() + "_confined.mp4");
   if (!engine->SetOutputFile(0, outcome.output, output)) {
     outcome.text = engine->LastError();
@@ -117,6 +121,47 @@ TEST(Confinement, AConcatListAllowedAnyPathStillReadsNothingOutsideItsFolder) {
       WriteFile("segments", "list.ffconcat", "ffconcat version 1.0\nfile seg0.ts\nfile seg1.ts\n");
   const Outcome converted = Convert(besideList, "concat", "safe=0");
   EXPECT_TRUE(converted.finished) << converted.text;
+}
+
+// What the conversion's processes write to the standard error they inherit, while in scope.
+class CapturedStandardError {
+ public:
+  CapturedStandardError() : path_(testclips::Folder() + "stderr.txt") {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int file = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+  }
+  ~CapturedStandardError() { Restore(); }
+  std::string Text() {
+    Restore();
+    std::ifstream file(path_);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  std::string path_;
+  int saved_ = -1;
+};
+
+// x265 sizes its thread pool from the machine's description of its processors and memory nodes;
+// a confined conversion that could not read it encoded on a crippled pool, at half the speed.
+TEST(Confinement, EncodersStillSeeTheMachinesProcessors) {
+  if (!KernelHasLandlock()) GTEST_SKIP() << "this kernel has no Landlock: conversions are not confined";
+  CapturedStandardError captured;
+  const Outcome outcome = Convert(testclips::VideoWithAudio(), "", "", "libx265");
+  const std::string text = captured.Text();
+  ASSERT_TRUE(outcome.finished) << outcome.text;
+  EXPECT_EQ(text.find("libnuma"), std::string::npos) << text;
+  EXPECT_EQ(text.find("CPU mask"), std::string::npos) << text;
 }
 
 }  // namespace
