@@ -425,8 +425,11 @@ TEST(ConvertCommand, JsonLinesForScripts) {
   EXPECT_NE(ends[broken]["error"].get<std::string>().find("cannot read"), std::string::npos);
   EXPECT_EQ(ends[longClip]["state"], "stopped");
   EXPECT_EQ(ends[longClip]["output"], folder + "long_(new)_(partial).mp4");
-  for (const auto& [file, end] : ends)
-    if (end["output"].is_string()) EXPECT_TRUE(fs::is_regular_file(end["output"].get<std::string>())) << end;
+  for (const auto& [file, end] : ends) {
+    if (end["output"].is_string()) {
+      EXPECT_TRUE(fs::is_regular_file(end["output"].get<std::string>())) << end;
+    }
+  }
 }
 
 }  // namespace
