@@ -245,7 +245,10 @@ bool ChooseColours(const StageContext& c, VideoChainRequest& request, int output
   }
   if (!stage.toneMap) {
     auto toneMap = std::make_unique<ToneMap>();
-    const double peakNits = ToneMap::SourcePeakNits(c.source.VideoStream());
+    // The grade may be only in the bitstream (x265's SEI), as it is where the encoder kept it.
+    const HdrMetadata grade =
+        SourceHdrMetadata(*c.source.format, *c.source.VideoStream(), c.source.videoDecoder->codec);
+    const double peakNits = ToneMap::SourcePeakNits(&grade);
     if (!toneMap->Open(source, SourcePixelFormat(*dec), peakNits, error)) return false;
     stage.toneMap = std::move(toneMap);
     c.note("The source is HDR (" + source.Text() + "): its picture is tone-mapped to SDR (" +

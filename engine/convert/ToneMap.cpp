@@ -177,16 +177,11 @@ struct ToneMap::Plan {
   std::vector<double> toSdr;    // SDR light → BT.709 signal
 };
 
-double ToneMap::SourcePeakNits(const AVStream* stream) {
-  if (!stream) return kDefaultPeakNits;
-  if (const auto* light = reinterpret_cast<const AVContentLightMetadata*>(
-          av_stream_get_side_data(stream, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, nullptr));
-      light && light->MaxCLL > 0)
-    return light->MaxCLL;
-  if (const auto* display = reinterpret_cast<const AVMasteringDisplayMetadata*>(
-          av_stream_get_side_data(stream, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, nullptr));
-      display && display->has_luminance && av_q2d(display->max_luminance) > 0)
-    return av_q2d(display->max_luminance);
+double ToneMap::SourcePeakNits(const HdrMetadata* grade) {
+  if (!grade) return kDefaultPeakNits;
+  if (grade->contentLight && grade->contentLight->MaxCLL > 0) return grade->contentLight->MaxCLL;
+  if (grade->mastering && av_q2d(grade->mastering->max_luminance) > 0)
+    return av_q2d(grade->mastering->max_luminance);
   return kDefaultPeakNits;
 }
 

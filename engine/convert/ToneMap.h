@@ -16,6 +16,7 @@
 
 #include "engine/common/FFmpegPtr.h"
 #include "engine/convert/ColourDescription.h"
+#include "engine/convert/HdrMetadata.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -26,8 +27,9 @@ namespace ff {
 class ToneMap {
  public:
   // The brightest light the source holds, in cd/m²: its content light level or mastering display
-  // when the stream says, otherwise the usual 1000 of HLG and of most PQ masters.
-  static double SourcePeakNits(const AVStream* stream);
+  // where its grade says (null: nothing known), otherwise the usual 1000 of HLG and of most PQ
+  // masters.
+  static double SourcePeakNits(const HdrMetadata* grade);
 
   // Prepares the tables for frames of `format` described by `source`. False with `error` when the
   // format is not one the mapping reads (RGB, grey or palette pictures).

@@ -463,6 +463,32 @@ TEST(Hdr10Grade, KeptFromWhereverTheSourceKeepsIt) {
   }
 }
 
+// Tone mapping fits the source's brightest light into SDR's white: a master graded for 4000 cd/m²
+// keeps its highlights apart by showing its 203 cd/m² white darker than a master of the usual 1000,
+// though its grade is only in its bitstream's SEI messages.
+TEST(ToneMapping, FollowsTheBrightnessTheSourceWasGradedFor) {
+  std::array<Rgb, 8> bars[2];
+  const std::string sources[2] = {colourclips::UngradedPqMov(), colourclips::BrightGradedPqMov()};
+  for (int i = 0; i < 2; ++i) {
+    const auto [in, out] =
+        RecordsFor(*formats::FindByName("mp4"), sources[i], "peak_" + std::to_string(i) + "_mp4");
+    const RunOutcome run = Convert(in, out);
+    ASSERT_TRUE(run.result.finished) << run.result.message << "\n" << run.Log();
+    const Seen seen = PlayerSees(out.FileName);
+    ASSERT_TRUE(seen.error.empty()) << seen.error;
+    bars[i] = BarColours(seen);
+  }
+  const Rgb& usual = bars[0][0];
+  const Rgb& bright = bars[1][0];
+  SCOPED_TRACE("white from the 1000 master " + std::to_string(usual.g) + ", from the 4000 master " +
+               std::to_string(bright.g));
+  EXPECT_LT(bright.g, usual.g - 5);
+  EXPECT_GT(bright.g, 40);  // still a light grey, not lost
+  // Grey stays grey.
+  EXPECT_NEAR(bright.r, bright.g, 4);
+  EXPECT_NEAR(bright.b, bright.g, 4);
+}
+
 // A picture that crosses 720 lines changes the matrix a player assumes for it: an SD source made HD
 // and an HD source made SD keep their colours, tagged or not.
 TEST(ColourSizes, CrossingBetweenSdAndHdKeepsTheColours) {

@@ -103,6 +103,12 @@ std::string HdrHevcMov(bool hlg) {
 
 std::string UngradedPqMov() { return HdrHevc("bars_pq_ungraded.mov", "smpte2084", ""); }
 
+std::string BrightGradedPqMov() {
+  Hdr10Grade bright = kPqGrade;
+  bright.maxLuminance = bright.maxCll = 4000;
+  return HdrHevc("bars_pq_4000.mov", "smpte2084", X265Grade(bright));
+}
+
 std::string HlgRgbMkv() {
   return testclips::Make("hlg_rgb.mkv",
                          "-f lavfi -i testsrc2=size=160x120:rate=10:duration=0.5 -vf format=gbrp10le "

@@ -39,6 +39,9 @@ extern const Hdr10Grade kPqGrade;
 std::string HdrHevcMov(bool hlg);
 // The PQ clip without its grade.
 std::string UngradedPqMov();
+// The PQ clip graded for a 4000 cd/m² display, its brightest pixel at 4000, in its SEI messages
+// only: a master brighter than the usual 1000.
+std::string BrightGradedPqMov();
 // 0.5 s, 160x120 10-bit RGB (FFV1 gbrp10) tagged as HLG BT.2020, mkv: HDR in a pixel format that
 // is not YCbCr.
 std::string HlgRgbMkv();
