@@ -23,6 +23,7 @@ bool ProbeFrameReader::Open(AVFormatContext* context, int streamIndex, int64_t o
   stream_ = context->streams[streamIndex];
   originUs_ = originUs;
   rotationDegrees_ = DisplayRotationDegrees(stream_);
+  converter_.SetSourceGrade(ff::StreamHdrMetadata(*stream_));
   const AVRational rate = stream_->avg_frame_rate.num > 0 ? stream_->avg_frame_rate : stream_->r_frame_rate;
   if (rate.num > 0 && rate.den > 0)
     frameIntervalUs_ = std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), kMicroseconds));

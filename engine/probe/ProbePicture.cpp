@@ -60,11 +60,15 @@ const AVFrame* FramePictureConverter::ToneMapped(const AVFrame& frame) {
   const ff::ColourDescription colour = ff::FrameColour(frame);
   if (!colour.IsHdr()) return nullptr;
   const auto format = static_cast<AVPixelFormat>(frame.format);
-  if (!toneMap_ || !(mappedColour_ == colour) || toneMap_->InputFormat() != format) {
+  ff::AddFrameHdrMetadata(frame, grade_);
+  const double peakNits = ff::ToneMap::SourcePeakNits(&grade_);
+  if (!toneMap_ || !(mappedColour_ == colour) || toneMap_->InputFormat() != format ||
+      mappedPeakNits_ != peakNits) {
     toneMap_ = std::make_unique<ff::ToneMap>();
     mappedColour_ = colour;
+    mappedPeakNits_ = peakNits;
     std::string error;
-    if (!toneMap_->Open(colour, format, ff::ToneMap::SourcePeakNits(nullptr), error)) {
+    if (!toneMap_->Open(colour, format, peakNits, error)) {
       toneMap_.reset();
       return nullptr;
     }

@@ -21,6 +21,9 @@ class FramePictureConverter {
  public:
   // False when the frame's pixel format cannot be converted; picture is then left empty.
   bool Convert(const AVFrame& frame, int rotationDegrees, TFramePicture& picture);
+  // The source's grade as its container states it; its frames complete it. An HDR source is
+  // tone-mapped for the brightest light that grade gives, as the conversion maps it.
+  void SetSourceGrade(const ff::HdrMetadata& grade) { grade_ = grade; }
 
  private:
   bool scale(const AVFrame& frame);
@@ -31,6 +34,8 @@ class FramePictureConverter {
   ff::SwsContext sws_;
   std::unique_ptr<ff::ToneMap> toneMap_;  // for the description and pixel format last mapped
   ff::ColourDescription mappedColour_;
+  ff::HdrMetadata grade_;  // kept once a frame has given it: the frames between keep the mapping
+  double mappedPeakNits_ = 0;
   ff::Frame mapped_;
   ff::Frame rgb_;  // the scaled, unrotated picture
 };

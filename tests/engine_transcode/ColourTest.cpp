@@ -480,6 +480,13 @@ TEST(ToneMapping, FollowsTheBrightnessTheSourceWasGradedFor) {
   }
   const Rgb& usual = bars[0][0];
   const Rgb& bright = bars[1][0];
+  {
+    SCOPED_TRACE("the settings dialog's source preview shows the white the output will have");
+    auto probe = CreateMediaProbe();
+    ASSERT_TRUE(probe->LoadFile(sources[1], "")) << probe->LastError();
+    ASSERT_TRUE(probe->SeekFrame(400000, probe->VideoStreamIndex()));
+    EXPECT_NEAR(BarColours(probe->ReadFramePicture(probe->VideoStreamIndex()))[0].g, bright.g, 3);
+  }
   SCOPED_TRACE("white from the 1000 master " + std::to_string(usual.g) + ", from the 4000 master " +
                std::to_string(bright.g));
   EXPECT_LT(bright.g, usual.g - 5);
