@@ -94,7 +94,7 @@ done
 # Today's video formats, ours with the catalogue's row against the ffmpeg tool with the same
 # encoders and settings (the engine's presets and quality levels, the GIF's scale, rate and palette).
 # For HEVC and AV1 the conversion must also take under 3x the clip's 20 s.
-GIF_FILTERS="scale='trunc(min(480,iw*sar)/2)*2':'trunc(ow/dar/2)*2',setsar=1,fps=15,split[picture][stats];[stats]palettegen[palette];[picture][palette]paletteuse"
+GIF_FILTERS="scale='trunc(min(480,iw*sar)/2)*2':'trunc(ow/dar/2)*2',setsar=1,fps=15,split[picture][stats];[stats]trim=duration=30,palettegen[palette];[picture][palette]paletteuse"
 TODAY=("WebM|webm|-c:v libvpx-vp9 -deadline good -cpu-used 5 -row-mt 1 -crf 32 -b:v 0 -c:a libopus"
   "HEVC|hevc.mp4|-c:v libx265 -preset fast -crf 28 -tag:v hvc1 -c:a aac"
   "AV1|av1.mkv|-c:v libsvtav1 -preset 8 -crf 35 -c:a libopus"

@@ -16,6 +16,9 @@ namespace ff {
 
 namespace {
 
+// How much of a GIF's clip its palette is made from.
+constexpr int kPaletteSampleSec = 30;
+
 void Append(std::string& chain, const std::string& item) {
   if (item.empty()) return;
   if (!chain.empty()) chain += ',';
@@ -188,9 +191,12 @@ bool BuildVideoChain(const VideoChainRequest& r, std::string& chain, std::string
   if (r.frameRate.num > 0)
     Append(chain, "fps=" + RateText(r.frameRate) + FrameRateStart(r.frameRateStartSec));
   if (r.displayAspect.num > 0) Append(chain, "setdar=" + RateText(r.displayAspect));
-  // One palette for the whole clip, made from all of its frames, as a GIF's best 256 colours.
+  // One palette for the clip, made from its frames as a GIF's best 256 colours. Every frame waits
+  // for it, half a megabyte each at a GIF's size: the palette is made from the first 30 seconds
+  // alone, so that a long clip does not hold gigabytes back.
   if (r.pixelFormat == AV_PIX_FMT_PAL8)
-    Append(chain, "split[picture][stats];[stats]palettegen[palette];[picture][palette]paletteuse");
+    Append(chain, "split[picture][stats];[stats]trim=duration=" + std::to_string(kPaletteSampleSec) +
+                      ",palettegen[palette];[picture][palette]paletteuse");
   else if (r.pixelFormat != AV_PIX_FMT_NONE)
     Append(chain, std::string("format=") + av_get_pix_fmt_name(r.pixelFormat));
   Append(chain, ColourTags(r.colourOut));

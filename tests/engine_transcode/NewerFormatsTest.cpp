@@ -83,6 +83,33 @@ TEST(NewerFormats, GifHasAPaletteOfItsOwnAtAGifsRateAndSize) {
   }
 }
 
+// Every frame of a GIF waits for its palette. Made from the whole clip, a long clip would hold all
+// of its frames (half a megabyte each) until its end; made from its first 30 s, frames reach the
+// file from then on, and the GIF still looks like its source throughout.
+TEST(NewerFormats, ALongGifWritesFramesBeforeItsClipEnds) {
+  const std::string source = testclips::Make(
+      "long_small.avi", "-f lavfi -i testsrc2=size=320x240:rate=5:duration=65 -c:v mpeg4 -q:v 2");
+  TInputOptions in;
+  TOutputOptions out;
+  BuilderRecords("GIF", source, "gif_long", in, out);
+  int64_t writtenBefore50s = 0;
+  TranscodeCallbacks callbacks;
+  callbacks.progress = [&](int64_t positionMs, int64_t, int, int64_t outputBytes) {
+    if (positionMs < 50000) writtenBefore50s = std::max(writtenBefore50s, outputBytes);
+  };
+  PauseStop control;
+  const TranscodeResult result = RunTranscode(in, out, TranscodeSettings{}, control, callbacks);
+  ASSERT_TRUE(result.finished) << result.message;
+  EXPECT_GT(writtenBefore50s, 100000) << "the frames waited for the clip's end";
+  const testprobe::FileFacts facts = testprobe::ProbeOutput(out.FileName);
+  ASSERT_TRUE(facts.opened) << facts.error;
+  EXPECT_EQ(facts.video.codec, "gif");
+  EXPECT_NEAR(facts.video.durationSec, 65.0, 0.5);
+  const testprobe::Picture gif = testprobe::FirstFrameRgb(out.FileName, 320, 240);
+  const testprobe::Picture seen = testprobe::FirstFrameRgb(source, 320, 240);
+  EXPECT_LT(MeanDifference(gif.rgb, seen.rgb), 8.0);
+}
+
 // A phone's 10-bit video stays 10-bit where the output is meant to keep it, an HLG one as HLG;
 // VP9 in WebM and x264 in MKV are 8-bit outputs, which show HDR mapped to SDR.
 TEST(NewerFormats, TenBitSourcesStayTenBitInHevcAndAv1) {
