@@ -1,7 +1,6 @@
 #include "engine/convert/ToneMap.h"
 
 extern "C" {
-#include <libavutil/mastering_display_metadata.h>
 #include <libavutil/pixdesc.h>
 }
 

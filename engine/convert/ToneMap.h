@@ -18,10 +18,6 @@
 #include "engine/convert/ColourDescription.h"
 #include "engine/convert/HdrMetadata.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
 namespace ff {
 
 class ToneMap {
