@@ -32,6 +32,7 @@ extern "C" {
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -85,7 +86,7 @@ class Conversion {
         setup_(input, output) {
     sink_ = [this](TLogLevel level, const std::string& line) {
       if (level == TLogLevel::Error) ++ffmpegErrors_;
-      if (callbacks_.log) callbacks_.log(level, line);
+      Log(level, line);
     };
   }
 
@@ -129,20 +130,23 @@ class Conversion {
   int64_t ExpectedEndUs() const;
   bool Finish(std::string& error);
   void Report(bool force);
-  void Note(const std::string& line) const {
-    if (callbacks_.log) callbacks_.log(TLogLevel::Info, line);
-  }
+  void Note(const std::string& line) const { Log(TLogLevel::Info, line); }
   // Warnings share FFmpeg's own warnings' level.
-  void Warn(const std::string& line) const {
-    if (callbacks_.log) callbacks_.log(TLogLevel::Info, "Warning: " + line);
-  }
+  void Warn(const std::string& line) const { Log(TLogLevel::Info, "Warning: " + line); }
   int64_t TotalMs() const;
+  // FFmpeg's decoder and encoder threads log too: the lines reach the callback one at a time.
+  void Log(TLogLevel level, const std::string& line) const {
+    if (!callbacks_.log) return;
+    std::lock_guard lock(logMutex_);
+    callbacks_.log(level, line);
+  }
 
   const TInputOptions& input_;
   const TOutputOptions& output_;
   const TranscodeSettings& settings_;
   PauseStop& control_;
   const TranscodeCallbacks& callbacks_;
+  mutable std::mutex logMutex_;
   ff::LogSink sink_;
   // Declared before every FFmpeg object so that their release still logs to this conversion.
   std::optional<ff::ScopedLogSink> threadSink_;

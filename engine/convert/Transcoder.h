@@ -34,7 +34,8 @@ struct TranscodeCallbacks {
   // At most about four times a second, and once at the end. totalMs: clip length when the record
   // sets one, else the source's duration; 0 or less when unknown.
   std::function<void(int64_t positionMs, int64_t totalMs, int frameRate, int64_t outputBytes)> progress;
-  // One line each, no line end; FFmpeg's own messages of this conversion included.
+  // One line each, no line end; FFmpeg's own messages of this conversion included. Called one line
+  // at a time, though not always on the calling thread: FFmpeg's decoder and encoder threads log.
   std::function<void(TLogLevel level, const std::string& line)> log;
   // Asked now and then; when true, previewFrame gets a downscaled frame a few times a second.
   std::function<bool()> wantPreview;
