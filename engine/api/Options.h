@@ -8,66 +8,80 @@
 #include <stdexcept>
 #include <string>
 
+// Each record's fields, declared once: X(type, name, default). The records below and the field
+// lists that carry them across the worker's socket and into the printed records
+// (OptionFields.h) are all made from these, so a field added here reaches every one of them.
+
 // Input side of a task.
+#define BRELVANE_INPUT_FIELDS(X)                                                                    \
+  X(std::string, FileName, )   /* full path of the source */                                        \
+  X(std::string, FileFormat, ) /* input format forced by name; empty: detect */                     \
+  X(int32_t, StartTime, -1)    /* ms; accurate start in the source; negative: from the beginning */ \
+  X(std::string, ExtOptions, ) /* option lines "name=value", each ended by CR LF (a lone line may not be) */
+
+// Output side of a task. Field order is the record order that tools print.
+#define BRELVANE_OUTPUT_FIELDS(X)                                                                        \
+  X(std::string, FileName, )     /* full path of the output */                                           \
+  X(std::string, FileExt, )      /* suffix after the base name; its last ".xxx" is the extension */      \
+  X(std::string, FileFormat, )   /* container forced by name ("psp"); empty: from the extension */       \
+  X(std::string, AudioCodec, )   /* encoder name; empty: container default */                            \
+  X(int32_t, AudioVolume, -1)    /* factor N/256; 256 or negative: unchanged */                          \
+  X(int32_t, AudioChannels, 0)   /* 0: as source */                                                      \
+  X(int32_t, AudioSampleRate, 0) /* Hz; 0: as source */                                                  \
+  X(int32_t, AudioBitrate, 0)    /* bit/s; 0: encoder default */                                         \
+  X(std::string, VideoCodec, )   /* encoder name; empty: container default */                            \
+  X(bool, DisableVideo, false)   /* write no video stream */                                             \
+  X(std::string, FrameRate, )    /* "25" or "15000/1001"; empty: as source */                            \
+  X(std::string, FrameSize, )    /* "320x240", the final frame size; empty: as source */                 \
+  X(std::string, AspectRatio, )  /* display aspect "16:9"; empty: unchanged */                           \
+  X(int32_t, CropTop, 0)                                                                                 \
+  X(int32_t, CropBottom, 0)                                                                              \
+  X(int32_t, CropLeft, 0)                                                                                \
+  X(int32_t, CropRight, 0)                                                                               \
+  X(int32_t, PadTop, 0)                                                                                  \
+  X(int32_t, PadBottom, 0)                                                                               \
+  X(int32_t, PadLeft, 0)                                                                                 \
+  X(int32_t, PadRight, 0)                                                                                \
+  X(int32_t, PadColor, 0)        /* 0x00BBGGRR; 0 = black */                                             \
+  X(int32_t, VideoBitrate, 0)    /* bit/s; 0: encoder default */                                         \
+  X(std::string, VideoTag, )     /* four-character code written for the video stream; empty: default */  \
+  X(std::string, VideoFilters, ) /* libavfilter chain; "rotate=N" is in degrees */                       \
+  X(bool, Overwrite, false)      /* an existing output may be replaced */                                \
+  X(bool, CopyTimestamp, false)  /* keep the source's time stamps */                                     \
+  X(bool, CopyCompatible, false) /* copy a stream that nothing would change instead of converting it */  \
+  X(int32_t, Duration, -1)       /* ms converted from StartTime on; negative: to the end */              \
+  X(int32_t, VideoMaxRate, 0)    /* bit/s; 0: encoder or disc-target default */                          \
+  X(int32_t, VideoBufSize, 0)    /* bits; 0: encoder or disc-target default */                           \
+  X(int32_t, TargetType, 0)      /* disc target: 0 none, 1 VCD, 2 SVCD, 3 DVD */                         \
+  X(int32_t, NormType, 0)        /* 0 automatic, 1 PAL, 2 NTSC */                                        \
+  X(int32_t, TargetMode, 0)      /* 1 whenever a disc target is set */                                   \
+  X(std::string, ExtOptions, )   /* option lines, as in TInputOptions */                                 \
+  /* The watermark burnt into the picture after the effects, at margins in the output's pixels. */       \
+  X(std::string, WatermarkImage, )         /* BMP, PNG or JPEG picture; empty: none */                   \
+  X(std::string, WatermarkText, )          /* drawn as given, newlines included; empty: none */          \
+  X(int32_t, WatermarkLeft, 10)            /* left margin, pixels */                                     \
+  X(int32_t, WatermarkTop, 20)             /* top margin, pixels */                                      \
+  X(int32_t, WatermarkTextSize, 16)        /* pixels */                                                  \
+  X(int32_t, WatermarkTextColor, 0xFFFFFF) /* 0x00BBGGRR, as PadColor */                                 \
+  X(std::string, WatermarkTimes, ) /* "0-5000,10000-15000": ms of the output; read when HookTimeRange */ \
+  X(bool, HookTimeRange, false)    /* the watermark shows only in WatermarkTimes */                      \
+  X(bool, HookBeforeEvent, false)  /* watermark drawn before the encoder hook (not supported) */
+
+#define BRELVANE_DECLARE_FIELD(Type, Name, Default) Type Name{Default};
+
 struct TInputOptions {
-  std::string FileName;    // full path of the source
-  std::string FileFormat;  // input format forced by name; empty: detect
-  int32_t StartTime = -1;  // ms; accurate start in the source; negative: from the beginning
-  std::string ExtOptions;  // option lines "name=value", each ended by CR LF (a lone line may not be)
+  BRELVANE_INPUT_FIELDS(BRELVANE_DECLARE_FIELD)
 
   bool operator==(const TInputOptions&) const = default;
 };
 
-// Output side of a task. Field order is the record order that tools print.
 struct TOutputOptions {
-  std::string FileName;         // full path of the output
-  std::string FileExt;          // suffix after the base name; its last ".xxx" is the extension
-  std::string FileFormat;       // container forced by name ("psp"); empty: from the extension
-  std::string AudioCodec;       // encoder name; empty: container default
-  int32_t AudioVolume = -1;     // factor N/256; 256 or negative: unchanged
-  int32_t AudioChannels = 0;    // 0: as source
-  int32_t AudioSampleRate = 0;  // Hz; 0: as source
-  int32_t AudioBitrate = 0;     // bit/s; 0: encoder default
-  std::string VideoCodec;       // encoder name; empty: container default
-  bool DisableVideo = false;    // write no video stream
-  std::string FrameRate;        // "25" or "15000/1001"; empty: as source
-  std::string FrameSize;        // "320x240", the final frame size; empty: as source
-  std::string AspectRatio;      // display aspect "16:9"; empty: unchanged
-  int32_t CropTop = 0;
-  int32_t CropBottom = 0;
-  int32_t CropLeft = 0;
-  int32_t CropRight = 0;
-  int32_t PadTop = 0;
-  int32_t PadBottom = 0;
-  int32_t PadLeft = 0;
-  int32_t PadRight = 0;
-  int32_t PadColor = 0;         // 0x00BBGGRR; 0 = black
-  int32_t VideoBitrate = 0;     // bit/s; 0: encoder default
-  std::string VideoTag;         // four-character code written for the video stream; empty: default
-  std::string VideoFilters;     // libavfilter chain; "rotate=N" is in degrees
-  bool Overwrite = false;       // an existing output may be replaced
-  bool CopyTimestamp = false;   // keep the source's time stamps
-  bool CopyCompatible = false;  // copy a stream that nothing would change instead of converting it
-  int32_t Duration = -1;        // ms converted from StartTime on; negative: to the end
-  int32_t VideoMaxRate = 0;     // bit/s; 0: encoder or disc-target default
-  int32_t VideoBufSize = 0;     // bits; 0: encoder or disc-target default
-  int32_t TargetType = 0;       // disc target: 0 none, 1 VCD, 2 SVCD, 3 DVD
-  int32_t NormType = 0;         // 0 automatic, 1 PAL, 2 NTSC
-  int32_t TargetMode = 0;       // 1 whenever a disc target is set
-  std::string ExtOptions;       // option lines, as in TInputOptions
-  // The watermark burnt into the picture after the effects, at margins in the output's pixels.
-  std::string WatermarkImage;             // BMP, PNG or JPEG picture; empty: none
-  std::string WatermarkText;              // drawn as given, newlines included; empty: none
-  int32_t WatermarkLeft = 10;             // left margin, pixels
-  int32_t WatermarkTop = 20;              // top margin, pixels
-  int32_t WatermarkTextSize = 16;         // pixels
-  int32_t WatermarkTextColor = 0xFFFFFF;  // 0x00BBGGRR, as PadColor
-  std::string WatermarkTimes;             // "0-5000,10000-15000": ms of the output; read when HookTimeRange
-  bool HookTimeRange = false;             // the watermark shows only in WatermarkTimes
-  bool HookBeforeEvent = false;           // watermark drawn before the encoder hook (not supported)
+  BRELVANE_OUTPUT_FIELDS(BRELVANE_DECLARE_FIELD)
 
   bool operator==(const TOutputOptions&) const = default;
 };
+
+#undef BRELVANE_DECLARE_FIELD
 
 inline void InitInputOptions(TInputOptions& o) { o = TInputOptions{}; }
 inline void InitOutputOptions(TOutputOptions& o) { o = TOutputOptions{}; }
