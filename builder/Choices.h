@@ -4,6 +4,7 @@
 // them from here.
 
 #include <array>
+#include <span>
 #include <string_view>
 
 #include "formats/OutputFormats.h"
@@ -58,6 +59,52 @@ constexpr int FrameSizeIndex(std::string_view size) {
     if (kFrameSizes[i].substr(0, kFrameSizes[i].find(' ')) == size) return static_cast<int>(i);
   return -1;
 }
+
+// A choice's items as the command line takes them and the saved settings store them (stable, ASCII),
+// and as --help lists them.
+struct ChoiceList {
+  std::span<const std::string_view> names;
+  std::span<const std::string_view> listed;
+};
+
+template <size_t N>
+constexpr std::array<std::string_view, N> NamesOf(const std::array<Choice, N>& list) {
+  std::array<std::string_view, N> names{};
+  for (size_t i = 0; i < N; ++i) names[i] = list[i].cliName;
+  return names;
+}
+
+inline constexpr auto kNormNames = NamesOf(kNorms);
+inline constexpr auto kAudioChannelNames = NamesOf(kAudioChannels);
+inline constexpr auto kAudioSampleRateNames = NamesOf(kAudioSampleRates);
+inline constexpr auto kFrameRateNames = NamesOf(kFrameRates);
+inline constexpr auto kAspectRatioNames = NamesOf(kAspectRatios);
+inline constexpr auto kAudioCodecNames = NamesOf(kAudioCodecs);
+inline constexpr auto kVideoCodecNames = NamesOf(kVideoCodecs);
+
+// Formats are listed as the dialog shows them where that is the name in another case ("MP4", but
+// "hevc" for "MP4 (HEVC)").
+inline constexpr std::array<std::string_view, formats::kFormatCount> kFormatListed = [] {
+  constexpr auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  std::array<std::string_view, formats::kFormatCount> listed{};
+  for (size_t i = 0; i < formats::kFormatCount; ++i) {
+    const formats::OutputFormat& row = formats::kOutputFormats[i];
+    bool same = row.item.size() == row.name.size();
+    for (size_t c = 0; same && c < row.name.size(); ++c) same = lower(row.item[c]) == row.name[c];
+    listed[i] = same ? row.item : row.name;
+  }
+  return listed;
+}();
+
+// Frame sizes are stored as the list shows them ("1280x720 - hd720"; two sizes share 852x480), the
+// source's own size as "original".
+inline constexpr std::array<std::string_view, kFrameSizes.size()> kFrameSizeNames = [] {
+  std::array<std::string_view, kFrameSizes.size()> names = kFrameSizes;
+  names[0] = "original";
+  return names;
+}();
+
+inline constexpr ChoiceList kNoChoices{};
 
 inline constexpr std::string_view kSameAsInput = "<same as input>";
 

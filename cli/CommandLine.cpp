@@ -1,16 +1,16 @@
 #include "cli/CommandLine.h"
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
-#include <functional>
-#include <map>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "builder/Choices.h"
 #include "cli/WatermarkFlags.h"
-#include "formats/OutputFormats.h"
+#include "presets/SettingsFields.h"
 
 namespace {
 
@@ -26,43 +26,19 @@ std::string Lower(std::string_view text) {
   return s;
 }
 
-template <size_t N>
 [[noreturn]] void NotOneOf(const std::string& flag, const std::string& value,
-                           const std::array<std::string_view, N>& names) {
+                           std::span<const std::string_view> names) {
   std::string list;
   for (const auto& name : names) list += (list.empty() ? "" : ", ") + std::string(name);
   throw UsageError(flag + ": '" + value + "' is not one of " + list);
 }
 
 // Index of `value` among `names` (compared in lower case), or a usage error listing them.
-template <size_t N>
-int Pick(const std::string& flag, const std::string& value, const std::array<std::string_view, N>& names) {
+int Pick(const std::string& flag, const std::string& value, std::span<const std::string_view> names) {
   const std::string wanted = Lower(value);
-  for (size_t i = 0; i < N; ++i)
+  for (size_t i = 0; i < names.size(); ++i)
     if (Lower(names[i]) == wanted) return static_cast<int>(i);
   NotOneOf(flag, value, names);
-}
-
-// Index of the choice whose command-line name is `value` (in any case), or a usage error listing them.
-template <size_t N>
-int Pick(const std::string& flag, const std::string& value, const std::array<choices::Choice, N>& list) {
-  std::array<std::string_view, N> names;
-  for (size_t i = 0; i < N; ++i) names[i] = list[i].cliName;
-  return Pick(flag, value, names);
-}
-
-// "auto|pal|ntsc"
-template <size_t N>
-std::string Names(const std::array<choices::Choice, N>& list) {
-  std::string names;
-  for (const choices::Choice& c : list) names += (names.empty() ? "" : "|") + std::string(c.cliName);
-  return names;
-}
-
-int PickFormat(const std::string& flag, const std::string& value) {
-  if (const formats::OutputFormat* format = formats::FindByName(value))
-    return static_cast<int>(format - formats::kOutputFormats);
-  NotOneOf(flag, value, formats::kFormatNames);
 }
 
 int PickFrameSize(const std::string& value) {
@@ -71,16 +47,19 @@ int PickFrameSize(const std::string& value) {
   throw UsageError("--size: '" + value + "' is not one of the sizes listed by --help");
 }
 
-std::array<std::string, 4> FourEdges(const std::string& flag, const std::string& value) {
-  std::array<std::string, 4> edges;
+// The `count` comma-separated parts of a flag's value, such as a crop's T,B,L,R.
+std::vector<std::string> Parts(const std::string& flag, const std::string& value, int count,
+                               std::string_view shape) {
+  std::vector<std::string> parts;
   size_t begin = 0;
-  for (size_t i = 0; i < 4; ++i) {
+  for (int i = 0; i < count; ++i) {
     const size_t comma = value.find(',', begin);
-    if ((comma == std::string::npos) != (i == 3)) throw UsageError(flag + ": expected four values T,B,L,R");
-    edges[i] = value.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
+    if ((comma == std::string::npos) != (i == count - 1))
+      throw UsageError(flag + ": expected " + std::to_string(count) + " values " + std::string(shape));
+    parts.push_back(value.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin));
     begin = comma + 1;
   }
-  return edges;
+  return parts;
 }
 
 // Seconds with up to three decimals, in milliseconds.
@@ -166,95 +145,143 @@ void CheckWatchAndJson(const CliRequest& request) {
   if (request.shard.count > 1) throw UsageError("--watch: cannot be combined with --shard");
 }
 
-using ValueFlag = std::function<void(CliRequest&, const std::string& flag, const std::string& value)>;
-
-void WatermarkValue(CliRequest& r, const std::string& flag, const std::string& value) {
-  if (const std::string error = ApplyWatermarkFlag(r.dialog, flag, value); !error.empty())
-    throw UsageError(error);
-}
-using SwitchFlag = std::function<void(CliRequest&)>;
-
-const std::map<std::string, ValueFlag, std::less<>>& ValueFlags() {
-  static const std::map<std::string, ValueFlag, std::less<>> flags = {
-      {"--format", [](CliRequest& r, auto& f, auto& v) { r.dialog.formatIndex = PickFormat(f, v); }},
-      {"--norm", [](CliRequest& r, auto& f, auto& v) { r.dialog.normIndex = Pick(f, v, choices::kNorms); }},
-      {"--channels", [](CliRequest& r, auto& f,
-                        auto& v) { r.dialog.audioChannelsIndex = Pick(f, v, choices::kAudioChannels); }},
-      {"--sample-rate",
-       [](CliRequest& r, auto& f, auto& v) {
-         r.dialog.audioSampleRateIndex = Pick(f, v, choices::kAudioSampleRates);
-       }},
-      {"--fps",
-       [](CliRequest& r, auto& f, auto& v) { r.dialog.frameRateIndex = Pick(f, v, choices::kFrameRates); }},
-      {"--aspect", [](CliRequest& r, auto& f,
-                      auto& v) { r.dialog.aspectRatioIndex = Pick(f, v, choices::kAspectRatios); }},
-      {"--audio-codec",
-       [](CliRequest& r, auto& f, auto& v) { r.dialog.audioCodecIndex = Pick(f, v, choices::kAudioCodecs); }},
-      {"--video-codec",
-       [](CliRequest& r, auto& f, auto& v) { r.dialog.videoCodecIndex = Pick(f, v, choices::kVideoCodecs); }},
-      {"--size", [](CliRequest& r, auto&, auto& v) { r.dialog.frameSizeIndex = PickFrameSize(v); }},
-      {"--volume", [](CliRequest& r, auto&,
-                      auto& v) { r.dialog.audioVolumeChecked = true, r.dialog.audioVolumeText = v; }},
-      {"--video-bitrate",
-       [](CliRequest& r, auto&, auto& v) {
-         r.dialog.videoBitRateChecked = true, r.dialog.videoBitRateText = v;
-       }},
-      {"--audio-bitrate",
-       [](CliRequest& r, auto&, auto& v) {
-         r.dialog.audioBitRateChecked = true, r.dialog.audioBitRateText = v;
-       }},
-      {"--crop",
-       [](CliRequest& r, auto& f, auto& v) {
-         const auto e = FourEdges(f, v);
-         r.dialog.cropChecked = true;
-         r.dialog.cropTopText = e[0], r.dialog.cropBottomText = e[1];
-         r.dialog.cropLeftText = e[2], r.dialog.cropRightText = e[3];
-       }},
-      {"--pad",
-       [](CliRequest& r, auto& f, auto& v) {
-         const auto e = FourEdges(f, v);
-         r.dialog.padChecked = true;
-         r.dialog.padTopText = e[0], r.dialog.padBottomText = e[1];
-         r.dialog.padLeftText = e[2], r.dialog.padRightText = e[3];
-       }},
-      {"--scale",
-       [](CliRequest& r, auto&, auto& v) { r.dialog.scaleChecked = true, r.dialog.scaleText = v; }},
-      {"--rotate",
-       [](CliRequest& r, auto&, auto& v) { r.dialog.rotateChecked = true, r.dialog.rotateText = v; }},
-      {"--watermark-image", WatermarkValue},
-      {"--watermark-text", WatermarkValue},
-      {"--watermark-at", WatermarkValue},
-      {"--watermark-size", WatermarkValue},
-      {"--watermark-color", WatermarkValue},
-      {"--watermark-times", WatermarkValue},
-      {"--clip", [](CliRequest& r, auto&, auto& v) { r.clip = ParseClip(v); }},
-      {"--out", [](CliRequest& r, auto&, auto& v) { r.dialog.outPath = FolderWithDelimiter(v); }},
-      {"--concurrent", [](CliRequest& r, auto&, auto& v) { r.concurrentText = v; }},
-      {"-j", [](CliRequest& r, auto&, auto& v) { r.concurrentText = v; }},
-      {"--shard", [](CliRequest& r, auto&, auto& v) { r.shard = ParseShard(v); }},
-      {"--watch", [](CliRequest& r, auto& f, auto& v) { r.watch.folder = WatchFolder(f, v); }},
-      {"--settle", [](CliRequest& r, auto& f, auto& v) { r.watch.settleMs = SettleMs(f, v); }},
-  };
-  return flags;
+// A setting's flag: sets the dialog's control as a person would, from the setting's row.
+void ApplySetting(size_t row, const std::string& flag, const std::string& value, DialogSnapshot& d) {
+  const SettingsField& field = kSettingsFields[row];
+  switch (field.flag.kind) {
+    case setting::FlagKind::Choice:
+      d.*std::get<IntSetting>(field.member) = Pick(flag, value, field.choices.names);
+      break;
+    case setting::FlagKind::FrameSize:
+      d.*std::get<IntSetting>(field.member) = PickFrameSize(value);
+      break;
+    case setting::FlagKind::Switch:
+    case setting::FlagKind::SwitchOff:
+      d.*std::get<BoolSetting>(field.member) = field.flag.kind == setting::FlagKind::Switch;
+      break;
+    case setting::FlagKind::TurnOn: {
+      const std::vector<std::string> parts =
+          field.flag.parts == 1 ? std::vector{value} : Parts(flag, value, field.flag.parts, field.flag.value);
+      d.*std::get<BoolSetting>(field.member) = true;
+      for (size_t i = 0; i < parts.size(); ++i)
+        d.*std::get<TextSetting>(kSettingsFields[row + 1 + i].member) = parts[i];
+      break;
+    }
+    case setting::FlagKind::Watermark:
+      if (const std::string error = ApplyWatermarkFlag(d, flag, value); !error.empty())
+        throw UsageError(error);
+      break;
+    case setting::FlagKind::Folder:
+      d.*std::get<TextSetting>(field.member) = FolderWithDelimiter(value);
+      break;
+    case setting::FlagKind::None:
+      break;
+  }
 }
 
-const std::map<std::string, SwitchFlag, std::less<>>& SwitchFlags() {
-  static const std::map<std::string, SwitchFlag, std::less<>> flags = {
-      {"--vflip", [](CliRequest& r) { r.dialog.vertFlipChecked = true; }},
-      {"--hflip", [](CliRequest& r) { r.dialog.horiFlipChecked = true; }},
-      {"--negate", [](CliRequest& r) { r.dialog.negateChecked = true; }},
-      {"--no-overwrite", [](CliRequest& r) { r.dialog.overwriteChecked = false; }},
-      {"--copy-timestamps", [](CliRequest& r) { r.dialog.copyTimestampChecked = true; }},
-      {"--copy-compatible", [](CliRequest& r) { r.dialog.copyCompatibleChecked = true; }},
-      {"--dry-run", [](CliRequest& r) { r.dryRun = true; }},
-      {"--json", [](CliRequest& r) { r.json = true; }},
-      {"--recursive", [](CliRequest& r) { r.watch.recursive = true; }},
-      {"--help", [](CliRequest& r) { r.action = CliRequest::Action::Help; }},
-      {"-h", [](CliRequest& r) { r.action = CliRequest::Action::Help; }},
-      {"--version", [](CliRequest& r) { r.action = CliRequest::Action::Version; }},
-      {"--list-presets", [](CliRequest& r) { r.action = CliRequest::Action::ListPresets; }},
-  };
-  return flags;
+// A TurnOn flag fills the edits in the rows after its check box.
+constexpr bool TurnOnFlagsHaveTheirEdits() {
+  for (size_t row = 0; row < std::size(kSettingsFields); ++row) {
+    const setting::Flag& flag = kSettingsFields[row].flag;
+    if (flag.kind != setting::FlagKind::TurnOn) continue;
+    if (!std::holds_alternative<BoolSetting>(kSettingsFields[row].member)) return false;
+    for (int i = 1; i <= flag.parts; ++i)
+      if (row + i >= std::size(kSettingsFields) ||
+          !std::holds_alternative<TextSetting>(kSettingsFields[row + i].member))
+        return false;
+  }
+  return true;
+}
+static_assert(TurnOnFlagsHaveTheirEdits(), "a TurnOn flag's check box must be followed by its edits");
+
+void LoadPreset(CliRequest& request, const PresetStore& presets, const std::string& flag,
+                const std::string& name) {
+  std::string error;
+  std::optional<DialogSnapshot> loaded = presets.Load(name, request.dialog, error);
+  if (!loaded) throw UsageError(flag + ": " + error + " (see --list-presets)");
+  request.dialog = std::move(*loaded);
+  // Without a dialog, a watermark the preset turns on is offered as the watermark flags offer
+  // it; the engine says when it cannot draw one.
+  DialogSnapshot& d = request.dialog;
+  d.hookImgEnabled = d.hookImgChecked;
+  d.hookTxtEnabled = d.hookTxtChecked;
+  d.ptssEnabled = d.ptssChecked;
+}
+
+// The flags that are no setting of the dialog. A switch has no value; its handler gets an empty one.
+struct RunFlag {
+  std::string_view name;
+  std::string_view alias;
+  std::string_view value;
+  std::string_view help;
+  FlagSection section;
+  FlagValues offers;
+  void (*apply)(CliRequest&, const PresetStore&, const std::string& flag, const std::string& value);
+};
+
+using enum FlagSection;
+using enum FlagValues;
+
+// Before the settings' own flags in --help.
+constexpr RunFlag kLeadingFlags[] = {
+    {"--preset", "", "NAME",
+     "start from a preset of the window's settings dialog; settings given after it override its values",
+     Settings, Presets,
+     [](CliRequest& r, const PresetStore& p, auto& f, auto& v) { LoadPreset(r, p, f, v); }},
+};
+
+// After them.
+constexpr RunFlag kTrailingFlags[] = {
+    {"--clip", "", "START-END",
+     "convert only this part of each source: seconds with up to three decimals, e.g. 2.5-7.25; a clip "
+     "that a source cannot hold is bad usage, and nothing is converted",
+     Settings, None, [](CliRequest& r, const PresetStore&, auto&, auto& v) { r.clip = ParseClip(v); }},
+    {"--concurrent", "-j", "N", "files converted at the same time, 1 to 5 (default 1)", Running, None,
+     [](CliRequest& r, const PresetStore&, auto&, auto& v) { r.concurrentText = v; }},
+    {"--shard", "", "K/N",
+     "convert only every N-th file from the K-th on (K from 0); outputs are named over the whole list, so "
+     "N runs on the same list and the same --out folder write what one run would",
+     Running, None, [](CliRequest& r, const PresetStore&, auto&, auto& v) { r.shard = ParseShard(v); }},
+    {"--dry-run", "", "", "print the option records of each task; convert nothing", Running, None,
+     [](CliRequest& r, const PresetStore&, auto&, auto&) { r.dryRun = true; }},
+    {"--json", "", "",
+     "progress and results as JSON, one object per line, on standard output (see the manual page)", Running,
+     None, [](CliRequest& r, const PresetStore&, auto&, auto&) { r.json = true; }},
+    {"--watch", "", "DIR",
+     "convert each file that appears in DIR once it has stopped growing, until Ctrl-C or SIGTERM; "
+     "converted files are remembered, so a restart converts only what is new",
+     Running, Folders,
+     [](CliRequest& r, const PresetStore&, auto& f, auto& v) { r.watch.folder = WatchFolder(f, v); }},
+    {"--recursive", "", "", "with --watch: the subfolders of DIR too, new ones included", Running, None,
+     [](CliRequest& r, const PresetStore&, auto&, auto&) { r.watch.recursive = true; }},
+    {"--settle", "", "SECONDS", "with --watch: how long a file must stay unchanged (default 5)", Running,
+     None, [](CliRequest& r, const PresetStore&, auto& f, auto& v) { r.watch.settleMs = SettleMs(f, v); }},
+    {"--list-presets", "", "", "print the presets' names, one per line", Information, None,
+     [](CliRequest& r, const PresetStore&, auto&, auto&) { r.action = CliRequest::Action::ListPresets; }},
+    {"--help", "-h", "", "this text", Information, None,
+     [](CliRequest& r, const PresetStore&, auto&, auto&) { r.action = CliRequest::Action::Help; }},
+    {"--version", "", "", "the program's version", Information, None,
+     [](CliRequest& r, const PresetStore&, auto&, auto&) { r.action = CliRequest::Action::Version; }},
+};
+
+const RunFlag* FindRunFlag(std::string_view flag) {
+  for (const std::span<const RunFlag> table :
+       {std::span<const RunFlag>(kLeadingFlags), std::span<const RunFlag>(kTrailingFlags)})
+    for (const RunFlag& f : table)
+      if (f.name == flag || (!f.alias.empty() && f.alias == flag)) return &f;
+  return nullptr;
+}
+
+// The row of the setting whose flag this is, or -1.
+int FindSettingFlag(std::string_view flag) {
+  for (size_t row = 0; row < std::size(kSettingsFields); ++row)
+    if (!kSettingsFields[row].flag.name.empty() && kSettingsFields[row].flag.name == flag)
+      return static_cast<int>(row);
+  return -1;
+}
+
+bool TakesValue(const setting::Flag& flag) {
+  return flag.kind != setting::FlagKind::Switch && flag.kind != setting::FlagKind::SwitchOff;
 }
 
 void Parse(const std::vector<std::string>& args, const PresetStore& presets, CliRequest& request) {
@@ -279,35 +306,20 @@ void Parse(const std::vector<std::string>& args, const PresetStore& presets, Cli
       flag = "-j";
       inlineValue = arg.substr(2);
     }
-    if (const auto sw = SwitchFlags().find(flag); sw != SwitchFlags().end()) {
-      if (inlineValue) throw UsageError(flag + ": takes no value");
-      sw->second(request);
-      continue;
-    }
-    if (flag == "--preset") {
-      if (!inlineValue) {
-        if (i + 1 >= args.size()) throw UsageError(flag + ": missing value");
-        inlineValue = args[++i];
-      }
-      std::string error;
-      std::optional<DialogSnapshot> loaded = presets.Load(*inlineValue, request.dialog, error);
-      if (!loaded) throw UsageError(flag + ": " + error + " (see --list-presets)");
-      request.dialog = std::move(*loaded);
-      // Without a dialog, a watermark the preset turns on is offered as the watermark flags offer
-      // it; the engine says when it cannot draw one.
-      DialogSnapshot& d = request.dialog;
-      d.hookImgEnabled = d.hookImgChecked;
-      d.hookTxtEnabled = d.hookTxtChecked;
-      d.ptssEnabled = d.ptssChecked;
-      continue;
-    }
-    const auto valued = ValueFlags().find(flag);
-    if (valued == ValueFlags().end()) throw UsageError(flag + ": unknown flag (see --help)");
-    if (!inlineValue) {
+    const RunFlag* run = FindRunFlag(flag);
+    const int row = run ? -1 : FindSettingFlag(flag);
+    if (!run && row < 0) throw UsageError(flag + ": unknown flag (see --help)");
+    const bool takesValue = run ? !run->value.empty() : TakesValue(kSettingsFields[row].flag);
+    if (!takesValue && inlineValue) throw UsageError(flag + ": takes no value");
+    if (takesValue && !inlineValue) {
       if (i + 1 >= args.size()) throw UsageError(flag + ": missing value");
       inlineValue = args[++i];
     }
-    valued->second(request, flag, *inlineValue);
+    const std::string value = inlineValue.value_or(std::string());
+    if (run)
+      run->apply(request, presets, flag, value);
+    else
+      ApplySetting(static_cast<size_t>(row), flag, value, request.dialog);
   }
   if (request.action == CliRequest::Action::Convert && request.files.empty() && request.watch.folder.empty())
     throw UsageError("no FILE given (see --help)");
@@ -334,76 +346,64 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const PresetS
   return result;
 }
 
-std::string UsageText() {
-  // Each format as --format takes it: the dialog's item where that is the name in another case.
-  std::string formats;
-  for (size_t i = 0; i < formats::kFormatCount; ++i) {
-    const formats::OutputFormat& row = formats::kOutputFormats[i];
-    formats += (i == 0                                          ? ""
-                : i == 12 || i == formats::kDesignedFormatCount ? "\n                          "
-                                                                : " ") +
-               std::string(Lower(row.item) == row.name ? row.item : row.name);
+std::vector<FlagDoc> FlagDocs() {
+  std::vector<FlagDoc> docs;
+  const auto addRun = [&](const RunFlag& f) {
+    docs.push_back({std::string(f.name),
+                    std::string(f.alias),
+                    std::string(f.value),
+                    std::string(f.help),
+                    f.section,
+                    f.offers,
+                    {}});
+  };
+  for (const RunFlag& f : kLeadingFlags) addRun(f);
+  for (const SettingsField& field : kSettingsFields) {
+    const setting::Flag& flag = field.flag;
+    if (flag.name.empty()) continue;
+    FlagDoc doc{
+        std::string(flag.name), {}, std::string(flag.value), std::string(flag.help), Settings, None, {}};
+    switch (flag.kind) {
+      case setting::FlagKind::Choice:
+        doc.offers = Words;
+        for (const std::string_view name : field.choices.names) doc.words.emplace_back(name);
+        if (doc.value.empty()) {
+          for (const std::string_view name : field.choices.listed)
+            doc.value += (doc.value.empty() ? "" : "|") + std::string(name);
+        } else {
+          // A long list: named after the value, with the dialog's first choice.
+          std::string listed;
+          for (const std::string_view name : field.choices.listed)
+            listed += (listed.empty() ? "" : " ") + std::string(name);
+          const auto first = static_cast<size_t>(DialogSnapshot{}.*std::get<IntSetting>(field.member));
+          doc.help += (doc.help.empty() ? "" : " ") + listed + " (default " +
+                      std::string(field.choices.listed[first]) + ")";
+        }
+        break;
+      case setting::FlagKind::FrameSize: {
+        doc.offers = Words;
+        doc.words.push_back("original");
+        for (size_t i = 1; i < choices::kFrameSizes.size(); ++i) {
+          const std::string_view item = choices::kFrameSizes[i];
+          const std::string size(item.substr(0, item.find(' ')));
+          doc.help += " " + size;
+          if (std::find(doc.words.begin(), doc.words.end(), size) == doc.words.end())
+            doc.words.push_back(size);
+        }
+        std::sort(doc.words.begin() + 1, doc.words.end());
+        break;
+      }
+      case setting::FlagKind::Folder:
+        doc.offers = Folders;
+        break;
+      case setting::FlagKind::Watermark:
+        if (flag.value == "FILE") doc.offers = Pictures;
+        break;
+      default:
+        break;
+    }
+    docs.push_back(std::move(doc));
   }
-  std::string sizes;
-  for (size_t i = 1; i < choices::kFrameSizes.size(); ++i) {
-    const std::string_view item = choices::kFrameSizes[i];
-    sizes +=
-        (i % 7 == 1 ? "\n                          " : " ") + std::string(item.substr(0, item.find(' ')));
-  }
-  return "Usage: brelvane-convert [settings] FILE...\n"
-         "       brelvane-convert [settings] --watch DIR [--recursive]\n"
-         "Converts each FILE with the settings of the window program's settings dialog.\n"
-         "A setting not given keeps the dialog's default.\n"
-         "\n"
-         "  --preset NAME           start from a preset of the window's settings dialog; settings\n"
-         "                          given after it override its values\n"
-         "  --list-presets          print the presets' names, one per line\n"
-         "  --format NAME           " +
-         formats + " (default " + std::string(formats::kOutputFormats[formats::kDefaultFormat].item) +
-         ")\n"
-         "  --norm " +
-         Names(choices::kNorms) + "    television norm of VCD, SVCD and DVD\n" + "  --channels " +
-         Names(choices::kAudioChannels) + "\n" + "  --sample-rate " + Names(choices::kAudioSampleRates) +
-         "\n" + "  --fps " + Names(choices::kFrameRates) + "\n" + "  --aspect " +
-         Names(choices::kAspectRatios) + "\n" + "  --audio-codec " + Names(choices::kAudioCodecs) + "\n" +
-         "  --video-codec " + Names(choices::kVideoCodecs) + "\n" +
-         "  --size original|WxH     one of:" + sizes +
-         "\n"
-         "  --volume TEXT           volume factor, 256 = unchanged\n"
-         "  --video-bitrate TEXT    Kbps\n"
-         "  --audio-bitrate TEXT    Kbps\n"
-         "  --crop T,B,L,R          pixels removed at the top, bottom, left and right\n"
-         "  --pad T,B,L,R           black pixels added at the top, bottom, left and right\n"
-         "  --vflip, --hflip, --negate\n"
-         "  --scale TEXT            scale filter argument, e.g. 320:240\n"
-         "  --rotate TEXT           degrees, a whole number\n"
-         "  --watermark-image FILE  burn a BMP, PNG or JPEG picture into the video\n"
-         "  --watermark-text TEXT   burn a text into the video (Noto Sans CJK)\n"
-         "  --watermark-at X,Y      the watermark's left and top margins in pixels (default 10,20)\n"
-         "  --watermark-size N      text size in pixels (default 16)\n"
-         "  --watermark-color RRGGBB  text colour (default FFFFFF)\n"
-         "  --watermark-times SPANS show the watermark only in these spans of the output,\n"
-         "                          milliseconds, e.g. 0-5000,10000-15000 (default: throughout)\n"
-         "  --clip START-END        seconds with up to three decimals, e.g. 2.5-7.25\n"
-         "  --out DIR               output folder (default: beside each source)\n"
-         "  --no-overwrite          never replace an existing output; pick a _(new_N) name\n"
-         "  --copy-timestamps       keep the source's time stamps\n"
-         "  --copy-compatible       copy a stream that no setting changes instead of converting it\n"
-         "  -j, --concurrent N      files converted at the same time, 1 to 5 (default 1)\n"
-         "  --shard K/N             convert only every N-th file from the K-th on (K from 0);\n"
-         "                          outputs are named over the whole list, so N runs on the\n"
-         "                          same list write what one run would\n"
-         "  --dry-run               print the option records of each task; convert nothing\n"
-         "  --json                  progress and results as JSON, one object per line, on standard\n"
-         "                          output (see the manual page)\n"
-         "  --watch DIR             convert each file that appears in DIR once it has stopped\n"
-         "                          growing, until Ctrl-C or SIGTERM; converted files are\n"
-         "                          remembered, so a restart converts only what is new\n"
-         "  --recursive             with --watch: the subfolders of DIR too\n"
-         "  --settle SECONDS        with --watch: how long a file must stay unchanged (default 5)\n"
-         "  -h, --help              this text\n"
-         "  --version               the program's version\n"
-         "\n"
-         "Exit status: 0 all files converted, 1 any file failed, 2 bad usage.\n"
-         "Ctrl-C stops the conversion cleanly; a second Ctrl-C stops at once.\n";
+  for (const RunFlag& f : kTrailingFlags) addRun(f);
+  return docs;
 }

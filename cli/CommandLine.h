@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builder/DialogSnapshot.h"
+#include "cli/FlagDocs.h"
 #include "presets/PresetStore.h"
 
 struct ClipRequest {
@@ -53,4 +54,5 @@ struct ParseResult {
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 ParseResult ParseCommandLine(const std::vector<std::string>& args, const PresetStore& presets);
 
+// --help, from FlagDocs.
 std::string UsageText();

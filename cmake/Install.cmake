@@ -32,16 +32,23 @@ install(FILES ${CMAKE_BINARY_DIR}/desktop/${BRELVANE_APP_ID}.metainfo.xml DESTIN
 set(_gz ${CMAKE_BINARY_DIR}/docs)
 configure_file(${CMAKE_SOURCE_DIR}/docs/debian/changelog.in ${_gz}/changelog @ONLY)
 set(_gz_outputs)
-foreach(source docs/man/brelvane.1 docs/man/brelvane-convert.1 ${_gz}/changelog)
+# brelvane-convert's options and completion words are written from its flags.
+foreach(generated man/brelvane-convert.1 completion/brelvane-convert)
+  get_filename_component(name ${generated} NAME)
+  add_custom_command(OUTPUT ${_gz}/${name}
+                     COMMAND brelvane-convert-docs ${CMAKE_SOURCE_DIR}/docs/${generated}.in ${_gz}/${name}
+                     DEPENDS brelvane-convert-docs ${CMAKE_SOURCE_DIR}/docs/${generated}.in VERBATIM)
+endforeach()
+foreach(source docs/man/brelvane.1 ${_gz}/brelvane-convert.1 ${_gz}/changelog)
   get_filename_component(name ${source} NAME)
   get_filename_component(input ${source} ABSOLUTE BASE_DIR ${CMAKE_SOURCE_DIR})
   add_custom_command(OUTPUT ${_gz}/${name}.gz COMMAND gzip -9n -c ${input} > ${_gz}/${name}.gz
                      DEPENDS ${input} VERBATIM)
   list(APPEND _gz_outputs ${_gz}/${name}.gz)
 endforeach()
-add_custom_target(brelvane_docs ALL DEPENDS ${_gz_outputs})
+add_custom_target(brelvane_docs ALL DEPENDS ${_gz_outputs} ${_gz}/brelvane-convert)
 install(FILES ${_gz}/brelvane.1.gz ${_gz}/brelvane-convert.1.gz DESTINATION share/man/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/docs/completion/brelvane-convert DESTINATION share/bash-completion/completions)
+install(FILES ${_gz}/brelvane-convert DESTINATION share/bash-completion/completions)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/debian/copyright ${_gz}/changelog.gz DESTINATION share/doc/brelvane)
 
 # The Debian package: dependencies from the libraries the programs link (dpkg-shlibdeps), plus the

@@ -1,5 +1,7 @@
 #include "presets/DialogSettings.h"
 
+#include <algorithm>
+#include <string_view>
 #include <variant>
 
 #include "presets/SettingsFields.h"
@@ -17,6 +19,32 @@ bool InScope(const SettingsField& field, SettingsScope scope) {
   return scope == SettingsScope::Session || !field.sessionOnly;
 }
 
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The item a saved choice names, or -1. A frame size may also be named by its WxH alone.
+int ChoiceNamed(const choices::ChoiceList& list, std::string_view name) {
+  for (size_t i = 0; i < list.names.size(); ++i)
+    if (SameIgnoringCase(list.names[i], name)) return static_cast<int>(i);
+  for (size_t i = 0; i < list.names.size(); ++i)
+    if (const std::string_view item = list.names[i];
+        item.find(" - ") == name.size() && item.starts_with(name))
+      return static_cast<int>(i);
+  return -1;
+}
+
+// A choice saved by name, or by its place in the list as files of earlier versions saved it.
+int ChoiceIndex(const choices::ChoiceList& list, const FlatValue& value) {
+  if (const std::string* name = std::get_if<std::string>(&value)) return ChoiceNamed(list, *name);
+  if (const int64_t* n = std::get_if<int64_t>(&value);
+      n && *n >= 0 && static_cast<size_t>(*n) < list.names.size())
+    return static_cast<int>(*n);
+  return -1;
+}
+
 }  // namespace
 
 FlatObject SettingsToFlat(const DialogSnapshot& settings, SettingsScope scope) {
@@ -26,10 +54,13 @@ FlatObject SettingsToFlat(const DialogSnapshot& settings, SettingsScope scope) {
     std::visit(
         [&](auto member) {
           using Value = typename ValueOf<decltype(member)>::type;
-          if constexpr (std::is_same_v<Value, int>)
-            flat[std::string(field.key)] = static_cast<int64_t>(settings.*member);
-          else
+          if constexpr (std::is_same_v<Value, int>) {
+            const int index = settings.*member;
+            if (index >= 0 && static_cast<size_t>(index) < field.choices.names.size())
+              flat[std::string(field.key)] = std::string(field.choices.names[static_cast<size_t>(index)]);
+          } else {
             flat[std::string(field.key)] = settings.*member;
+          }
         },
         field.member);
   }
@@ -46,8 +77,7 @@ DialogSnapshot SettingsFromFlat(const FlatObject& flat, SettingsScope scope, Dia
         [&](auto member) {
           using Value = typename ValueOf<decltype(member)>::type;
           if constexpr (std::is_same_v<Value, int>) {
-            const int64_t* n = std::get_if<int64_t>(&value);
-            if (n && *n >= 0 && static_cast<size_t>(*n) < field.choices) base.*member = static_cast<int>(*n);
+            if (const int index = ChoiceIndex(field.choices, value); index >= 0) base.*member = index;
           } else if (const Value* v = std::get_if<Value>(&value)) {
             base.*member = *v;
           }
@@ -55,6 +85,14 @@ DialogSnapshot SettingsFromFlat(const FlatObject& flat, SettingsScope scope, Dia
         field.member);
   }
   return base;
+}
+
+bool HoldsChoiceByPlace(const FlatObject& flat) {
+  for (const SettingsField& field : kSettingsFields)
+    if (const auto found = flat.find(field.key);
+        !field.choices.names.empty() && found != flat.end() && std::holds_alternative<int64_t>(found->second))
+      return true;
+  return false;
 }
 
 DialogSnapshot WithPresetDefaults(DialogSnapshot base) {

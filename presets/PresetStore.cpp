@@ -187,7 +187,14 @@ std::optional<DialogSnapshot> PresetStore::Load(std::string_view name, const Dia
     return std::nullopt;
   }
   // Settings the file does not hold (an older file) take the dialog's first values.
-  return SettingsFromFlat(*flat, SettingsScope::Preset, WithPresetDefaults(base));
+  DialogSnapshot loaded = SettingsFromFlat(*flat, SettingsScope::Preset, WithPresetDefaults(base));
+  // An earlier version saved choices by their place in the list: write the preset again by name,
+  // so that it keeps its meaning when a list changes.
+  if (HoldsChoiceByPlace(*flat)) {
+    std::string unused;
+    Save(name, loaded, unused);
+  }
+  return loaded;
 }
 
 bool PresetStore::Save(std::string_view name, const DialogSnapshot& settings, std::string& error) const {

@@ -1,8 +1,9 @@
 #pragma once
-// The settings dialog's settings, each listed once: the key it is saved under and the snapshot
-// member that holds it. The saved files (DialogSettings.cpp) and the dialog's controls
-// (options/SettingsBinding.cpp) both walk this list, so a setting added here is saved and bound:
-// the dialog's build fails while one has no control.
+// The settings dialog's settings as a table, made from their rows (builder/SettingRows.h): the key
+// each is saved under, the snapshot member that holds it, its choices and its flag. The saved files
+// (DialogSettings.cpp), the dialog's controls (options/SettingsBinding.cpp) and the command line
+// (cli/) all walk this table, so a setting added there is saved, bound and given its flag: the
+// dialog's build fails while one has no control.
 //
 // The clip and which watermark kinds the engine could draw belong to one task, not to the
 // settings: the kept task list stores them beside these (QueueFile.cpp).
@@ -24,58 +25,17 @@ using TextSetting = std::string DialogSnapshot::*;
 struct SettingsField {
   std::string_view key;  // part of the files' format: never rename one
   std::variant<IntSetting, BoolSetting, TextSetting> member;
-  size_t choices = 0;        // for an index: the length of its list
-  bool sessionOnly = false;  // remembered from one run to the next, but no part of a preset
+  choices::ChoiceList choices;  // for an index: its items' names, saved in its place
+  setting::Flag flag;           // the command line's flag that sets it, if any
+  bool sessionOnly = false;     // remembered from one run to the next, but no part of a preset
 };
 
-inline constexpr SettingsField kSettingsFields[] = {
-    {"format", &DialogSnapshot::formatIndex, choices::kFormats.size()},
-    {"norm", &DialogSnapshot::normIndex, choices::kNorms.size()},
-    {"audioChannels", &DialogSnapshot::audioChannelsIndex, choices::kAudioChannels.size()},
-    {"audioSampleRate", &DialogSnapshot::audioSampleRateIndex, choices::kAudioSampleRates.size()},
-    {"frameRate", &DialogSnapshot::frameRateIndex, choices::kFrameRates.size()},
-    {"aspectRatio", &DialogSnapshot::aspectRatioIndex, choices::kAspectRatios.size()},
-    {"audioCodec", &DialogSnapshot::audioCodecIndex, choices::kAudioCodecs.size()},
-    {"videoCodec", &DialogSnapshot::videoCodecIndex, choices::kVideoCodecs.size()},
-    {"frameSize", &DialogSnapshot::frameSizeIndex, choices::kFrameSizes.size()},
-    {"audioVolumeOn", &DialogSnapshot::audioVolumeChecked},
-    {"audioVolume", &DialogSnapshot::audioVolumeText},
-    {"videoBitRateOn", &DialogSnapshot::videoBitRateChecked},
-    {"videoBitRate", &DialogSnapshot::videoBitRateText},
-    {"audioBitRateOn", &DialogSnapshot::audioBitRateChecked},
-    {"audioBitRate", &DialogSnapshot::audioBitRateText},
-    {"cropOn", &DialogSnapshot::cropChecked},
-    {"cropTop", &DialogSnapshot::cropTopText},
-    {"cropBottom", &DialogSnapshot::cropBottomText},
-    {"cropLeft", &DialogSnapshot::cropLeftText},
-    {"cropRight", &DialogSnapshot::cropRightText},
-    {"padOn", &DialogSnapshot::padChecked},
-    {"padTop", &DialogSnapshot::padTopText},
-    {"padBottom", &DialogSnapshot::padBottomText},
-    {"padLeft", &DialogSnapshot::padLeftText},
-    {"padRight", &DialogSnapshot::padRightText},
-    {"copyTimestamps", &DialogSnapshot::copyTimestampChecked},
-    {"copyCompatible", &DialogSnapshot::copyCompatibleChecked},
-    {"overwrite", &DialogSnapshot::overwriteChecked},
-    {"vertFlip", &DialogSnapshot::vertFlipChecked},
-    {"horiFlip", &DialogSnapshot::horiFlipChecked},
-    {"negate", &DialogSnapshot::negateChecked},
-    {"scaleOn", &DialogSnapshot::scaleChecked},
-    {"scale", &DialogSnapshot::scaleText},
-    {"rotateOn", &DialogSnapshot::rotateChecked},
-    {"rotate", &DialogSnapshot::rotateText},
-    {"watermarkImageOn", &DialogSnapshot::hookImgChecked},
-    {"watermarkImage", &DialogSnapshot::hookImagePath},
-    {"watermarkTextOn", &DialogSnapshot::hookTxtChecked},
-    {"watermarkText", &DialogSnapshot::hookText},
-    {"watermarkLeft", &DialogSnapshot::hookLeftText},
-    {"watermarkTop", &DialogSnapshot::hookTopText},
-    {"watermarkSize", &DialogSnapshot::hookSizeText},
-    {"watermarkColor", &DialogSnapshot::hookTextColor},
-    {"watermarkTimesOn", &DialogSnapshot::ptssChecked},
-    {"watermarkTimes", &DialogSnapshot::ptssText},
-    {"outputFolder", &DialogSnapshot::outPath, 0, true},
-};
+#define BRELVANE_SETTINGS_FIELD(Type, member, value, key, choices, flag, saved) \
+  {key, &DialogSnapshot::member, choices, flag, saved == setting::Saved::SessionOnly},
+
+inline constexpr SettingsField kSettingsFields[] = {BRELVANE_DIALOG_SETTINGS(BRELVANE_SETTINGS_FIELD)};
+
+#undef BRELVANE_SETTINGS_FIELD
 
 // The member of type Value saved under `key`. In a constant expression, an unknown key or a
 // member of another type fails the build.

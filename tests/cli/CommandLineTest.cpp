@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -349,3 +350,37 @@ TEST(ProgressText, PercentFpsTimeSizeAndEta) {
 }
 
 }  // namespace
+
+// --help, the manual page and the completion are written from one list of flags: each flag is in
+// all three, and every value the completion offers is one the flag takes.
+TEST(FlagDocs, EveryFlagIsInHelpManualAndCompletionAndOfferedValuesAreTaken) {
+  const std::string help = UsageText();
+  const std::string manual = ManualOptions();
+  const std::string cases = CompletionValueCases();
+  std::istringstream wordList(CompletionFlagWords());
+  const std::vector<std::string> words{std::istream_iterator<std::string>(wordList), {}};
+  const auto roff = [](std::string text) {
+    for (size_t at = text.find('-'); at != std::string::npos; at = text.find('-', at + 2))
+      text.insert(at, "\\");
+    return text;
+  };
+  for (const FlagDoc& flag : FlagDocs()) {
+    for (const std::string& name : {flag.name, flag.alias}) {
+      if (name.empty()) continue;
+      EXPECT_TRUE(help.find(" " + name + " ") != std::string::npos ||
+                  help.find(" " + name + ", ") != std::string::npos)
+          << name;
+      EXPECT_NE(manual.find("\\fB" + roff(name) + "\\fR"), std::string::npos) << name;
+      EXPECT_EQ(std::count(words.begin(), words.end(), name), 1) << name;
+      // A flag with a value has a branch of its own or among the typed ones.
+      if (!flag.value.empty())
+        EXPECT_TRUE(cases.find(" " + name + ")") != std::string::npos ||
+                    cases.find(" " + name + " |") != std::string::npos)
+            << name;
+    }
+    for (const std::string& word : flag.words) {
+      const ParseResult r = Parse({flag.name, word, "a.avi"});
+      EXPECT_EQ(r.error, "") << flag.name << " " << word;
+    }
+  }
+}

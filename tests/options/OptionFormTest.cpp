@@ -152,7 +152,7 @@ TEST_F(OptionFormTest, EverySavedSettingIsWrittenToItsControlAndReadBack) {
   for (const SettingsField& field : kSettingsFields) {
     SCOPED_TRACE(std::string(field.key));
     DialogSnapshot changed = first;
-    std::visit([&](auto member) { Alter(changed.*member, field.choices); }, field.member);
+    std::visit([&](auto member) { Alter(changed.*member, field.choices.names.size()); }, field.member);
     ASSERT_NE(changed, first);
     dialog.ApplySettings(changed);
     EXPECT_EQ(dialog.Snapshot(), changed);
