@@ -32,6 +32,19 @@ enum class TMessageCode : int {
   CutShort = 16,            // Args: file, bytes there, bytes its index refers to
   NothingDecodable = 17,    // Args: file
   NoPicture = 18,           // Args: file; Detail: the decoder's text
+  NoSound = 19,             // Args: file; Detail: the decoder's text
+  OutputFolderMissing = 20,     // Args: folder
+  OutputIsFolder = 21,          // Args: output file
+  OutputExists = 22,            // Args: output file
+  OutputFolderUnwritable = 23,  // Args: output file; Detail: the system's text, when there is one
+  OutputNotNamed = 24,          // Args: output file; Detail: the engine's text with the system's
+  ConversionFailed = 25,        // Args: file; Detail: the engine's text (a failure no other code names)
+  EncodingFailed = 26,          // Args: file, encoder; Detail: FFmpeg's text
+  FilteringFailed = 27,         // Args: file; Detail: FFmpeg's text
+  WatermarkUnreadable = 28,     // Args: picture file
+  SourceDamaged = 29,  // Args: file, "picture", "sound" or "" (all), where it ended, its length or ""
+  TimesDamaged = 30,   // Args: file, where; Detail: the engine's text
+  CannotConvert = 31,  // Args: file; Detail: the engine's text (a refusal before a run no other code names)
 };
 
 struct TMessage {

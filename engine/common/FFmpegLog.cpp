@@ -1,5 +1,7 @@
 #include "engine/common/FFmpegLog.h"
 
+#include "engine/common/LogRepeats.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavfilter/avfilter.h>
@@ -8,6 +10,7 @@ extern "C" {
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -26,6 +29,43 @@ struct Owner {
   const LogSink* sink = nullptr;
   std::atomic<int>* warnings = nullptr;
 };
+
+// Each sink's repeats, counted across the threads that log to it. Held while the sink is called,
+// so that a count always reaches the sink before the line that ended it.
+struct SinkRepeats {
+  std::mutex mutex;
+  LogRepeats repeats;
+};
+std::mutex gRepeatsMutex;
+std::unordered_map<const LogSink*, std::unique_ptr<SinkRepeats>>& AllRepeats() {
+  static std::unordered_map<const LogSink*, std::unique_ptr<SinkRepeats>> repeats;
+  return repeats;
+}
+
+SinkRepeats& RepeatsOf(const LogSink* sink) {
+  std::lock_guard lock(gRepeatsMutex);
+  std::unique_ptr<SinkRepeats>& repeats = AllRepeats()[sink];
+  if (!repeats) repeats = std::make_unique<SinkRepeats>();
+  return *repeats;
+}
+
+}  // namespace
+
+// The counts not yet told reach the sink, and its repeats are forgotten.
+void FlushLogRepeats(const LogSink* sink) {
+  std::unique_ptr<SinkRepeats> repeats;
+  {
+    std::lock_guard lock(gRepeatsMutex);
+    auto it = AllRepeats().find(sink);
+    if (it == AllRepeats().end()) return;
+    repeats = std::move(it->second);
+    AllRepeats().erase(it);
+  }
+  std::lock_guard lock(repeats->mutex);
+  if (*sink) repeats->repeats.Flush(*sink);
+}
+
+namespace {
 
 std::mutex gOwnersMutex;
 std::unordered_map<const void*, Owner>& Owners() {
@@ -71,7 +111,10 @@ void Callback(void* avcl, int level, const char* fmt, va_list args) {
   for (size_t end; (end = tPartialLine.find('\n', start)) != std::string::npos; start = end + 1) {
     std::string line = tPartialLine.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && *sink) (*sink)(LogLevelFromAv(tPartialLevel), line);
+    if (line.empty() || !*sink) continue;
+    SinkRepeats& repeats = RepeatsOf(sink);
+    std::lock_guard lock(repeats.mutex);
+    repeats.repeats.Take(LogLevelFromAv(tPartialLevel), line, *sink);
   }
   tPartialLine.erase(0, start);
 }
@@ -87,7 +130,11 @@ TLogLevel LogLevelFromAv(int avLevel) {
 
 void InstallLogCallback() {
   static std::once_flag once;
-  std::call_once(once, [] { av_log_set_callback(Callback); });
+  std::call_once(once, [] {
+    // Lines nobody claims reach the terminal collapsed too.
+    av_log_set_flags(av_log_get_flags() | AV_LOG_SKIP_REPEATED);
+    av_log_set_callback(Callback);
+  });
 }
 
 const LogSink& QuietLogSink() {
@@ -101,6 +148,7 @@ ScopedLogSink::ScopedLogSink(const LogSink* sink) : previous_(tThreadSink) {
 }
 
 ScopedLogSink::~ScopedLogSink() {
+  if (tThreadSink) FlushLogRepeats(tThreadSink);
   tThreadSink = previous_;
   tPartialLine.clear();
 }

@@ -4,8 +4,10 @@
 // A conversion installs a LogSink for its own thread with ScopedLogSink and registers the FFmpeg
 // contexts it owns with ScopedLogOwner, so that messages that FFmpeg's worker threads log for
 // those contexts (frame/slice threads of codecs, filter graph threads) reach the same sink.
-// Messages nobody claims go to FFmpeg's default handler. Thread-safe; the callback is installed
-// once per process on the first use.
+// Messages nobody claims go to FFmpeg's default handler. A damaged source's repeated complaints
+// reach a sink collapsed (LogRepeats): the counts held back follow when the sink's ScopedLogSink
+// ends or FlushLogRepeats is called. Thread-safe; the callback is installed once per process on
+// the first use.
 
 #include <atomic>
 #include <functional>
@@ -29,6 +31,9 @@ void InstallLogCallback();
 // A sink that drops every line, for work whose log nobody reads (the checks before a run, the
 // output preview, reading a finished output back). Lives as long as the process.
 const LogSink& QuietLogSink();
+
+// The repeats counted for `sink` and not yet told reach it now (the end of a conversion's log).
+void FlushLogRepeats(const LogSink* sink);
 
 // The sink for messages logged on this thread while the object lives.
 class ScopedLogSink {

@@ -117,6 +117,7 @@ bool SendAndWrite(EncodeStage& stage, AVFrame* frame, AVFormatContext* output, A
   }
   if (frame) ++stage.framesEncoded;
   for (;;) {
+    if (!frame && stage.stopDraining && stage.stopDraining()) return true;
     err = avcodec_receive_packet(enc, packet);
     if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return true;
     if (err < 0) {

@@ -2,6 +2,7 @@
 // One output stream: the filters from the decoded source frames to what its encoder takes, the
 // encoder and the muxer's stream. Owns its FFmpeg objects; one thread at a time.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ struct EncodeStage {
   std::string rebuildChain;
   AudioFrameQueue audioFrames;  // for encoders of a fixed frame size
   int64_t lastMuxDts = AV_NOPTS_VALUE;
+  // Asked between the packets of the encoder's drain at the end: true leaves the rest undrained
+  // (a stop does not wait for a look-ahead of many frames to be encoded).
+  std::function<bool()> stopDraining;
   // Video: what the output's pixels mean (also its tags), and the HDR source's mapping to SDR,
   // which the decoded frames go through before the filters.
   ColourDescription outputColour;

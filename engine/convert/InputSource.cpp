@@ -38,7 +38,9 @@ int PickStream(AVFormatContext* format, AVMediaType type, const Note& note) {
     ++count;
   }
   if (count == 0) return -1;
-  int index = av_find_best_stream(format, type, -1, -1, nullptr, 0);
+  // A stream that no decoder reads (a damaged header's) is taken only when no other is there.
+  const AVCodec* decoder = nullptr;
+  int index = av_find_best_stream(format, type, -1, -1, &decoder, 0);
   if (index >= 0 && IsCoverArt(format->streams[index])) index = -1;
   if (index < 0) {
     for (unsigned i = 0; i < format->nb_streams && index < 0; ++i)

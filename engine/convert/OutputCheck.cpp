@@ -65,7 +65,11 @@ int64_t StatedUs(const AVFormatContext& format, int index) {
 
 }  // namespace
 
-std::string CheckFinishedOutput(const std::string& path, const OutputExpectation& expected) {
+std::string CheckFinishedOutput(const std::string& path, const OutputExpectation& expected,
+                                AVMediaType* lacking) {
+  AVMediaType unused;
+  if (!lacking) lacking = &unused;
+  *lacking = AVMEDIA_TYPE_UNKNOWN;
   ScopedLogSink threadSink(&QuietLogSink());
   std::error_code sizeError;
   if (std::filesystem::file_size(std::filesystem::path(std::u8string(path.begin(), path.end())), sizeError) ==
@@ -82,8 +86,14 @@ std::string CheckFinishedOutput(const std::string& path, const OutputExpectation
   Found video{"picture"}, audio{"sound"};
   video.index = expected.video ? StreamOf(*raw, AVMEDIA_TYPE_VIDEO) : -1;
   audio.index = expected.audio ? StreamOf(*raw, AVMEDIA_TYPE_AUDIO) : -1;
-  if (expected.video && video.index < 0) return "The output holds no picture";
-  if (expected.audio && audio.index < 0) return "The output holds no sound";
+  if (expected.video && video.index < 0) {
+    *lacking = AVMEDIA_TYPE_VIDEO;
+    return "The output holds no picture";
+  }
+  if (expected.audio && audio.index < 0) {
+    *lacking = AVMEDIA_TYPE_AUDIO;
+    return "The output holds no sound";
+  }
   const std::pair<Found*, int64_t> kinds[] = {{&video, expected.videoUs}, {&audio, expected.audioUs}};
   for (auto [found, convertedUs] : kinds) {
     if (found->index < 0) continue;
@@ -100,8 +110,10 @@ std::string CheckFinishedOutput(const std::string& path, const OutputExpectation
   }
   for (auto [found, convertedUs] : kinds) {
     if (found->index < 0) continue;
-    if (found->packets == 0)
+    if (found->packets == 0) {
+      *lacking = found == &video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;
       return std::string("The output holds no ") + found->name + ": its stream is empty";
+    }
     if (found->LengthUs() < found->enoughUs)
       return std::string("The output's ") + found->name + " lasts " + Seconds(found->LengthUs()) +
              " of the " + Seconds(convertedUs) + " converted";

@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <string>
 
+extern "C" {
+#include <libavutil/avutil.h>
+}
+
 namespace ff {
 
 struct OutputExpectation {
@@ -23,6 +27,9 @@ struct OutputExpectation {
 };
 
 // Empty when the output is whole; otherwise what is missing, as a sentence for the user.
-std::string CheckFinishedOutput(const std::string& path, const OutputExpectation& expected);
+// `lacking`, when given, gets the kind of stream that is missing or empty (AVMEDIA_TYPE_UNKNOWN
+// when the file as a whole fails).
+std::string CheckFinishedOutput(const std::string& path, const OutputExpectation& expected,
+                                AVMediaType* lacking = nullptr);
 
 }  // namespace ff

@@ -18,12 +18,14 @@ int64_t BitRate(const AVFormatContext& format) {
 
 }  // namespace
 
+int64_t SourceHoldsAtRateUs(const AVFormatContext& format, int64_t fileBytes) {
+  const int64_t rate = BitRate(format);
+  return fileBytes > 0 && rate > 0 ? static_cast<int64_t>(std::min(fileBytes * 8e6 / rate, 1e15)) : 0;
+}
+
 int64_t SourceHoldsUs(const AVFormatContext& format, int64_t fileBytes) {
   const int64_t statedUs = format.duration != AV_NOPTS_VALUE ? std::max<int64_t>(0, format.duration) : 0;
-  const int64_t rate = BitRate(format);
-  const int64_t atRateUs =
-      fileBytes > 0 && rate > 0 ? static_cast<int64_t>(std::min(fileBytes * 8e6 / rate, 1e15)) : 0;
-  return std::max(statedUs, atRateUs);
+  return std::max(statedUs, SourceHoldsAtRateUs(format, fileBytes));
 }
 
 int64_t RunawayEndUs(const AVFormatContext& format, int64_t fileBytes) {

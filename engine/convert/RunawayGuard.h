@@ -17,6 +17,10 @@ namespace ff {
 // neither is.
 int64_t SourceHoldsUs(const AVFormatContext& format, int64_t fileBytes);
 
+// What the source's bytes hold at its bit rate alone, in microseconds; 0 when the rate is unknown.
+// A stated duration can count a gap that damage made; this cannot.
+int64_t SourceHoldsAtRateUs(const AVFormatContext& format, int64_t fileBytes);
+
 // The latest source time (microseconds) at which a converted frame may start; INT64_MAX when the
 // source's length is unknown.
 int64_t RunawayEndUs(const AVFormatContext& format, int64_t fileBytes);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #endif
 
 namespace fs = std::filesystem;
@@ -34,26 +35,26 @@ fs::path FolderOf(const fs::path& finalPath) {
   return finalPath.has_parent_path() ? finalPath.parent_path() : fs::current_path(ec);
 }
 
-bool CheckFolderAndName(const fs::path& finalPath, bool overwrite, std::string& error) {
+bool CheckFolderAndName(const fs::path& finalPath, bool overwrite, std::string& error, TMessage* coded) {
   std::error_code ec;
   const fs::path folder = FolderOf(finalPath);
-  if (finalPath.filename().empty()) {
-    error = "No output file name";
+  const auto refuse = [&](std::string text, TMessageCode code, const std::string& arg) {
+    error = std::move(text);
+    if (coded) *coded = {code, {arg}, {}};
     return false;
-  }
-  if (!fs::is_directory(folder, ec)) {
-    error = "The output folder \"" + Utf8Of(folder) + "\" does not exist";
-    return false;
-  }
+  };
+  if (finalPath.filename().empty())
+    return refuse("No output file name", TMessageCode::OutputIsFolder, Utf8Of(finalPath));
+  if (!fs::is_directory(folder, ec))
+    return refuse("The output folder \"" + Utf8Of(folder) + "\" does not exist",
+                  TMessageCode::OutputFolderMissing, Utf8Of(folder));
   if (fs::exists(finalPath, ec)) {
-    if (fs::is_directory(finalPath, ec)) {
-      error = "The output \"" + Utf8Of(finalPath) + "\" is a folder";
-      return false;
-    }
-    if (!overwrite) {
-      error = "The output file \"" + Utf8Of(finalPath) + "\" already exists";
-      return false;
-    }
+    if (fs::is_directory(finalPath, ec))
+      return refuse("The output \"" + Utf8Of(finalPath) + "\" is a folder", TMessageCode::OutputIsFolder,
+                    Utf8Of(finalPath));
+    if (!overwrite)
+      return refuse("The output file \"" + Utf8Of(finalPath) + "\" already exists",
+                    TMessageCode::OutputExists, Utf8Of(finalPath));
   }
   return true;
 }
@@ -88,9 +89,10 @@ void TempOutputFile::Forget() {
   registrySlot_ = -1;
 }
 
-bool TempOutputFile::Prepare(const std::string& finalName, bool overwrite, std::string& error) {
+bool TempOutputFile::Prepare(const std::string& finalName, bool overwrite, std::string& error,
+                             TMessage* coded) {
   const fs::path finalPath = PathOf(finalName);
-  if (!CheckFolderAndName(finalPath, overwrite, error)) return false;
+  if (!CheckFolderAndName(finalPath, overwrite, error, coded)) return false;
   removedLeftovers = RemoveLeftoverTemps(Utf8Of(FolderOf(finalPath)));
   finalPath_ = finalName;
   tempPath_ = FreshTempName(finalPath);
@@ -159,14 +161,18 @@ bool TempOutputFile::KeepPartial(std::string& error) {
   return false;
 }
 
-bool CheckOutputPath(const std::string& finalName, bool overwrite, std::string& error) {
+bool CheckOutputPath(const std::string& finalName, bool overwrite, std::string& error, TMessage* coded) {
   const fs::path finalPath = PathOf(finalName);
-  if (!CheckFolderAndName(finalPath, overwrite, error)) return false;
+  if (!CheckFolderAndName(finalPath, overwrite, error, coded)) return false;
   const fs::path probe = PathOf(FreshTempName(finalPath));
   {
+    errno = 0;
     std::ofstream file(probe, std::ios::binary);
     if (!file) {
-      error = "Cannot write into the output folder of \"" + finalName + "\"";
+      const std::string reason = errno != 0 ? std::strerror(errno) : std::string();
+      error = "Cannot write into the output folder of \"" + finalName + "\"" +
+              (reason.empty() ? "" : ": " + reason);
+      if (coded) *coded = {TMessageCode::OutputFolderUnwritable, {finalName}, reason};
       return false;
     }
   }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/Message.h"
+
 namespace ff {
 
 // What the end of a finished conversion may do to a file found under the output's name.
@@ -28,8 +30,9 @@ class TempOutputFile {
 
   // Chooses a free temporary name beside finalName and removes the temporary files that ended
   // processes left in that folder (their paths in removedLeftovers). False with `error` when the
-  // folder is missing or finalName exists and may not be replaced.
-  bool Prepare(const std::string& finalName, bool overwrite, std::string& error);
+  // folder is missing or finalName exists and may not be replaced (`coded`, when given, gets it
+  // as a code).
+  bool Prepare(const std::string& finalName, bool overwrite, std::string& error, TMessage* coded = nullptr);
   const std::string& Path() const { return tempPath_; }
 
   // Gives the finished file its name. A file found under it is replaced only when the rule allows
@@ -53,7 +56,8 @@ class TempOutputFile {
 };
 
 // The checks of Prepare without keeping anything: the folder exists and a file can be created
-// in it; an existing output only with overwrite.
-bool CheckOutputPath(const std::string& finalName, bool overwrite, std::string& error);
+// in it; an existing output only with overwrite. `coded`, when given, gets a refusal as a code.
+bool CheckOutputPath(const std::string& finalName, bool overwrite, std::string& error,
+                     TMessage* coded = nullptr);
 
 }  // namespace ff

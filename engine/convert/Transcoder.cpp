@@ -3,8 +3,10 @@
 #include "engine/common/FFmpegLog.h"
 #include "engine/common/SourceFile.h"
 #include "engine/common/TimeBase.h"
+#include "engine/convert/ClaimedSampleRate.h"
 #include "engine/convert/ConversionSetup.h"
 #include "engine/convert/EncodeStage.h"
+#include "engine/convert/FailureCodes.h"
 #include "engine/convert/FrameJumps.h"
 #include "engine/convert/HdrMetadata.h"
 #include "engine/convert/InputSource.h"
@@ -12,6 +14,7 @@
 #include "engine/convert/Metadata.h"
 #include "engine/convert/OptionLines.h"
 #include "engine/convert/OutputCheck.h"
+#include "engine/convert/OutputContainer.h"
 #include "engine/convert/PreviewPicture.h"
 #include "engine/convert/RunawayGuard.h"
 #include "engine/convert/StartOffsets.h"
@@ -19,6 +22,7 @@
 #include "engine/convert/StreamPlan.h"
 #include "engine/convert/TempOutputFile.h"
 #include "engine/convert/TimestampJumps.h"
+#include "engine/convert/UnknownStreams.h"
 #include "engine/convert/WatermarkFilter.h"
 
 extern "C" {
@@ -95,6 +99,7 @@ class Conversion {
   TMessage Coded(const std::string& error) const;
 
  private:
+  TranscodeResult RunSteps();
   bool SetUp(std::string& error);
   bool OpenSource(CopiedStreams& copied, std::string& error);
   bool SetUpOutputStreams(const CopiedStreams& copied, std::string& error);
@@ -124,11 +129,13 @@ class Conversion {
     return &s == &video_ ? videoTimeline_ : audioTimeline_;
   }
   int64_t StatedEndUs(const SourceStream& s) const;
-  std::string Incomplete() const;
+  int64_t StreamStartUs(const SourceStream& s) const;
+  std::optional<int64_t> StartsApartUs() const;
+  std::string Incomplete();
   bool FlushDecoders(std::string& error);
-  std::string Damage() const;
+  std::string Damage();
   int64_t ExpectedEndUs() const;
-  bool Finish(std::string& error);
+  bool Finish(bool stopped, std::string& error);
   void Report(bool force);
   void Note(const std::string& line) const { Log(TLogLevel::Info, line); }
   // Warnings share FFmpeg's own warnings' level.
@@ -171,7 +178,9 @@ class Conversion {
   ff::PreviewPicture preview_;
   TFramePicture previewPicture_;
 
+  TMessage coded_;  // a failure found here, as a code, when it has one
   int readError_ = 0;
+  bool readToEnd_ = false;  // the demuxer gave every packet up to the end of the file
   int64_t outputBytes_ = 0;
   int decodeErrors_ = 0;
   int64_t lastSourceUs_ = INT64_MIN;    // end of the latest decoded frame, source time
@@ -211,7 +220,7 @@ void Conversion::Report(bool force) {
 
 bool Conversion::SetUp(std::string& error) {
   // An existing output that may not be replaced is refused before anything is read.
-  if (!temp_.Prepare(output_.FileName, output_.Overwrite, error)) return false;
+  if (!temp_.Prepare(output_.FileName, output_.Overwrite, error, &coded_)) return false;
   for (const std::string& leftover : temp_.removedLeftovers)
     Note("Removed \"" + leftover + "\", left by a conversion that did not end");
 
@@ -237,14 +246,29 @@ bool Conversion::OpenSource(CopiedStreams& copied, std::string& error) {
   request.sink = &sink_;
   request.demuxerWarnings = &demuxerWarnings_;
   if (!ff::OpenAndPlan(setup_, request, note_, error)) return false;
+  // A stream of unknown kind where the output's picture or sound was to come from is that one,
+  // damaged: a video format without its picture is no conversion.
+  const ff::WantedKinds wanted{
+      ff::MuxerTakesVideo(setup_.plan.muxer) && !output_.DisableVideo &&
+          !ff::HasFlag(setup_.inputLines, "vn"),
+      ff::MuxerTakesAudio(setup_.plan.muxer) && !ff::HasFlag(setup_.inputLines, "an"), setup_.plan.video,
+      setup_.plan.audio};
+  if (!ff::UnknownStreamsLeaveNothingOut(*setup_.source.format, wanted, input_.FileName, error, coded_))
+    return false;
+  if (setup_.plan.audio && setup_.source.AudioStream() &&
+      !ff::MendClaimedSampleRate(*setup_.source.AudioStream(), input_.FileName, note_, error, coded_))
+    return false;
   const ff::CopyChoice copy = ff::ChooseStreamCopy(output_, setup_.plan, setup_.source,
                                                    setup_.window.seek ? setup_.window.startUs : 0, note_);
   // Taken before the decoders open: the source forgets the streams it does not decode.
   copied.video = copy.video ? setup_.source.VideoStream() : nullptr;
   copied.audio = copy.audio ? setup_.source.AudioStream() : nullptr;
   if (!ff::OpenConvertedDecoders(setup_, setup_.plan.video && !copy.video, setup_.plan.audio && !copy.audio,
-                                 settings_.decoderThreads, &sink_, error))
+                                 settings_.decoderThreads, &sink_, error)) {
+    const bool picture = setup_.source.videoIndex >= 0 && !setup_.source.videoDecoder;
+    coded_ = {picture ? TMessageCode::NoPicture : TMessageCode::NoSound, {input_.FileName}, error};
     return false;
+  }
   jumps_.Start(*setup_.source.format, output_.CopyTimestamp);
   return true;
 }
@@ -285,7 +309,7 @@ void Conversion::ChooseStreamStarts(const CopiedStreams& copied, ff::StageContex
   if (!video || !audio || video->start_time == AV_NOPTS_VALUE || audio->start_time == AV_NOPTS_VALUE) return;
   const int64_t soundLaterUs = av_rescale_q(audio->start_time, audio->time_base, kMicroseconds) -
                                av_rescale_q(video->start_time, video->time_base, kMicroseconds);
-  if (std::llabs(soundLaterUs) >= 20000)
+  if (std::llabs(soundLaterUs) >= 20000 && !StartsApartUs())  // else damage, told when reading starts
     Note("The source's sound starts " + TimeText(std::llabs(soundLaterUs)) +
          (soundLaterUs > 0 ? " after" : " before") + " its picture; \"" + setup_.plan.muxerName +
          "\" keeps no start of its own, so both are made to start together");
@@ -337,6 +361,7 @@ bool Conversion::WriteHeader(std::string& error) {
     const int err = avio_open(&setup_.out->pb, ff::FileUrl(temp_.Path()).c_str(), AVIO_FLAG_WRITE);
     if (err < 0) {
       error = "Cannot create \"" + temp_.Path() + "\": " + ff::ErrorText(err);
+      coded_ = {TMessageCode::OutputFolderUnwritable, {output_.FileName}, ff::ErrorText(err)};
       return false;
     }
   }
@@ -510,6 +535,9 @@ bool Conversion::EndTimeline(SourceStream& s, std::string& error) {
           " is damaged at " + TimeText(line.jumps.DueUs() - setup_.source.StartUs()) +
           ": its time stamps jump by " + TimeText(std::abs(line.jumps.LastJumpUs())) +
           (line.jumps.LastJumpUs() < 0 ? " back" : "") + " and do not go on";
+  coded_ = {TMessageCode::TimesDamaged,
+            {input_.FileName, TimeText(line.jumps.DueUs() - setup_.source.StartUs())},
+            error};
   return false;
 }
 
@@ -525,6 +553,8 @@ bool Conversion::PassFrame(SourceStream& s, AVFrame& frame, int64_t moveUs, std:
     error = "The source's time stamps run past what it can hold at " +
             TimeText(startUs - setup_.source.StartUs()) + " (it holds about " +
             TimeText((runawayEndUs_ - setup_.source.StartUs()) / 2) + "): damaged";
+    coded_ = {
+        TMessageCode::TimesDamaged, {input_.FileName, TimeText(startUs - setup_.source.StartUs())}, error};
     return false;
   }
   lastSourceUs_ = std::max(lastSourceUs_, startUs + durationUs);
@@ -607,7 +637,10 @@ bool Conversion::Pump(std::string& error) {
     const bool audioLeft = (audio_.stream && !audio_.done) || (audioCopy_.Source() && !audioCopy_.Done());
     if (!videoLeft && !audioLeft) return true;
     const int err = av_read_frame(setup_.source.format.get(), packet.get());
-    if (err == AVERROR_EOF) return true;
+    if (err == AVERROR_EOF) {
+      readToEnd_ = true;
+      return true;
+    }
     if (err < 0) {
       if (control_.StopRequested()) return true;
       if (err == AVERROR(EAGAIN)) continue;
@@ -660,6 +693,13 @@ int64_t Conversion::StatedEndUs(const SourceStream& s) const {
 // container's length also counts the streams that are not converted (a subtitle track that
 // outlasts the picture), so each converted stream's own length comes first.
 int64_t Conversion::ExpectedEndUs() const {
+  // Lengths found from the last time stamps in the file (MPEG-TS, MPEG-PS) are where a damaged
+  // time stamp may have thrown them (an AVCHD clip claiming 23 hours): once the whole file was
+  // read, it ends where its content did.
+  if (readToEnd_ && readError_ == 0 &&
+      setup_.source.format->duration_estimation_method == AVFMT_DURATION_FROM_PTS &&
+      lastSourceUs_ != INT64_MIN)
+    return std::min(setup_.window.endUs, lastSourceUs_);
   int64_t end = INT64_MIN;
   for (const SourceStream* s : {&video_, &audio_})
     if (s->stream) end = std::max(end, StatedEndUs(*s));
@@ -674,7 +714,7 @@ int64_t Conversion::ExpectedEndUs() const {
 // after the decoders gave their last frames, for the source as a whole and for each converted
 // stream by its own length (a picture that dies a third of the way in, under sound that goes on).
 // Empty when the source is whole.
-std::string Conversion::Damage() const {
+std::string Conversion::Damage() {
   const bool errors = readError_ < 0 || decodeErrors_ > 0 || ffmpegErrors_ > 0 || demuxerWarnings_ > 0;
   if (!errors) return {};
   const int64_t expectedEndUs = ExpectedEndUs();
@@ -686,6 +726,10 @@ std::string Conversion::Damage() const {
   const bool early = endKnown && lastSourceUs_ < expectedEndUs - toleranceUs(expectedEndUs);
   if (early || (readError_ < 0 && !endKnown)) {
     const int64_t reachedUs = lastSourceUs_ == INT64_MIN ? 0 : lastSourceUs_ - setup_.source.StartUs();
+    coded_ = {TMessageCode::SourceDamaged,
+              {input_.FileName, "", TimeText(reachedUs),
+               endKnown ? TimeText(expectedEndUs - setup_.source.StartUs()) : std::string()},
+              readError_ < 0 ? ff::ErrorText(readError_) : std::string()};
     return "The source ended with errors at " + TimeText(reachedUs) +
            (endKnown ? " of " + TimeText(expectedEndUs - setup_.source.StartUs()) : "") +
            (readError_ < 0 ? ": " + ff::ErrorText(readError_) : "");
@@ -701,6 +745,11 @@ std::string Conversion::Damage() const {
     if (endUs == INT64_MAX) continue;
     const int64_t reachedUs = TimelineOf(*s).endUs;
     if (reachedUs >= endUs - toleranceUs(endUs)) continue;
+    coded_ = {TMessageCode::SourceDamaged,
+              {input_.FileName, s == &video_ ? "picture" : "sound",
+               TimeText(reachedUs == INT64_MIN ? 0 : reachedUs - setup_.source.StartUs()),
+               TimeText(endUs - setup_.source.StartUs())},
+              {}};
     return std::string("The source's ") + (s == &video_ ? "picture" : "sound") + " ended with errors at " +
            TimeText(reachedUs == INT64_MIN ? 0 : reachedUs - setup_.source.StartUs()) + " of " +
            TimeText(endUs - setup_.source.StartUs());
@@ -708,9 +757,12 @@ std::string Conversion::Damage() const {
   return {};
 }
 
-bool Conversion::Finish(std::string& error) {
+// A stopped conversion does not drain its encoders: VP9's and x265's look-ahead would keep the
+// stop waiting for seconds, to encode frames the part kept can do without.
+bool Conversion::Finish(bool stopped, std::string& error) {
   for (SourceStream* s : {&video_, &audio_})
-    if (s->stream && !ff::EncodeAndWrite(*s->stage, nullptr, setup_.out.get(), outPacket_.get(), error))
+    if (s->stream && !stopped &&
+        !ff::EncodeAndWrite(*s->stage, nullptr, setup_.out.get(), outPacket_.get(), error))
       return false;
   const int err = av_write_trailer(setup_.out.get());
   if (err < 0) {
@@ -729,46 +781,86 @@ bool Conversion::Finish(std::string& error) {
 
 // Where each converted stream's frames are first due, and how far the conversion may run.
 void Conversion::StartTimelines() {
+  for (ff::EncodeStage* stage : {&videoStage_, &audioStage_})
+    stage->stopDraining = [this] { return control_.StopRequested(); };
   AVIOContext* pb = setup_.source.format->pb;
   sourceBytes_ = pb ? std::max<int64_t>(0, avio_size(pb)) : 0;
   runawayEndUs_ = ff::RunawayEndUs(*setup_.source.format, sourceBytes_);
   longestFrameUs_ = std::max<int64_t>(10000000, ff::SourceHoldsUs(*setup_.source.format, sourceBytes_));
+  const std::optional<int64_t> apartUs = StartsApartUs();
+  if (apartUs)
+    Note("The source's picture and sound claim starts " + TimeText(*apartUs) +
+         " apart, more than the file holds (damaged time stamps): both are read from the earlier");
   for (SourceStream* s : {&video_, &audio_}) {
     if (!s->stream) continue;
-    const int64_t streamStartUs =
-        s->stream->start_time != AV_NOPTS_VALUE
-            ? av_rescale_q(s->stream->start_time, s->stream->time_base, kMicroseconds)
-            : setup_.source.StartUs();
+    const int64_t streamStartUs = apartUs ? setup_.source.StartUs() : StreamStartUs(*s);
     // After a seek the first frame comes from the key frame before the clip, however far back.
     const int64_t originUs = setup_.window.seek ? AV_NOPTS_VALUE : streamStartUs;
-    TimelineOf(*s).jumps.Start({originUs, sourceBytes_, setup_.source.DurationUs()});
+    // A stated duration that counts the gap between damaged starts says nothing of the content.
+    TimelineOf(*s).jumps.Start({originUs, sourceBytes_, apartUs ? 0 : setup_.source.DurationUs()});
   }
 }
 
+int64_t Conversion::StreamStartUs(const SourceStream& s) const {
+  return s.stream->start_time != AV_NOPTS_VALUE
+             ? av_rescale_q(s.stream->start_time, s.stream->time_base, kMicroseconds)
+             : setup_.source.StartUs();
+}
+
+// How far apart the converted streams' stated starts lie, when that is farther than the source's
+// content can account for (a first time stamp thrown three quarters of an hour away): more than a
+// minute, and more than twice what the streams' own lengths and the file's bytes hold.
+std::optional<int64_t> Conversion::StartsApartUs() const {
+  if (!video_.stream || !audio_.stream || video_.stream->start_time == AV_NOPTS_VALUE ||
+      audio_.stream->start_time == AV_NOPTS_VALUE)
+    return std::nullopt;
+  const int64_t apartUs = std::llabs(StreamStartUs(video_) - StreamStartUs(audio_));
+  AVIOContext* pb = setup_.source.format->pb;
+  int64_t holdsUs = ff::SourceHoldsAtRateUs(*setup_.source.format, pb ? avio_size(pb) : 0);
+  for (const SourceStream* s : {&video_, &audio_})
+    if (s->stream->duration > 0 && s->stream->duration != AV_NOPTS_VALUE)
+      holdsUs = std::max(holdsUs, av_rescale_q(s->stream->duration, s->stream->time_base, kMicroseconds));
+  if (apartUs <= std::max<int64_t>(60000000, 2 * holdsUs)) return std::nullopt;
+  return apartUs;
+}
+
 // The finished temporary file read back: empty when it holds what the conversion put into it.
-std::string Conversion::Incomplete() const {
+std::string Conversion::Incomplete() {
   ff::OutputExpectation expected;
   expected.video = setup_.plan.video;
   expected.audio = setup_.plan.audio;
   expected.videoUs = videoTimeline_.convertedUs;  // a copied stream is judged by its presence
   expected.audioUs = audioTimeline_.convertedUs;
   expected.toleranceUs = 500000;
-  std::string missing = ff::CheckFinishedOutput(temp_.Path(), expected);
+  AVMediaType lacking = AVMEDIA_TYPE_UNKNOWN;
+  std::string missing = ff::CheckFinishedOutput(temp_.Path(), expected, &lacking);
   if (missing.empty()) return missing;
+  // The source gave nothing of a kind the output holds: its picture or sound could not be decoded.
+  if (lacking == AVMEDIA_TYPE_VIDEO || lacking == AVMEDIA_TYPE_AUDIO)
+    coded_ = {lacking == AVMEDIA_TYPE_VIDEO ? TMessageCode::NoPicture : TMessageCode::NoSound,
+              {input_.FileName},
+              missing};
   if (decodeErrors_ > 0 || demuxerWarnings_ > 0 || readError_ < 0) missing += ": the source is damaged";
   return missing;
 }
 
 TMessage Conversion::Coded(const std::string& error) const {
+  if (coded_.HasCode()) return coded_;
   if (setup_.source.refusal.HasCode()) return setup_.source.refusal;
   if (setup_.plan.refusal.HasCode()) return setup_.plan.refusal;
   const std::string noSpace = ff::ErrorText(AVERROR(ENOSPC));
   if (error.find(noSpace) != std::string::npos) return {TMessageCode::DiskFull, {output_.FileName}, noSpace};
-  return UncodedMessage(error);
+  return ff::CodedFailure(input_.FileName, error);
 }
 
 TranscodeResult Conversion::Run() {
   threadSink_.emplace(&sink_);
+  TranscodeResult result = RunSteps();
+  ff::FlushLogRepeats(&sink_);  // the decoders' repeated complaints, counted, before the result
+  return result;
+}
+
+TranscodeResult Conversion::RunSteps() {
   TranscodeResult result;
   std::string error;
   if (!SetUp(error)) {
@@ -783,23 +875,26 @@ TranscodeResult Conversion::Run() {
     result.message = error;
     return result;
   }
-  const bool stopped = control_.StopRequested();
+  bool stopped = control_.StopRequested();
   // A stop keeps what the filters have made so far: their last frames would be made on its time.
   if (!stopped && !FlushDecoders(error)) {
     result.failed = true;
     result.message = error;
     return result;
   }
+  // A stop that came while the last frames were made is still a stop: the part made is kept.
+  stopped = stopped || control_.StopRequested();
   if (std::string damage = stopped ? std::string() : Damage(); !damage.empty()) {
     result.failed = true;
     result.message = std::move(damage);
     return result;
   }
-  if (!Finish(error)) {
+  if (!Finish(stopped, error)) {
     result.failed = true;
     result.message = error;
     return result;
   }
+  stopped = stopped || control_.StopRequested();  // the encoders' drain was cut short
   if (setup_.out->pb) outputBytes_ = std::max<int64_t>(0, avio_size(setup_.out->pb));
   setup_.out.reset();  // closes the file before it is named
   if (std::string missing = stopped ? std::string() : Incomplete(); !missing.empty()) {
@@ -810,6 +905,7 @@ TranscodeResult Conversion::Run() {
   const ff::CommitRule rule{output_.Overwrite && !settings_.keepExistingOutput, output_.FileExt,
                             settings_.untouchable};
   if (!(stopped ? temp_.KeepPartial(error) : temp_.Commit(rule, error))) {
+    coded_ = {TMessageCode::OutputNotNamed, {output_.FileName}, error};
     result.failed = true;
     result.message = error;
     return result;
@@ -890,15 +986,17 @@ bool CheckedStreams(const TInputOptions& input, const ff::KnownSources* known, f
 
 }  // namespace
 
-bool CheckInput(const TInputOptions& input, std::string& error, const ff::KnownSources* known,
-                TMessage* coded) {
-  ff::StreamChoice streams;
-  return CheckedStreams(input, known, streams, error, coded);
+namespace {
+
+// A refusal of the checks that has no code of its own keeps the engine's text as its detail.
+bool CodedRefusal(const std::string& fileName, const std::string& error, TMessage* coded) {
+  if (coded && !coded->HasCode()) *coded = {TMessageCode::CannotConvert, {fileName}, error};
+  return false;
 }
 
-bool CheckOutput(const TInputOptions& input, const TOutputOptions& output, std::string& error,
-                 const ff::KnownSources* known, TMessage* coded) {
-  if (!ff::CheckOutputPath(output.FileName, output.Overwrite, error)) return false;
+bool CheckOutputSettings(const TInputOptions& input, const TOutputOptions& output, std::string& error,
+                         const ff::KnownSources* known, TMessage* coded) {
+  if (!ff::CheckOutputPath(output.FileName, output.Overwrite, error, coded)) return false;
   ff::StreamChoice streams;
   if (!CheckedStreams(input, known, streams, error, coded)) return false;
   ff::StreamPlan plan;
@@ -908,5 +1006,24 @@ bool CheckOutput(const TInputOptions& input, const TOutputOptions& output, std::
     if (coded) *coded = plan.refusal;
     return false;
   }
-  return ff::MakeWatermarkRequest(output, 0, watermark, error);
+  if (ff::MakeWatermarkRequest(output, 0, watermark, error)) return true;
+  // An unreadable watermark picture has a code of its own.
+  if (TMessage failure = ff::CodedFailure(input.FileName, error);
+      coded && failure.Code == TMessageCode::WatermarkUnreadable)
+    *coded = std::move(failure);
+  return false;
+}
+
+}  // namespace
+
+bool CheckInput(const TInputOptions& input, std::string& error, const ff::KnownSources* known,
+                TMessage* coded) {
+  ff::StreamChoice streams;
+  return CheckedStreams(input, known, streams, error, coded) || CodedRefusal(input.FileName, error, coded);
+}
+
+bool CheckOutput(const TInputOptions& input, const TOutputOptions& output, std::string& error,
+                 const ff::KnownSources* known, TMessage* coded) {
+  return CheckOutputSettings(input, output, error, known, coded) ||
+         CodedRefusal(input.FileName, error, coded);
 }

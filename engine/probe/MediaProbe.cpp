@@ -4,6 +4,7 @@
 #include <span>
 #include <utility>
 
+#include "engine/common/FFmpegLog.h"
 #include "engine/common/FFmpegPtr.h"
 #include "engine/common/TimeBase.h"
 #include "engine/convert/ColourDescription.h"
@@ -24,11 +25,16 @@ namespace {
 int ChooseVideoStream(const AVFormatContext& context) {
   int best = -1;
   int64_t bestArea = -1;
+  bool bestDecodable = false;
   for (unsigned i = 0; i < context.nb_streams; ++i) {
     const AVStream* stream = context.streams[i];
     if (!IsMovingVideo(stream)) continue;
     const int64_t area = int64_t{stream->codecpar->width} * stream->codecpar->height;
-    if (area > bestArea) {
+    // A stream that no decoder reads (a damaged header's) is no picture beside one that is.
+    const bool decodable = avcodec_find_decoder(stream->codecpar->codec_id) != nullptr;
+    if (bestDecodable && !decodable) continue;
+    if (area > bestArea || (decodable && !bestDecodable)) {
+      bestDecodable = decodable;
       best = static_cast<int>(i);
       bestArea = area;
     }
@@ -70,6 +76,9 @@ class MediaProbe final : public TAVProbe {
   explicit MediaProbe(ff::KnownSources* known) : known_(known) {}
 
   bool LoadFile(const std::string& fileName, const std::string& formatName) override {
+    // What FFmpeg says of a damaged file is in the refusal or in the conversion's log, not on
+    // the program's terminal.
+    ff::ScopedLogSink quiet(&ff::QuietLogSink());
     Close();
     const std::optional<ff::FileStamp> stamp = ff::StampOf(fileName);
     ProbeInput input = OpenProbeInput(fileName, formatName);

@@ -8,6 +8,7 @@
 #include <exception>
 #include <thread>
 
+#include "engine/convert/FailureCodes.h"
 #include "engine/convert/TempRegistry.h"
 #include "engine/convert/Transcoder.h"
 #include "engine/worker/Landlock.h"
@@ -138,9 +139,10 @@ int RunTaskProcess(int socketFd, const TaskMessage& task) {
   try {
     result = RunTranscode(task.input, task.output, settings, live.control, callbacks);
   } catch (const std::exception& e) {
-    result = TranscodeResult{false, true, e.what(), {}, {}};
+    result = TranscodeResult{false, true, e.what(), {}, ff::CodedFailure(task.input.FileName, e.what())};
   } catch (...) {
-    result = TranscodeResult{false, true, "Unknown error while converting", {}, {}};
+    const std::string text = "Unknown error while converting";
+    result = TranscodeResult{false, true, text, {}, ff::CodedFailure(task.input.FileName, text)};
   }
   SendMessage(socketFd, Encode(ResultMessage{result.finished, result.failed, result.message,
                                              result.outputFile, result.coded}));

@@ -70,6 +70,9 @@ int main(int argc, char** argv) {
   if (std::to_string(::getppid()) != argv[1]) return 0;
   // Descriptors the engine's process left open by mistake stay out of the conversions.
   ::close_range(fd + 1, ~0U, 0);
+  // The program's standard output may be a script's JSON lines: whatever a codec library prints
+  // there goes to standard error instead.
+  ::dup2(STDERR_FILENO, STDOUT_FILENO);
   ::signal(SIGPIPE, SIG_IGN);
   // SVT-AV1 prints its banner and settings to stderr unless this says otherwise; errors still
   // show. A level the user has set is kept.

@@ -97,6 +97,15 @@ std::string TsWithStampThrownAhead() {
   });
 }
 
+// The first picture's presentation time stamp with its bit 28 flipped: the picture claims to start
+// 49 minutes after the sound.
+std::string TsWhosePictureClaimsALateStart() {
+  return DamagedCopy("damage_start.ts", CleanTs(), [](std::string& bytes) {
+    const std::vector<size_t> video = PesHeadersWithBothStamps(bytes, 0xE0);
+    bytes.at(video.at(0) + 10) ^= 0x40;
+  });
+}
+
 // The same in an MPEG-PS (VOB) pack: the decoding time stamp of a video frame half-way thrown
 // ahead.
 std::string PsWithDamagedPack() {
@@ -148,6 +157,44 @@ std::string CameraAviWhosePictureDiesEarly() {
     }
     for (size_t i = pictures.size() * 3 / 10; i < pictures.size(); ++i)
       std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(pictures[i].first), pictures[i].second, '\0');
+  });
+}
+
+// An XviD + MP3 AVI as people have them whose stream header of one kind ("vids" or "auds") lost
+// its type: FFmpeg reads that stream as one of unknown kind ("unknown codec").
+std::string AviWithStreamTypeDamaged(const std::string& type) {
+  return DamagedCopy("damage_type_" + type + ".avi", everydayclips::XvidAviWithMp3(44100, false),
+                     [&](std::string& bytes) {
+                       size_t at = bytes.find("strh");
+                       while (at != std::string::npos && bytes.compare(at + 8, 4, type) != 0)
+                         at = bytes.find("strh", at + 4);
+                       ASSERT_NE(at, std::string::npos) << "no " << type << " stream";
+                       std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at + 8), 4, '\0');
+                     });
+}
+
+// 2 s of 32 kHz mono PCM in WAV whose header's sample rate lost a byte to 0xA0: it claims
+// 10,517,760 Hz while its byte rate still says 64,000 bytes a second.
+std::string WavClaimingTenMegahertz() {
+  const std::string clean = testclips::Make(
+      "damage_clean_32k.wav", "-f lavfi -i sine=frequency=440:sample_rate=32000:duration=2 -c:a pcm_s16le");
+  return DamagedCopy("damage_rate.wav", clean, [](std::string& bytes) {
+    const size_t fmt = bytes.find("fmt ");
+    ASSERT_EQ(Le32(bytes, fmt + 12), 32000u);
+    bytes.at(fmt + 14) = '\xA0';
+  });
+}
+
+// 2 s of an AVCHD camcorder's clip (H.264 + AC-3, 192-byte M2TS packets) whose first picture's
+// time stamp was thrown 23 hours ahead: FFmpeg takes the clip for 23:11:53 long.
+std::string AvchdClipClaiming23Hours() {
+  const std::string clean = testclips::Make(
+      "damage_clean.mts",
+      "-f lavfi -i testsrc=size=320x240:rate=25:duration=2 -f lavfi -i sine=sample_rate=48000:duration=2 "
+      "-c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a ac3 -f mpegts -mpegts_m2ts_mode 1");
+  return DamagedCopy("damage_length.mts", clean, [](std::string& bytes) {
+    const std::vector<size_t> video = PesHeadersWithBothStamps(bytes, 0xE0);
+    ThrowStampAhead(bytes, video.at(0) + 9);
   });
 }
 
@@ -280,8 +327,93 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageCase{"AacInMp4HeaderDamaged", AacInMp4WithDamagedHeader, "AAC",
                                "The output is empty: nothing of the source could be converted"},
                     DamageCase{"PictureDiesEarly", CameraAviWhosePictureDiesEarly, "MP4",
-                               "The source's picture ended with errors at 00:00:00."}),
+                               "The source's picture ended with errors at 00:00:00."},
+                    DamageCase{"AvchdLengthDamaged", AvchdClipClaiming23Hours, "MP4", nullptr},
+                    DamageCase{"TsStartsApart", TsWhosePictureClaimsALateStart, "OGG", nullptr}),
     [](const testing::TestParamInfo<DamageCase>& param) { return std::string(param.param.name); });
+
+struct UnknownStreamCase {
+  const char* name;
+  const char* damagedType;  // the stream header that lost its type
+  const char* format;
+  TMessageCode code;  // None: converts, from the stream that is left
+};
+
+void PrintTo(const UnknownStreamCase& c, std::ostream* os) { *os << c.name; }
+
+class UnknownStream : public testing::TestWithParam<UnknownStreamCase> {};
+
+// A video format whose picture the source cannot give is no conversion, nor is a format with
+// sound whose sound it cannot give; an audio format takes the sound of a file whose picture is lost.
+TEST_P(UnknownStream, FailsWhenTheOutputWouldLackItsKind) {
+  const UnknownStreamCase& c = GetParam();
+  const std::string folder = OutPath(std::string("damage_") + c.name + "/");
+  const BoundedRun bounded = ConvertBounded(AviWithStreamTypeDamaged(c.damagedType), c.format, folder, false);
+  const RunOutcome& run = bounded.run;
+  if (c.code != TMessageCode::None) {
+    ASSERT_TRUE(run.result.failed) << run.result.outputFile << "\n" << run.Log();
+    EXPECT_EQ(run.result.coded.Code, c.code) << run.result.message;
+    EXPECT_EQ(run.result.coded.Arg(0), AviWithStreamTypeDamaged(c.damagedType));
+    EXPECT_NE(run.result.message.find("cannot be decoded"), std::string::npos) << run.result.message;
+    EXPECT_TRUE(fs::is_empty(folder)) << "a failed conversion leaves nothing";
+    return;
+  }
+  ASSERT_TRUE(run.result.finished) << run.result.message << "\n" << run.Log();
+  const testprobe::FileFacts facts = testprobe::ProbeOutput(run.result.outputFile);
+  ASSERT_TRUE(facts.opened) << facts.error;
+  EXPECT_NEAR(facts.audio.durationSec, 3.0, 0.25);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnknownStream,
+    testing::Values(UnknownStreamCase{"PictureLostToRm20", "vids", "RM20", TMessageCode::NoPicture},
+                    UnknownStreamCase{"PictureLostToMp4", "vids", "MP4", TMessageCode::NoPicture},
+                    UnknownStreamCase{"SoundLostToAvi", "auds", "AVI", TMessageCode::NoSound},
+                    UnknownStreamCase{"PictureLostToMp3", "vids", "MP3", TMessageCode::None}),
+    [](const testing::TestParamInfo<UnknownStreamCase>& param) { return std::string(param.param.name); });
+
+// The rate a flipped byte claims is no order: the sound is converted at the rate its bytes give,
+// and lasts as long as the source does.
+TEST(DamagedSampleRate, IsTakenFromTheByteRate) {
+  const std::string folder = OutPath("damage_rate/");
+  const BoundedRun bounded = ConvertBounded(WavClaimingTenMegahertz(), "WAV", folder, false);
+  const RunOutcome& run = bounded.run;
+  ASSERT_TRUE(run.result.finished) << run.result.message << "\n" << run.Log();
+  EXPECT_TRUE(run.Logged("10517760 Hz")) << run.Log();
+  const testprobe::FileFacts facts = testprobe::ProbeOutput(run.result.outputFile);
+  ASSERT_TRUE(facts.opened) << facts.error;
+  EXPECT_NEAR(facts.audio.durationSec, 2.0, 0.1);
+  EXPECT_LE(facts.audio.sampleRate, 48000);
+}
+
+class StopDuringLookAhead : public testing::TestWithParam<const char*> {};
+
+// VP9 and x265 hold many frames in their look-ahead: a stop keeps what they have given so far as a
+// playable "_(partial)" file instead of waiting for them to encode the rest.
+TEST_P(StopDuringLookAhead, KeepsThePartConvertedAtOnce) {
+  const std::string source = testclips::Make(
+      "stop_lookahead.mp4",
+      "-f lavfi -i testsrc2=size=640x360:rate=25:duration=60 -f lavfi -i sine=sample_rate=48000:duration=60 "
+      "-c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac");
+  const std::string folder =
+      OutPath(std::string("stop_lookahead_") + (GetParam()[0] == 'W' ? "webm" : "hevc") + "/");
+  const BoundedRun bounded =
+      ConvertBounded(source, GetParam(), folder, false, std::chrono::milliseconds(2500));
+  const RunOutcome& run = bounded.run;
+  ASSERT_FALSE(run.result.failed) << run.result.message << "\n" << run.Log();
+  ASSERT_FALSE(run.result.finished) << "converted 60 s before the stop";
+  EXPECT_LT(bounded.secondsAfterStop, 5.0);
+  EXPECT_NE(run.result.outputFile.find("_(partial)"), std::string::npos) << run.result.outputFile;
+  EXPECT_TRUE(TemporaryFiles(folder).empty());
+  const testprobe::FileFacts facts = testprobe::ProbeOutput(run.result.outputFile);
+  ASSERT_TRUE(facts.opened) << facts.error;
+  EXPECT_GT(facts.video.packets, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, StopDuringLookAhead, testing::Values("WebM", "MP4 (HEVC)"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                           return std::string(param.param[0] == 'W' ? "WebM" : "Hevc");
+                         });
 
 // A stop asked for while the damaged FLV converts is honoured at once: the part converted is
 // kept, closed, and no temporary file stays. A conversion that is quicker than the stop has
