@@ -65,6 +65,7 @@ struct TOutputOptions {
   std::string WatermarkTimes;             // "0-5000,10000-15000": ms of the output; read when HookTimeRange
   bool HookTimeRange = false;             // the watermark shows only in WatermarkTimes
   bool HookBeforeEvent = false;           // watermark drawn before the encoder hook (not supported)
+  int32_t Deinterlace = 0;  // 0 automatic, 1 always, 2 never: an interlaced picture made progressive
 
   bool operator==(const TOutputOptions&) const = default;
 };

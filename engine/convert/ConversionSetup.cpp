@@ -39,7 +39,10 @@ bool OpenAndPlan(ConversionSetup& setup, const InputRequest& request, const Note
 
 bool OpenConvertedDecoders(ConversionSetup& setup, bool video, bool audio, int videoThreads,
                            const LogSink* sink, std::string& error) {
-  return OpenDecoders(setup.source, video, audio, videoThreads, setup.inputLines, sink, error);
+  if (!OpenDecoders(setup.source, video, audio, videoThreads, setup.inputLines, sink, error)) return false;
+  if (video && static_cast<DeinterlaceChoice>(setup.output.Deinterlace) != DeinterlaceChoice::Never)
+    setup.interlace = FindInterlace(setup);
+  return true;
 }
 
 bool MakeOutputContext(ConversionSetup& setup, const char* path, const LogSink* sink, std::string& error) {
@@ -65,7 +68,10 @@ StageContext StageContextOf(ConversionSetup& setup, int encoderThreads, const No
                       note,
                       sink,
                       setup.window.TrimStartSec(),
-                      setup.window.TrimEndSec()};
+                      setup.window.TrimEndSec(),
+                      -1,
+                      false,
+                      setup.interlace};
 }
 
 }  // namespace ff
