@@ -257,17 +257,16 @@ bool ChooseColours(const StageContext& c, VideoChainRequest& request, int output
   return true;
 }
 
-// Fields stay fields when the encoder codes them and each output line is a source line of the
-// same field: the source's height and frame rate, the picture not turned, and whatever is cut or
-// added at the top and bottom an even number of lines.
+// Fields stay fields when the encoder codes them and each output line is the source's line of the
+// same field: the source's height and frame rate, the picture neither turned nor cut or padded at
+// the top and bottom.
 bool KeepsFields(const StageContext& c, const VideoChainRequest& request, FrameSize made) {
   const AVRational sourceRate = c.source.VideoFrameRate();
-  const auto even = [](int lines) { return lines % 2 == 0; };
   return c.plan.videoEncoder->id == AV_CODEC_ID_MPEG2VIDEO && made.height == c.source.videoDecoder->height &&
          sourceRate.num > 0 && av_cmp_q(request.frameRate, sourceRate) == 0 && request.sourceRotation == 0 &&
          request.userFilters.find("rotate") == std::string::npos &&
-         request.userFilters.find("transpose") == std::string::npos && even(request.cropTop) &&
-         even(request.cropBottom) && even(request.padTop) && even(request.padBottom);
+         request.userFilters.find("transpose") == std::string::npos && request.cropTop <= 0 &&
+         request.cropBottom <= 0 && request.padTop <= 0 && request.padBottom <= 0;
 }
 
 // Deinterlaced, or the fields kept, as the source and the output allow; said once.

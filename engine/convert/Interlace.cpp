@@ -22,7 +22,7 @@ constexpr int64_t kMostSpanUs = 3000000;
 // Frames that all carry the field flags settle the question without the comb check's verdict.
 constexpr int kFlaggedFramesEnough = 8;
 // A progressive picture with motion settles it as well.
-constexpr int kProgressiveFramesEnough = 24;
+constexpr int kProgressiveFramesEnough = 16;
 
 int MetadataCount(const AVFrame& frame, const char* key) {
   const AVDictionaryEntry* entry = av_dict_get(frame.metadata, key, nullptr, 0);
@@ -254,8 +254,7 @@ std::string InterlaceNote(const InterlaceFinding& found, const InterlacePlan& pl
     case FieldAction::None:
       break;
   }
-  return found.Interlaced() ? "The source is " + found.Text() + ": not deinterlaced, as asked"
-                            : std::string();
+  return {};
 }
 
 }  // namespace ff

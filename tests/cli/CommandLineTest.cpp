@@ -312,7 +312,7 @@ TEST(RecordPrinter, EveryFieldInRecordOrderWithEscapedTexts) {
   EXPECT_NE(s.find("\noutput.AudioVolume=-1\n"), std::string::npos);
   EXPECT_NE(s.find("\noutput.DisableVideo=false\n"), std::string::npos);
   EXPECT_NE(s.find("\noutput.Overwrite=true\n"), std::string::npos);
-  EXPECT_EQ(s.substr(s.size() - 52), "output.HookBeforeEvent=false\noutput.Deinterlace=0\n\n");
+  EXPECT_EQ(s.substr(s.size() - 51), "output.HookBeforeEvent=false\noutput.Deinterlace=0\n\n");
   // Every field of the two records, in record order, written out here apart from the printer's list.
   const std::vector<std::string> expected = {
       "input.FileName",        "input.FileFormat",         "input.StartTime",
