@@ -5,8 +5,9 @@
 //   brelvane_engine_bench --core-threads <n> <concurrent> <format> <source> <output>...
 //
 // <format> is "label:videoEncoder:audioEncoder" (an empty video encoder writes no video; the label
-// "copy" copies the streams that need no conversion; "row:NAME" takes the codecs, tag and rate of the
-// catalogue's format NAME); the container follows the output's extension.
+// "copy" copies the streams that need no conversion; the label "fields" never deinterlaces;
+// "row:NAME" takes the codecs, tag and rate of the catalogue's format NAME); the container follows
+// the output's extension.
 // --core-threads runs the media core directly with n threads per encoder, to compare thread
 // choices against the engine's own.
 
@@ -57,6 +58,7 @@ Job ParseJob(int argc, char** argv, int first) {
     }
     output.Overwrite = true;
     output.CopyCompatible = parts[0] == "copy";
+    if (parts[0] == "fields") output.Deinterlace = 2;
     job.outputs.push_back(output);
   }
   return job;

@@ -65,7 +65,8 @@
   X(int32_t, WatermarkTextColor, 0xFFFFFF) /* 0x00BBGGRR, as PadColor */                                 \
   X(std::string, WatermarkTimes, ) /* "0-5000,10000-15000": ms of the output; read when HookTimeRange */ \
   X(bool, HookTimeRange, false)    /* the watermark shows only in WatermarkTimes */                      \
-  X(bool, HookBeforeEvent, false)  /* watermark drawn before the encoder hook (not supported) */
+  X(bool, HookBeforeEvent, false)  /* watermark drawn before the encoder hook (not supported) */         \
+  X(int32_t, Deinterlace, 0) /* 0 automatic, 1 always, 2 never: an interlaced picture made progressive */
 
 #define BRELVANE_DECLARE_FIELD(Type, Name, Default) Type Name{Default};
 

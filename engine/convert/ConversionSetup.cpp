@@ -39,7 +39,10 @@ bool OpenAndPlan(ConversionSetup& setup, const InputRequest& request, const Note
 
 bool OpenConvertedDecoders(ConversionSetup& setup, bool video, bool audio, int videoThreads,
                            const LogSink* sink, std::string& error) {
-  return OpenDecoders(setup.source, video, audio, videoThreads, setup.inputLines, sink, error);
+  if (!OpenDecoders(setup.source, video, audio, videoThreads, setup.inputLines, sink, error)) return false;
+  if (video && static_cast<DeinterlaceChoice>(setup.output.Deinterlace) != DeinterlaceChoice::Never)
+    setup.interlace = FindInterlace(setup);
+  return true;
 }
 
 bool MakeOutputContext(ConversionSetup& setup, const char* path, const LogSink* sink, std::string& error) {
@@ -56,16 +59,18 @@ bool MakeOutputContext(ConversionSetup& setup, const char* path, const LogSink* 
 
 StageContext StageContextOf(ConversionSetup& setup, int encoderThreads, const Note& note,
                             const LogSink* sink) {
-  return StageContext{setup.output,
-                      setup.plan,
-                      setup.source,
-                      setup.out.get(),
-                      setup.outputLines,
-                      encoderThreads,
-                      note,
-                      sink,
-                      setup.window.TrimStartSec(),
-                      setup.window.TrimEndSec()};
+  StageContext context{setup.output,
+                       setup.plan,
+                       setup.source,
+                       setup.out.get(),
+                       setup.outputLines,
+                       encoderThreads,
+                       note,
+                       sink,
+                       setup.window.TrimStartSec(),
+                       setup.window.TrimEndSec()};
+  context.interlace = setup.interlace;
+  return context;
 }
 
 }  // namespace ff

@@ -18,6 +18,7 @@
 #include "engine/common/FFmpegPtr.h"
 #include "engine/convert/EncodeStage.h"
 #include "engine/convert/InputSource.h"
+#include "engine/convert/Interlace.h"
 #include "engine/convert/OptionLines.h"
 #include "engine/convert/StreamPlan.h"
 
@@ -53,7 +54,8 @@ struct ConversionSetup {
   InputSource source;
   StreamPlan plan;
   ClipWindow window;
-  ScopedLogOwner outLog;  // outlives the output context: freeing it logs
+  InterlaceFinding interlace;  // looked for when the video is converted, unless the record says never
+  ScopedLogOwner outLog;       // outlives the output context: freeing it logs
   OutputContext out;
 };
 
@@ -66,7 +68,8 @@ bool OpenRecordSource(const TInputOptions& input, std::vector<OptionLine>& input
 // source.refusal or plan.refusal then says why, when it has a code.
 bool OpenAndPlan(ConversionSetup& setup, const InputRequest& request, const Note& note, std::string& error);
 
-// Opens the decoders of the streams that are converted (a stream copied or left out has none).
+// Opens the decoders of the streams that are converted (a stream copied or left out has none), and
+// looks for fields in a converted picture.
 bool OpenConvertedDecoders(ConversionSetup& setup, bool video, bool audio, int videoThreads,
                            const LogSink* sink, std::string& error);
 

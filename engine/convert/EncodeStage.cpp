@@ -258,6 +258,28 @@ bool ChooseColours(const StageContext& c, VideoChainRequest& request, int output
   return true;
 }
 
+// Fields stay fields when the encoder codes them and each output line is the source's line of the
+// same field: the source's height and frame rate, the picture neither turned nor cut or padded at
+// the top and bottom.
+bool KeepsFields(const StageContext& c, const VideoChainRequest& request, FrameSize made) {
+  const AVRational sourceRate = c.source.VideoFrameRate();
+  return c.plan.videoEncoder->id == AV_CODEC_ID_MPEG2VIDEO && made.height == c.source.videoDecoder->height &&
+         sourceRate.num > 0 && av_cmp_q(request.frameRate, sourceRate) == 0 && request.sourceRotation == 0 &&
+         request.userFilters.find("rotate") == std::string::npos &&
+         request.userFilters.find("transpose") == std::string::npos && request.cropTop <= 0 &&
+         request.cropBottom <= 0 && request.padTop <= 0 && request.padBottom <= 0;
+}
+
+// Deinterlaced, or the fields kept, as the source and the output allow; said once.
+void ChooseFieldAction(const StageContext& c, VideoChainRequest& request, FrameSize made,
+                       EncodeStage& stage) {
+  const auto choice = static_cast<DeinterlaceChoice>(c.record.Deinterlace);
+  stage.interlace = PlanInterlace(c.interlace, choice, KeepsFields(c, request, made));
+  request.deinterlace = DeinterlaceFilter(stage.interlace);
+  request.fieldFlags = FieldFlagFilter(stage.interlace);
+  if (const std::string line = InterlaceNote(c.interlace, stage.interlace); !line.empty()) c.note(line);
+}
+
 // The filters from the decoded frames to the request; built again at the encoder's nearest frame
 // size when it cannot take the one they make, and again with the colour conversion for the size
 // they make.
@@ -287,6 +309,7 @@ bool BuildVideoFilterPipe(const StageContext& c, VideoChainRequest& request, Enc
     request.width = snapped.width;
     request.height = snapped.height;
   }
+  ChooseFieldAction(c, request, snapped, stage);
   if (!ChooseColours(c, request, snapped.height, stage, error)) return false;
   if (!BuildVideoChain(request, chain, error)) return false;
   return BuildFilterPipe(AVMEDIA_TYPE_VIDEO, VideoSourceArgs(stage), chain, c.sink, stage.filters, error);
@@ -331,6 +354,7 @@ bool OpenVideoEncoder(const StageContext& c, AVRational frameRate, EncodeStage& 
              " in \"" + c.output->oformat->name + "\": not written");
   }
   TagEncoder(*enc, stage.outputColour);
+  EncodeFields(stage.interlace, *enc);
   if (!OpenEncoder(c, stage, 'v', error)) return false;
   if (!AddHdrSideData(stage.hdr, stage.stream, error)) return false;
   stage.stream->avg_frame_rate = enc->framerate;

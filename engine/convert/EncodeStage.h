@@ -15,6 +15,7 @@
 #include "engine/convert/FilterPipe.h"
 #include "engine/convert/HdrMetadata.h"
 #include "engine/convert/InputSource.h"
+#include "engine/convert/Interlace.h"
 #include "engine/convert/OptionLines.h"
 #include "engine/convert/StreamPlan.h"
 #include "engine/convert/ToneMap.h"
@@ -57,6 +58,8 @@ struct EncodeStage {
   // An HDR source kept as HDR: its mastering display and content light, for the encoder and the
   // output stream.
   HdrMetadata hdr;
+  // Video: deinterlaced, or its fields kept.
+  InterlacePlan interlace;
 
   EncodeStage() = default;
   EncodeStage(const EncodeStage&) = delete;
@@ -83,6 +86,8 @@ struct StageContext {
   double commonStartSec = -1;
   // The container cannot tell players of the audio encoder's delay: it is cut from the sound.
   bool cutEncoderDelay = false;
+  // Whether the source's picture is made of fields, and which comes first.
+  InterlaceFinding interlace;
 };
 
 bool SetUpVideoStage(const StageContext& context, EncodeStage& stage, std::string& error);

@@ -32,8 +32,11 @@ struct SizeGrid {
   int maxSide;         // 0: no limit
   int maxMacroblocks;  // 16x16 blocks a picture may hold; 0: no limit
 };
-// RealVideo 1.0's slice header counts macroblocks in 12 bits.
-constexpr SizeGrid kSizeGrids[] = {{"rv10", 16, 0, 4095}, {"rv20", 4, 0, 0}, {"mpeg1video", 2, 4095, 0}};
+// RealVideo 1.0's slice header counts macroblocks in 12 bits. RealMedia keeps a picture in one
+// packet of less than 64 kB, which a grainy RealVideo 2.0 key frame larger than 1920x1080 outgrows
+// even at the coarsest quantiser: a larger picture (a phone's 4K) is made smaller to 1080p's area.
+constexpr SizeGrid kSizeGrids[] = {
+    {"rv10", 16, 0, 4095}, {"rv20", 4, 0, 120 * 68}, {"mpeg1video", 2, 4095, 0}};
 constexpr FrameSize kH263Sizes[] = {{128, 96}, {176, 144}, {352, 288}, {704, 576}, {1408, 1152}};
 
 // The frame rates MPEG-1 and MPEG-2 video headers can name.

@@ -142,6 +142,8 @@ bool ParseFrameSize(const std::string& text, int& width, int& height) {
 
 bool BuildVideoChain(const VideoChainRequest& r, std::string& chain, std::string& error) {
   chain.clear();
+  // Fields are woven on the source's own lines, before anything moves or scales them.
+  Append(chain, r.deinterlace);
   // Crop and pad refer to the picture as it is shown, so the source is turned first.
   if (r.sourceRotation == 90)
     Append(chain, "transpose=clock");
@@ -200,6 +202,7 @@ bool BuildVideoChain(const VideoChainRequest& r, std::string& chain, std::string
   else if (r.pixelFormat != AV_PIX_FMT_NONE)
     Append(chain, std::string("format=") + av_get_pix_fmt_name(r.pixelFormat));
   Append(chain, ColourTags(r.colourOut));
+  Append(chain, r.fieldFlags);
   return true;
 }
 

@@ -20,6 +20,10 @@ extern "C" {
 namespace ff {
 
 struct VideoChainRequest {
+  // A filter that makes whole frames of the source's fields, put before everything else ("": none).
+  std::string deinterlace;
+  // A filter that flags the fields kept for the encoder, put after everything else ("": none).
+  std::string fieldFlags;
   int sourceRotation = 0;  // clockwise degrees the source asks to be turned on display: 0, 90, 180, 270
   int cropTop = 0, cropBottom = 0, cropLeft = 0, cropRight = 0;
   std::string userFilters;     // the record's VideoFilters; "rotate=N" in degrees
@@ -41,10 +45,10 @@ struct VideoChainRequest {
   ColourDescription colourOut;
 };
 
-// The source's display rotation, crop, the user's filters, scale to the frame size less the pad or
-// down to the widest picture (and to the output's colour matrix and range), the watermark, pad,
+// The deinterlacing, the source's display rotation, crop, the user's filters, scale to the frame size less
+// the pad or down to the widest picture (and to the output's colour matrix and range), the watermark, pad,
 // frame rate, display aspect, pixel format (a palette made for the clip when that format is
-// paletted), colour tags. False with `error` for sizes that leave no
+// paletted), colour tags, the fields' flags. False with `error` for sizes that leave no
 // picture.
 bool BuildVideoChain(const VideoChainRequest& request, std::string& chain, std::string& error);
 

@@ -193,4 +193,43 @@ std::string HdvCameraClip() {
       "sine=sample_rate=48000:duration=0.4 -ac 2 -c:v mpeg2video -q:v 2 -c:a mp2 -f mpegts");
 }
 
+namespace {
+
+// 2 s of moving pictures at `rate` pictures a second (fields), woven in pairs into frames of half
+// that rate: `weave` is tinterlace's mode, which takes the earlier picture's lines for the top
+// (interleave_top) or the bottom (interleave_bottom) field.
+std::string wovenPicture(const std::string& size, const std::string& rate, const std::string& weave) {
+  return "-f lavfi -i \"testsrc2=s=" + size + ":r=" + rate + ":d=2,tinterlace=mode=" + weave +
+         "\" -f lavfi -i sine=sample_rate=48000:duration=2 -ac 2 ";
+}
+
+}  // namespace
+
+std::string InterlacedBroadcastTs() {
+  return testclips::Make(
+      "broadcast_1080i_style.ts",
+      wovenPicture("640x360", "50", "interleave_top") +
+          "-c:v libx264 -preset ultrafast -g 12 -flags +ildct+ilme -x264-params interlaced=1:tff=1 "
+          "-pix_fmt yuv420p -c:a ac3 -f mpegts");
+}
+
+std::string DvCaptureBottomFirst() {
+  return testclips::Make("dv_capture.dv",
+                         wovenPicture("720x576", "50", "interleave_bottom") +
+                             "-vf setfield=bff -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -f dv");
+}
+
+std::string WovenCaptureCodedProgressive() {
+  return testclips::Make("woven_capture.avi", wovenPicture("640x480", "60000/1001", "interleave_top") +
+                                                  "-vf setfield=prog -c:v mpeg4 -q:v 2 -vtag XVID -c:a "
+                                                  "libmp3lame -f avi");
+}
+
+std::string Phone4kPortraitMov() {
+  return testclips::Make(
+      "phone_4k_portrait.mov",
+      "-f lavfi -i \"testsrc2=s=2160x3840:r=30:d=0.1,noise=alls=12:allf=t\" -f lavfi -i "
+      "sine=sample_rate=48000:duration=0.1 -c:v libx264 -preset ultrafast -crf 12 -pix_fmt yuv420p -c:a aac");
+}
+
 }  // namespace everydayclips

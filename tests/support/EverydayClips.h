@@ -61,4 +61,18 @@ std::string SlideshowWithLongerMusic();
 // stereo 48 kHz, mpegts (.m2t).
 std::string HdvCameraClip();
 
+// Interlaced recordings, 2 s each, woven from 50 (or 59.94) pictures a second so that every
+// moving edge combs: a broadcast recording, H.264 coded interlaced (MBAFF) top field first at
+// 640x360 25 fps + AC-3 stereo 48 kHz, mpegts;
+std::string InterlacedBroadcastTs();
+// a DV tape capture, PAL 720x576 25 fps bottom field first + PCM stereo 48 kHz, raw DV (.dv);
+std::string DvCaptureBottomFirst();
+// a capture card's file whose woven frames, top field first, were coded as progressive pictures:
+// 640x480 29.97 fps MPEG-4 Part 2 tagged "XVID" + MP3 stereo 48 kHz, avi.
+std::string WovenCaptureCodedProgressive();
+
+// 0.1 s of a phone's 4K video recorded upright: 2160x3840 30 fps H.264 with the sensor's grain
+// + AAC mono 48 kHz, mov.
+std::string Phone4kPortraitMov();
+
 }  // namespace everydayclips
