@@ -772,6 +772,10 @@
         <source>HDR 来源：此格式会转换为 SDR（色调映射），直接复制时除外</source>
         <translation>HDR source: tone-mapped to SDR unless copied unchanged</translation>
     </message>
+    <message>
+        <source>输出文件夹无法写入，请选择其他输出文件夹:</source>
+        <translation>The output folder cannot be written to; please choose another output folder:</translation>
+    </message>
 </context>
 <context>
     <name>choices</name>
