@@ -110,6 +110,7 @@ class TfrmMain : public QMainWindow {
   QAction* mnuRemove = nullptr;
   QAction* mnuClear = nullptr;
   QAction* mnuEdit = nullptr;
+  QAction* mnuRerun = nullptr;
   QAction* N1 = nullptr;
   QAction* mnuPlay = nullptr;
   QAction* mnuOpenFolder = nullptr;
@@ -155,6 +156,8 @@ class TfrmMain : public QMainWindow {
   void AddFiles(const QStringList& paths);
   // Opens the settings dialog with a task's own settings; OK replaces its records.
   void mnuEditClick();
+  // Makes a converted task wait to be converted again, its output named again as an add names it.
+  void mnuRerunClick();
   void lvFilesDblClick(int row);
   // Run control.
   void btnStartClick();
@@ -224,6 +227,7 @@ class TfrmMain : public QMainWindow {
   bool AddBuiltTask(const DialogSnapshot& settings, const TSourceFacts& source, QStringList* problems);
   void AddPendingSlice();
   void EndAdding(const QStringList& unreadable, const QStringList& refused);
+  QString StopQuestion() const;
   // Sources are being read or added: the list is not to be changed or run meanwhile.
   bool Adding() const { return FScanning || FPendingAdds.has_value(); }
   QStringList MediaPatterns() const;
@@ -259,6 +263,8 @@ class TfrmMain : public QMainWindow {
   TTaskModel* FTaskList = nullptr;
   bool FRunGoing = false;
   bool FPaused = false;
+  int FRunNumber = 0;            // counts the runs started, so an answer knows which run it was about
+  bool FAskingStop = false;      // the stop question is up
   bool FScanning = false;        // a batch of sources is being probed
   bool FCloseAfterScan = false;  // the window was closed meanwhile
   std::optional<TPendingAdds> FPendingAdds;

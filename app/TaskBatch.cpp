@@ -186,6 +186,20 @@ void TfrmMain::mnuEditClick() {
   LogBlock(QStringLiteral("***Task settings have been changed."));
 }
 
+void TfrmMain::mnuRerunClick() {
+  const int row = SelectedRow();
+  if (FRunGoing || Adding() || row < 0 || row >= FTaskList->Count() || TaskState(row) != TTaskState::Done ||
+      !FTaskList->At(row).Settings)
+    return;
+  // Built again as every add builds a task: with overwrite off, the finished output stays and the
+  // new one takes the next free name.
+  RebuildOutput(row);
+  ClearReports(row);
+  SetTaskState(row, TTaskState::Waiting);
+  btnStart->setEnabled(true);
+  LogBlock(QStringLiteral("***The task will be converted again."));
+}
+
 void TfrmMain::RebuildOutput(int row) {
   const TTask& task = FTaskList->At(row);
   if (!task.Settings) return;

@@ -373,6 +373,10 @@
         <source>恢复上次未完成的 %1 个任务？</source>
         <translation>Restore the %1 unfinished tasks from last time?</translation>
     </message>
+    <message>
+        <source>重新转换</source>
+        <translation>Convert again</translation>
+    </message>
 </context>
 <context>
     <name>TfrmOption</name>
