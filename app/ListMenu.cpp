@@ -21,6 +21,9 @@ void TfrmMain::PopupMenu1Popup() {
   mnuClear->setEnabled(btnClear->isEnabled());
   const int selected = SelectedRow();
   mnuEdit->setEnabled(!FRunGoing && selected >= 0 && TaskState(selected) != TTaskState::Done);
+  // Records built elsewhere have no settings to name a new output from.
+  mnuRerun->setEnabled(!FRunGoing && !Adding() && selected >= 0 && TaskState(selected) == TTaskState::Done &&
+                       FTaskList->At(selected).Settings.has_value());
   mnuOpenFolder->setEnabled(FTaskList->Count() > 0);
   const int task = CurrentTask();
   mnuPlay->setEnabled(task >= 0 && FTaskList->At(task).Done);

@@ -107,6 +107,8 @@ void TfrmMain::CreateControls() {
   lvFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);  // Delete removes several at once
   lvFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lvFiles->setWordWrap(false);
+  // A name too long for its column keeps its end, so the extension shows; the tooltip has it whole.
+  lvFiles->setTextElideMode(Qt::ElideMiddle);
   // The selection stays visible when the list loses focus.
   QPalette list = lvFiles->palette();
   list.setColor(QPalette::Inactive, QPalette::Highlight, list.color(QPalette::Active, QPalette::Highlight));
@@ -206,6 +208,7 @@ void TfrmMain::CreateMenus() {
   mnuRemove = PopupMenu1->addAction(tr("移除选择行"));
   mnuClear = PopupMenu1->addAction(tr("清空列表重新开始"));
   mnuEdit = PopupMenu1->addAction(tr("修改设置"));
+  mnuRerun = PopupMenu1->addAction(tr("重新转换"));
   N1 = PopupMenu1->addSeparator();
   mnuPlay = PopupMenu1->addAction(tr("播放输出文件"));
   mnuOpenFolder = PopupMenu1->addAction(tr("打开文件夹"));
@@ -239,6 +242,7 @@ void TfrmMain::BindHandlers() {
   Bind(N5, &QAction::triggered, &TfrmMain::N5Click);
   Bind(Panel1, &TButtonPanel::Click, &TfrmMain::Panel1Click);
   Bind(mnuEdit, &QAction::triggered, &TfrmMain::mnuEditClick);
+  Bind(mnuRerun, &QAction::triggered, &TfrmMain::mnuRerunClick);
   connect(lvFiles, &QAbstractItemView::doubleClicked, this,
           [this](const QModelIndex& at) { Application::Guard(lvFiles, [&] { lvFilesDblClick(at.row()); }); });
   // Number and state columns widen to show their texts whole; the user may narrow them again.

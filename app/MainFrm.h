@@ -31,6 +31,7 @@
 #include "tasks/AddTask.h"
 
 class QAction;
+class QTimer;
 class QCheckBox;
 class QSettings;
 class QFrame;
@@ -110,6 +111,7 @@ class TfrmMain : public QMainWindow {
   QAction* mnuRemove = nullptr;
   QAction* mnuClear = nullptr;
   QAction* mnuEdit = nullptr;
+  QAction* mnuRerun = nullptr;
   QAction* N1 = nullptr;
   QAction* mnuPlay = nullptr;
   QAction* mnuOpenFolder = nullptr;
@@ -153,8 +155,13 @@ class TfrmMain : public QMainWindow {
   // Adds files, and the media files of folders, as "添加视频" does with what the open dialog returns:
   // for drops on the list and the command line. Does nothing while adding is not possible.
   void AddFiles(const QStringList& paths);
+  // Files a later start of the program handed over: the window comes forward and adds them as
+  // AddFiles does, as soon as it is free to (no dialog up, no run, no batch going in).
+  void TakeHandedFiles(const QStringList& paths);
   // Opens the settings dialog with a task's own settings; OK replaces its records.
   void mnuEditClick();
+  // Makes a converted task wait to be converted again, its output named again as an add names it.
+  void mnuRerunClick();
   void lvFilesDblClick(int row);
   // Run control.
   void btnStartClick();
@@ -224,6 +231,8 @@ class TfrmMain : public QMainWindow {
   bool AddBuiltTask(const DialogSnapshot& settings, const TSourceFacts& source, QStringList* problems);
   void AddPendingSlice();
   void EndAdding(const QStringList& unreadable, const QStringList& refused);
+  void AddHandedFiles();
+  QString StopQuestion() const;
   // Sources are being read or added: the list is not to be changed or run meanwhile.
   bool Adding() const { return FScanning || FPendingAdds.has_value(); }
   QStringList MediaPatterns() const;
@@ -259,9 +268,13 @@ class TfrmMain : public QMainWindow {
   TTaskModel* FTaskList = nullptr;
   bool FRunGoing = false;
   bool FPaused = false;
+  int FRunNumber = 0;            // counts the runs started, so an answer knows which run it was about
+  bool FAskingStop = false;      // the stop question is up
   bool FScanning = false;        // a batch of sources is being probed
   bool FCloseAfterScan = false;  // the window was closed meanwhile
   std::optional<TPendingAdds> FPendingAdds;
+  QStringList FHandedFiles;        // handed over by later starts, not yet added
+  QTimer* FHandedRetry = nullptr;  // looks again while the window is busy
   TRunClock FRunClock;
   TRunFigures FLastRun;
   bool FHadRun = false;  // the status line then shows the list's figures between runs

@@ -1,6 +1,7 @@
 // The conversion component's events: progress into the task rows, log lines into the memo, the
 // end of each task and of the run.
 
+#include <QFile>
 #include <QPushButton>
 #include <algorithm>
 
@@ -8,6 +9,17 @@
 #include "app/MainFrm.h"
 #include "app/MessageText.h"
 #include "app/PathText.h"
+
+namespace {
+
+// The whole output is there: the parts this task's earlier stops kept are of no more use.
+void RemovePartialFiles(TTask& t) {
+  for (const QString& part : std::as_const(t.PartialFiles))
+    if (part != t.OutputFile) QFile::remove(part);
+  t.PartialFiles.clear();
+}
+
+}  // namespace
 
 void TfrmMain::FFVCLProgress(int index, qint64 positionMs, qint64 totalMs, int frameRate,
                              qint64 outputBytes) {
@@ -47,6 +59,7 @@ void TfrmMain::FFVCLTerminate(int index, bool finished, bool failed, const QStri
     EndRunFigures();
     FRunGoing = false;
     FPaused = false;
+    if (FAskingStop) FSeam.CloseMessage(this, StopQuestion());
     btnAdd->setEnabled(true);
     SetTaskButtons(FTaskList->Count() > 0);
     btnStart->setEnabled(std::any_of(FTaskList->Tasks().cbegin(), FTaskList->Tasks().cend(),
@@ -66,6 +79,8 @@ void TfrmMain::FFVCLTerminate(int index, bool finished, bool failed, const QStri
       // A stop before anything was written leaves nothing to play.
       if (!failed && (finished || !outputFile.isEmpty())) t.Done = true;
       t.State = failed ? TTaskState::Failed : finished ? TTaskState::Done : TTaskState::Stopped;
+      if (t.State == TTaskState::Stopped && !outputFile.isEmpty()) t.PartialFiles << outputFile;
+      if (t.State == TTaskState::Done) RemovePartialFiles(t);
       t.Failure = worded;
     });
     ShowRunFigures();

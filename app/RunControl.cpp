@@ -32,6 +32,7 @@ void TfrmMain::btnStartClick() {
     SetTaskState(row, TTaskState::Waiting);
   }
   FRunGoing = true;
+  ++FRunNumber;
   FHadRun = true;
   FPaused = false;
   FRunClock.Start();
@@ -80,10 +81,17 @@ void TfrmMain::btnResumeClick() {
   ShowRunFigures();
 }
 
+QString TfrmMain::StopQuestion() const { return tr("确信要停止转换吗？"); }
+
 void TfrmMain::btnStopClick() {
-  if (FSeam.ShowMessage(this, tr("确信要停止转换吗？"), ApplicationTitle(), MsgIcon::Information,
-                        MsgButtons::YesNo) != MsgAnswer::Yes)
-    return;
+  // The run goes on while the question is up; when it ends meanwhile the question is closed and
+  // there is nothing left to stop (a later run is not this one).
+  const int run = FRunNumber;
+  FAskingStop = true;
+  const MsgAnswer answer =
+      FSeam.ShowMessage(this, StopQuestion(), ApplicationTitle(), MsgIcon::Information, MsgButtons::YesNo);
+  FAskingStop = false;
+  if (answer != MsgAnswer::Yes || !FRunGoing || run != FRunNumber) return;
   btnStop->setEnabled(false);
   FFVCL->BreakConverting();
 }

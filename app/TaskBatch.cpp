@@ -1,6 +1,7 @@
 // Adding many sources at once (several files, dropped folders, the command line), changing a
 // task before it runs, and the list's mouse and key actions.
 
+#include <QApplication>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <utility>
 
 #include "app/AppException.h"
 #include "app/Application.h"
@@ -45,6 +47,33 @@ void TfrmMain::AddFiles(const QStringList& paths) {
   if (paths.isEmpty() || !btnAdd->isEnabled() || FRunGoing || Adding()) return;
   if (!PrepareEngine()) return;
   AddSources(paths);
+}
+
+void TfrmMain::TakeHandedFiles(const QStringList& paths) {
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  raise();
+  activateWindow();
+  FHandedFiles += paths;
+  if (!FHandedRetry) {
+    FHandedRetry = new QTimer(this);
+    FHandedRetry->setInterval(300);
+    connect(FHandedRetry, &QTimer::timeout, this,
+            [this] { Application::Guard(this, [&] { AddHandedFiles(); }); });
+  }
+  // From the event loop, not from inside the socket's handler.
+  FHandedRetry->start(0);
+}
+
+void TfrmMain::AddHandedFiles() {
+  const bool busy = FTerminateRequested || FRunGoing || Adding() || !btnAdd->isEnabled() ||
+                    QApplication::activeModalWidget() != nullptr;
+  if (FHandedFiles.isEmpty() || !busy) FHandedRetry->stop();
+  if (FHandedFiles.isEmpty()) return;
+  if (busy) {
+    FHandedRetry->start(300);
+    return;
+  }
+  AddFiles(std::exchange(FHandedFiles, {}));
 }
 
 QStringList TfrmMain::MediaPatterns() const {
@@ -184,6 +213,20 @@ void TfrmMain::mnuEditClick() {
   ClearReports(row);
   SetTaskState(row, TTaskState::Waiting);
   LogBlock(QStringLiteral("***Task settings have been changed."));
+}
+
+void TfrmMain::mnuRerunClick() {
+  const int row = SelectedRow();
+  if (FRunGoing || Adding() || row < 0 || row >= FTaskList->Count() || TaskState(row) != TTaskState::Done ||
+      !FTaskList->At(row).Settings)
+    return;
+  // Built again as every add builds a task: with overwrite off, the finished output stays and the
+  // new one takes the next free name.
+  RebuildOutput(row);
+  ClearReports(row);
+  SetTaskState(row, TTaskState::Waiting);
+  btnStart->setEnabled(true);
+  LogBlock(QStringLiteral("***The task will be converted again."));
 }
 
 void TfrmMain::RebuildOutput(int row) {

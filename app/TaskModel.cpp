@@ -15,6 +15,16 @@ struct MainText {
 
 const QColor kFailedBackground(255, 214, 214);
 
+// The name columns are elided in the middle: the pointer resting on one shows the whole path. A
+// failed row tells why.
+QVariant ToolTip(const TTask& t, int column) {
+  QString path;
+  if (column == TTaskModel::colSource) path = QString::fromStdString(t.Task.input.FileName);
+  if (column == TTaskModel::colOutput) path = t.OutputFile;
+  if (t.State != TTaskState::Failed) return path.isEmpty() ? QVariant() : QVariant(path);
+  return path.isEmpty() ? t.Failure : path + QLatin1Char('\n') + t.Failure;
+}
+
 }  // namespace
 
 TTaskModel::TTaskModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -71,13 +81,13 @@ QString TTaskModel::Text(int row, int column) const {
 QVariant TTaskModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= Count() || index.column() >= kColumnCount) return {};
   const TTask& t = At(index.row());
-  // A failed row stands out, and tells why when the pointer rests on it.
+  // A failed row stands out.
   const bool failed = t.State == TTaskState::Failed;
   switch (role) {
     case Qt::DisplayRole:
       return Text(index.row(), index.column());
     case Qt::ToolTipRole:
-      return failed ? QVariant(t.Failure) : QVariant();
+      return ToolTip(t, index.column());
     case Qt::BackgroundRole:
       return failed ? QVariant(QBrush(kFailedBackground)) : QVariant();
     default:

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct TTask {
   QString Failure;     // the engine's message when State is Failed
   QString OutputFile;  // where the output is, or goes: it may move to a "_(new_N)" or "_(partial)" name
   bool Done = false;   // the output can be played
+  // The "_(partial)" files this task's own stops kept, exactly as reported: a later run that
+  // completes it removes them, and no other file.
+  QStringList PartialFiles;
   qint64 PositionMs = 0;
   qint64 TotalMs = 0;  // from the progress reports; 0 until the first one
   // The run's report columns, as last written.

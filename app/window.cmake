@@ -21,6 +21,7 @@ add_library(brelvane_window STATIC
   Reporting.cpp
   RunControl.cpp
   RunStatus.cpp
+  SingleInstance.cpp SingleInstance.h
   SourceScan.cpp SourceScan.h
   TaskBatch.cpp
   TaskList.cpp
@@ -29,7 +30,7 @@ add_library(brelvane_window STATIC
   WindowMemory.cpp
   WorkFolder.cpp WorkFolder.h)
 target_link_libraries(brelvane_window PUBLIC brelvane_common brelvane_seam_api brelvane_vcl brelvane_options
-                                             brelvane_tasks brelvane_presets Qt6::Widgets)
+                                             brelvane_tasks brelvane_presets Qt6::Widgets Qt6::Network)
 
 # The English translation of the window's and the dialog's texts, built by lrelease into the
 # library's resources (":/i18n/brelvane_en.qm").

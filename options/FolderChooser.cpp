@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -41,6 +42,13 @@ bool IsCdromPath(const QString& path) {
     return true;
   const QString device = QString::fromUtf8(storage.device());
   return device.startsWith(QLatin1String("/dev/sr")) || device.startsWith(QLatin1String("/dev/cdrom"));
+}
+
+bool IsWritableFolder(const QString& folder) {
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return false;
+  // Hidden, and removed when it closes.
+  QTemporaryFile probe(WithTrailingSeparator(folder) + QStringLiteral(".brelvane-write-XXXXXX"));
+  return probe.open();
 }
 
 QString FolderOf(const QString& fileName) {

@@ -20,5 +20,9 @@ bool SelectFolder(IDialogSeam& seam, QWidget* parent, const QString& title, cons
 // is judged by its nearest existing ancestor.
 bool IsCdromPath(const QString& path);
 
+// True when a new file can be made in folder now: it exists and a file can be created in it (the
+// test that also holds for read-only mounts, and for root, whom permissions do not stop).
+bool IsWritableFolder(const QString& folder);
+
 // The folder part of a file name with its trailing separator ("" for a bare name).
 QString FolderOf(const QString& fileName);

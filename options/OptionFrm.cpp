@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -114,9 +115,20 @@ QString TfrmOption::SourceFileName() const {
 }
 
 bool TfrmOption::FormCloseQuery() {
-  const QString destination = edtOutPath->text() == SameAsInput() ? SourceFileName() : edtOutPath->text();
+  const bool sameAsInput = edtOutPath->text() == SameAsInput();
+  const QString destination = sameAsInput ? SourceFileName() : edtOutPath->text();
   if (!destination.isEmpty() && FIsCdrom(destination)) {
     FSeam.ShowMessage(this, tr("Input folder is located in CD-ROM, please select output folder."),
+                      QApplication::applicationDisplayName(), MsgIcon::Information, MsgButtons::Ok);
+    btnOutPath->setFocus(Qt::OtherFocusReason);
+    return false;
+  }
+  // Found here, the user can choose another folder with every setting still in place; found at
+  // the engine, the file would not be added and its settings would be gone. A source that is not a
+  // file on disk has no folder to judge.
+  const QString folder = sameAsInput ? FolderOf(destination) : destination;
+  if ((!sameAsInput || QFileInfo(destination).isFile()) && !IsWritableFolder(folder)) {
+    FSeam.ShowMessage(this, tr("输出文件夹无法写入，请选择其他输出文件夹:") + QLatin1Char('\r') + folder,
                       QApplication::applicationDisplayName(), MsgIcon::Information, MsgButtons::Ok);
     btnOutPath->setFocus(Qt::OtherFocusReason);
     return false;

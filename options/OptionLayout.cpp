@@ -192,6 +192,8 @@ void TfrmOption::CreateOutputChoices(QVBoxLayout* left) {
   lblOutPath = new QLabel(tr("输出文件夹"), this);
   edtOutPath = new QLineEdit(this);
   MakeReadOnlyFaced(edtOutPath);
+  // Only "..." changes it: the keyboard passes it by.
+  edtOutPath->setFocusPolicy(Qt::NoFocus);
   btnOutPath = new QPushButton(QStringLiteral("..."), this);
   btnOutPath->setFixedWidth(28);
   row->addWidget(lblOutPath);

@@ -42,6 +42,9 @@ class IDialogSeam {
   // initialFolder when it is not empty.
   virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& title,
                                               const QString& initialFolder) = 0;
+  // Closes the message box shown over parent with this text that still waits for an answer (the
+  // question has been overtaken); its ShowMessage returns Cancel.
+  virtual void CloseMessage(QWidget* /*parent*/, const QString& /*text*/) {}
   // Opens a file or folder with the desktop's program for it, or a web page. The result is the
   // desktop's answer; callers may ignore it.
   virtual bool OpenWithDesktop(const QUrl& url) = 0;

@@ -45,6 +45,12 @@ MsgAnswer QtDialogSeam::ShowMessage(QWidget* parent, const QString& text, const 
   }
 }
 
+void QtDialogSeam::CloseMessage(QWidget* parent, const QString& text) {
+  if (!parent) return;
+  for (QMessageBox* box : parent->findChildren<QMessageBox*>())
+    if (box->isVisible() && box->text() == text) box->done(QMessageBox::Cancel);
+}
+
 std::optional<QString> QtDialogSeam::ChooseOpenFile(QWidget* parent, const OpenFileRequest& request) {
   const QStringList files = ChooseFiles(parent, request, QFileDialog::ExistingFile);
   if (files.isEmpty()) return std::nullopt;

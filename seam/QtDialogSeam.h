@@ -14,6 +14,7 @@ class QtDialogSeam : public IDialogSeam {
   std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) override;
   std::optional<QString> ChooseFolder(QWidget* parent, const QString& title,
                                       const QString& initialFolder) override;
+  void CloseMessage(QWidget* parent, const QString& text) override;
   bool OpenWithDesktop(const QUrl& url) override;
   void Notify(const QString& title, const QString& text) override;
 

@@ -373,6 +373,10 @@
         <source>恢复上次未完成的 %1 个任务？</source>
         <translation>Restore the %1 unfinished tasks from last time?</translation>
     </message>
+    <message>
+        <source>重新转换</source>
+        <translation>Convert again</translation>
+    </message>
 </context>
 <context>
     <name>TfrmOption</name>
@@ -771,6 +775,10 @@
     <message>
         <source>HDR 来源：此格式会转换为 SDR（色调映射），直接复制时除外</source>
         <translation>HDR source: tone-mapped to SDR unless copied unchanged</translation>
+    </message>
+    <message>
+        <source>输出文件夹无法写入，请选择其他输出文件夹:</source>
+        <translation>The output folder cannot be written to; please choose another output folder:</translation>
     </message>
 </context>
 <context>

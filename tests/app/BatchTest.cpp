@@ -312,8 +312,14 @@ TEST_F(BatchTest, StartingAgainRunsOnlyWhatDidNotConvert) {
   engine->events.OnTerminate(-1, false, false, "Converting stopped.", "");  // c never started
   DeliverEvents();
   EXPECT_EQ(States(), (QStringList{"完成", "失败", "等待"}));
-  EXPECT_EQ(w.lvFiles->model()->index(1, TfrmMain::colSource).data(Qt::ToolTipRole).toString(),
+  EXPECT_EQ(w.lvFiles->model()->index(1, TfrmMain::colState).data(Qt::ToolTipRole).toString(),
             QStringLiteral("a.avi: Encoding failed"));
+  // On a name column, the whole path comes first.
+  EXPECT_TRUE(w.lvFiles->model()
+                  ->index(1, TfrmMain::colSource)
+                  .data(Qt::ToolTipRole)
+                  .toString()
+                  .endsWith(QStringLiteral("/b.avi\na.avi: Encoding failed")));
   EXPECT_NE(w.lvFiles->model()->index(1, TfrmMain::colSource).data(Qt::BackgroundRole),
             w.lvFiles->model()->index(0, 0).data(Qt::BackgroundRole));
   EXPECT_TRUE(w.btnStart->isEnabled() && w.btnAdd->isEnabled());

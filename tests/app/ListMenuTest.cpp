@@ -1,14 +1,18 @@
 // The task list's context menu, the web links and the log file.
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "BuildConfig.h"
 #include "app/ButtonPanel.h"
+#include "options/OptionFrm.h"
 #include "tests/app/WindowFixture.h"
 
 class ListMenuTest : public WindowTest {
@@ -142,4 +146,83 @@ TEST_F(ListMenuTest, SavingTheLogWithoutAWorkFolderIsReported) {
   EXPECT_TRUE(seam.messages[0].text.startsWith(QStringLiteral("Cannot create file")));
   EXPECT_TRUE(seam.messages[0].text.endsWith(QLatin1Char('.')));
   EXPECT_EQ(seam.messages[0].icon, MsgIcon::Error);
+}
+
+// "重新转换" makes a converted task wait again, its output named as an add names it: overwrite on
+// takes the finished output's name again, overwrite off keeps that file and takes the next name.
+TEST_F(ListMenuTest, AFinishedTaskRunsAgainUnderItsOverwriteRule) {
+  const struct {
+    const char* name;
+    bool overwrite;
+    const char* output;
+  } cases[] = {{"overwrite", true, "song_(new).wmv"}, {"keep", false, "song_(new_1).wmv"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.reset();
+    TfrmMain& w = Window();
+    const QString source = exeDir.path() + QStringLiteral("/song.avi");
+    QFile(source).open(QIODevice::WriteOnly);
+    QFile::remove(exeDir.path() + QStringLiteral("/song_(new).wmv"));
+    {
+      ModalAnswer answer(true, [&](QDialog* dialog) {
+        static_cast<TfrmOption*>(dialog)->chkOverwrite->setChecked(c.overwrite);
+      });
+      w.AddFiles({source});
+      ASSERT_TRUE(answer.answered);
+    }
+    w.lvFiles->selectRow(0);
+    emit w.PopupMenu1->aboutToShow();
+    EXPECT_FALSE(w.mnuRerun->isEnabled());  // not converted yet
+
+    w.btnStart->click();
+    const std::string written = engine->WriteOutput(0);
+    engine->events.OnTerminate(0, true, false, "", written);
+    engine->events.OnTerminate(-1, false, false, "", "");
+    DeliverEvents();
+    EXPECT_FALSE(w.btnStart->isEnabled());
+    emit w.PopupMenu1->aboutToShow();
+    EXPECT_TRUE(w.mnuRerun->isEnabled());
+    EXPECT_FALSE(w.mnuEdit->isEnabled());
+
+    w.mnuRerun->trigger();
+    EXPECT_EQ(Cell(0, TfrmMain::colState), QStringLiteral("等待"));
+    EXPECT_EQ(Cell(0, TfrmMain::colOutput), QLatin1String(c.output));
+    EXPECT_FALSE(w.slOutputFiles()[0].Done);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(written)));  // nothing removed before the run
+    ASSERT_TRUE(w.btnStart->isEnabled());
+    w.btnStart->click();
+    ASSERT_EQ(engine->outputs.size(), 1u);
+    EXPECT_EQ(engine->outputs[0], (exeDir.path() + QLatin1Char('/') + QLatin1String(c.output)).toStdString());
+    EXPECT_EQ(bool(engine->keepExisting[0]), !c.overwrite);
+    engine->events.OnTerminate(-1, false, false, "", "");
+    DeliverEvents();
+  }
+}
+
+// Once the list scrolls, the name columns are narrower than long names: they are elided in the
+// middle, so the extension shows, and the pointer resting on one shows the whole path.
+TEST_F(ListMenuTest, LongNamesKeepTheirExtensionAndShowTheirWholePath) {
+  TfrmMain& w = Window();
+  ASSERT_TRUE(w.FFVCL->LoadAVLib(exeDir.path() + QStringLiteral("/avlib/")));
+  TInputOptions in;
+  TOutputOptions out;
+  const QString source =
+      exeDir.path() + QStringLiteral("/Sommerurlaub an der Ostsee mit Oma und Opa 2009.mkv");
+  const QString output =
+      exeDir.path() + QStringLiteral("/out/Sommerurlaub an der Ostsee mit Oma und Opa_(new).mp4");
+  in.FileName = source.toStdString();
+  out.FileName = output.toStdString();
+  for (int i = 0; i < 30; ++i) w.AddTask(in, out);
+  w.show();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(w.lvFiles->verticalScrollBar()->isVisible());
+  const std::pair<int, QString> names[] = {{TfrmMain::colSource, source}, {TfrmMain::colOutput, output}};
+  for (const auto& [column, path] : names) {
+    const QString text = Cell(0, column);
+    const QString shown = w.lvFiles->fontMetrics().elidedText(text, w.lvFiles->textElideMode(),
+                                                              w.lvFiles->columnWidth(column) - 8);
+    EXPECT_NE(shown, text);
+    EXPECT_TRUE(shown.endsWith(QLatin1Char('.') + QFileInfo(text).suffix())) << shown.toStdString();
+    EXPECT_EQ(w.lvFiles->model()->index(0, column).data(Qt::ToolTipRole).toString(), path);
+  }
 }

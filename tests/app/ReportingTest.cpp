@@ -1,5 +1,6 @@
 // The engine's reports: progress texts, log lines, the end of a task and of the run.
 
+#include <QDir>
 #include <QPushButton>
 #include <thread>
 
@@ -138,4 +139,43 @@ TEST_F(ReportingTest, EndOfTheRun) {
     EXPECT_FALSE(w.slOutputFiles()[0].Done || w.slOutputFiles()[1].Done);
     EXPECT_EQ(seam.messages.size(), failed ? 1u : 0u);
   }
+}
+
+// A task stopped once keeps its part as "_(partial)"; when a later run completes it, that part goes,
+// and only that: another task's part and a file of the user's with a like name stay.
+TEST_F(ReportingTest, ACompletedTaskRemovesThePartItsOwnStopKept) {
+  AddTasks(2);
+  TfrmMain& w = Window();
+  const QString folder = exeDir.path() + QStringLiteral("/out/");
+  QDir().mkpath(folder);
+  const auto make = [&](const QString& name) {
+    QFile file(folder + name);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    return folder + name;
+  };
+  const QString ownPart = make(QStringLiteral("clip0_(new)_(partial).mp4"));
+  const QString otherPart = make(QStringLiteral("clip1_(new)_(partial).mp4"));
+  const QString usersFile = make(QStringLiteral("clip0_(new)_(partial_2).mp4"));
+
+  w.btnStart->click();
+  engine->events.OnTerminate(0, false, false, "", ownPart.toStdString());
+  engine->events.OnTerminate(1, false, false, "", otherPart.toStdString());
+  engine->events.OnTerminate(-1, false, false, "", "");
+  DeliverEvents();
+  EXPECT_TRUE(QFile::exists(ownPart));  // a stop keeps it
+
+  w.btnStart->click();
+  const QString output = make(QStringLiteral("clip0_(new).mp4"));
+  engine->events.OnTerminate(0, true, false, "", output.toStdString());
+  DeliverEvents();
+  EXPECT_FALSE(QFile::exists(ownPart));
+  EXPECT_TRUE(QFile::exists(output));
+  EXPECT_TRUE(QFile::exists(otherPart));
+  EXPECT_TRUE(QFile::exists(usersFile));
+
+  // Its next completion has no part of its own left to remove.
+  engine->events.OnTerminate(1, false, true, "Encoding failed", "");
+  engine->events.OnTerminate(-1, false, false, "", "");
+  DeliverEvents();
+  EXPECT_TRUE(QFile::exists(otherPart));  // a failure keeps it
 }

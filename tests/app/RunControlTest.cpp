@@ -137,3 +137,38 @@ TEST_F(RunControlTest, StatesAcrossAWholeList) {
   w.btnClear->click();
   EXPECT_EQ(ButtonsOf(w), (Buttons{true, false, false, false, false, false, false}));  // empty
 }
+
+// The stop question asks about the run under way. When that run ends while it is up, the question
+// is closed and a Yes given meanwhile stops nothing, neither the ended run nor one started since.
+TEST_F(RunControlTest, AStopQuestionOvertakenByTheEndOfItsRunStopsNothing) {
+  const struct {
+    const char* name;
+    bool startAgain;
+  } cases[] = {{"the run ended", false}, {"the run ended and another began", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.reset();
+    seam = ScriptedDialogSeam{};
+    AddTasks(1);
+    TfrmMain& w = Window();
+    w.btnStart->click();
+    seam.messageAnswers = {MsgAnswer::Yes};
+    seam.whileMessageShown = [&] {
+      engine->events.OnTerminate(0, false, true, "Encoding failed", "");
+      engine->events.OnTerminate(-1, false, false, "", "");
+      DeliverEvents();
+      if (c.startAgain) w.btnStart->click();  // the failed task runs again
+    };
+    w.btnStop->click();
+    EXPECT_EQ(seam.closedMessages, std::vector<QString>{QStringLiteral("确信要停止转换吗？")});
+    EXPECT_FALSE(engine->Called("BreakConverting"));
+    EXPECT_EQ(w.RunGoing(), c.startAgain);
+    EXPECT_EQ(ButtonsOf(w).stop, c.startAgain);
+  }
+  // Asked and answered within the run: it stops, and nothing is closed.
+  TfrmMain& w = Window();
+  seam.messageAnswers = {MsgAnswer::Yes};
+  w.btnStop->click();
+  EXPECT_TRUE(engine->Called("BreakConverting"));
+  EXPECT_EQ(seam.closedMessages.size(), 1u);
+}

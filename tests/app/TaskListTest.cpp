@@ -1,6 +1,7 @@
 // Adding, removing and clearing tasks, with a fake engine and the real settings dialog.
 
 #include <QPushButton>
+#include <QTest>
 
 #include "options/OptionFrm.h"
 #include "tests/app/WindowFixture.h"
@@ -221,4 +222,23 @@ TEST_F(TaskListTest, ClearingAsksFirst) {
   EXPECT_TRUE(w.btnAdd->isEnabled());
   EXPECT_FALSE(w.btnRemove->isEnabled() || w.btnClear->isEnabled() || w.btnStart->isEnabled());
   EXPECT_EQ(w.ConcurrentFiles, 1);
+}
+
+// Files that a later start of the program hands over wait while a run goes and go into the list,
+// through the settings dialog as any add, once it has ended.
+TEST_F(TaskListTest, HandedOverFilesWaitForTheRunToEnd) {
+  TfrmMain& w = Window();
+  AddTasks(1);
+  w.btnStart->click();
+  w.TakeHandedFiles({Source("handed.avi")});
+  QTest::qWait(700);
+  EXPECT_EQ(w.Tasks().Count(), 1);
+
+  ModalAnswer answer(true);
+  engine->events.OnTerminate(0, true, false, "", "");
+  engine->events.OnTerminate(-1, false, false, "", "");
+  DeliverEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.Tasks().Count() == 2; }, 5000));
+  EXPECT_TRUE(answer.answered);
+  EXPECT_EQ(Cell(1, TfrmMain::colSource), QStringLiteral("handed.avi"));
 }

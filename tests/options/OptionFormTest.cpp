@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -337,6 +338,98 @@ TEST_F(OptionFormTest, ACdromFolderIsRefusedWhileTheOutputIsStillSameAsInput) {
   ASSERT_EQ(seam.messages.size(), 1u);
   EXPECT_EQ(seam.messages[0].text, kCdromFolderMessage);
   EXPECT_EQ(dialog.edtOutPath->text(), kSameAsInput);
+}
+
+}  // namespace
+
+namespace {
+
+// An output folder that cannot take a file is refused on OK, as a CD-ROM one is: the message names
+// it, the focus goes to "...", and the dialog stays with every setting; another folder then lets
+// the file through.
+TEST_F(OptionFormTest, AnUnwritableOutputFolderIsRefusedOnOkWithEverythingKept) {
+  struct Case {
+    const char* name;
+    std::function<QString()> arrange;  // returns the folder the message names
+  };
+  const Case cases[] = {
+      {"chosen folder gone (a drive unplugged)",
+       [this] {
+         const QString gone = DiskFolder(QStringLiteral("stick"));
+         seam.folderAnswers.push_back(gone);
+         dialog.btnOutPath->click();
+         EXPECT_TRUE(QDir(gone).removeRecursively());
+         return gone + QLatin1Char('/');
+       }},
+      // /proc takes no new file, whoever asks.
+      {"same as input, beside a source in a read-only folder",
+       [this] {
+         probe.fileName = "/proc/version";
+         dialog.LoadProbe(&probe);
+         return QStringLiteral("/proc/");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seam = ScriptedDialogSeam{};
+    probe.fileName = (disk.path() + QStringLiteral("/movie.avi")).toStdString();
+    dialog.edtOutPath->setText(kSameAsInput);
+    dialog.LoadProbe(&probe);
+    dialog.grpFormats->SetItemIndex(21);  // MP3
+    dialog.chkAudioVolume->setChecked(true);
+    dialog.edtAudioVolume->setText(QStringLiteral("512"));
+    const QString folder = c.arrange();
+    const QString shownFolder = dialog.edtOutPath->text();
+
+    bool stillOpen = false, focusOnFolderButton = false;
+    const QString other = DiskFolder(QStringLiteral("other"));
+    seam.folderAnswers.push_back(other);
+    const int result = RunModal(dialog, {[&](QWidget*) { dialog.btnOk->click(); },
+                                         [&](QWidget*) {
+                                           stillOpen = dialog.isVisible();
+                                           focusOnFolderButton = dialog.btnOutPath->hasFocus();
+                                           EXPECT_EQ(dialog.edtOutPath->text(), shownFolder);
+                                           EXPECT_EQ(dialog.grpFormats->ItemIndex(), 21);
+                                           EXPECT_EQ(dialog.edtAudioVolume->text(), QStringLiteral("512"));
+                                           EXPECT_TRUE(dialog.chkAudioVolume->isChecked());
+                                           dialog.btnOutPath->click();
+                                         },
+                                         [&](QWidget*) { dialog.btnOk->click(); }});
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(focusOnFolderButton);
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_EQ(seam.messages[0].text,
+              QStringLiteral("输出文件夹无法写入，请选择其他输出文件夹:") + QLatin1Char('\r') + folder);
+    EXPECT_EQ(seam.messages[0].icon, MsgIcon::Information);
+    EXPECT_EQ(seam.messages[0].buttons, MsgButtons::Ok);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(dialog.Snapshot().outPath, (other + QLatin1Char('/')).toStdString());
+    EXPECT_EQ(dialog.grpFormats->ItemIndex(), 21);
+  }
+}
+
+// The output folder reads as the design's read-only field: the button face behind its text, and
+// the keyboard passes it by.
+TEST_F(OptionFormTest, TheOutputFolderLooksReadOnlyAndTakesNoFocus) {
+  dialog.LoadProbe(&probe);
+  dialog.show();
+  QCoreApplication::processEvents();
+  // Neither Tab through the whole dialog nor a click puts the text cursor in it.
+  bool reached = false;
+  dialog.btnOk->setFocus(Qt::OtherFocusReason);
+  for (int i = 0; i < 200 && !reached; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    reached = dialog.edtOutPath->hasFocus();
+  }
+  EXPECT_FALSE(reached);
+  dialog.btnOk->setFocus(Qt::OtherFocusReason);
+  QTest::mouseClick(dialog.edtOutPath, Qt::LeftButton);
+  EXPECT_FALSE(dialog.edtOutPath->hasFocus());
+  const QImage picture = dialog.edtOutPath->grab().toImage();
+  // Right of the text, inside the frame.
+  const QColor inside = picture.pixelColor(picture.width() - 6, picture.height() / 2);
+  EXPECT_EQ(inside, dialog.palette().color(QPalette::Button)) << inside.name().toStdString();
+  EXPECT_NE(inside, dialog.edtAudioVolume->palette().color(QPalette::Active, QPalette::Base));
 }
 
 }  // namespace

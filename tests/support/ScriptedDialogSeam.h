@@ -3,6 +3,8 @@
 // An empty queue answers "cancel" (No for Yes/No boxes, Ok for Ok boxes).
 
 #include <deque>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "seam/DialogSeam.h"
@@ -22,6 +24,9 @@ class ScriptedDialogSeam : public IDialogSeam {
   std::vector<QUrl> openedUrls;
   std::vector<QString> notifications;  // title, a line feed, text
   int colorRequests = 0;
+  std::vector<QString> closedMessages;  // texts of the boxes closed before their answer
+  // Runs while a message box is up, before it is answered (what happens meanwhile).
+  std::function<void()> whileMessageShown;
 
   std::deque<MsgAnswer> messageAnswers;
   std::deque<std::optional<QString>> openFileAnswers;
@@ -32,12 +37,14 @@ class ScriptedDialogSeam : public IDialogSeam {
   MsgAnswer ShowMessage(QWidget*, const QString& text, const QString& caption, MsgIcon icon,
                         MsgButtons buttons) override {
     messages.push_back({text, caption, icon, buttons});
+    MsgAnswer answer = buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
     if (!messageAnswers.empty()) {
-      MsgAnswer a = messageAnswers.front();
+      answer = messageAnswers.front();
       messageAnswers.pop_front();
-      return a;
     }
-    return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+    // This box's answer is taken first: a box shown meanwhile gets the next one.
+    if (whileMessageShown) std::exchange(whileMessageShown, {})();
+    return answer;
   }
   std::optional<QString> ChooseOpenFile(QWidget*, const OpenFileRequest& request) override {
     openFileRequests.push_back(request);
@@ -61,6 +68,7 @@ class ScriptedDialogSeam : public IDialogSeam {
     folderRequests.push_back(initialFolder);
     return pop(folderAnswers);
   }
+  void CloseMessage(QWidget*, const QString& text) override { closedMessages.push_back(text); }
   bool OpenWithDesktop(const QUrl& url) override {
     openedUrls.push_back(url);
     return true;
