@@ -58,4 +58,5 @@ void VisitOutputFields(Record& r, Visitor&& v) {
   v("WatermarkTimes", r.WatermarkTimes);
   v("HookTimeRange", r.HookTimeRange);
   v("HookBeforeEvent", r.HookBeforeEvent);
+  v("SubtitleBurn", r.SubtitleBurn);
 }

@@ -65,6 +65,10 @@ struct TOutputOptions {
   std::string WatermarkTimes;             // "0-5000,10000-15000": ms of the output; read when HookTimeRange
   bool HookTimeRange = false;             // the watermark shows only in WatermarkTimes
   bool HookBeforeEvent = false;           // watermark drawn before the encoder hook (not supported)
+  // What becomes of the source's subtitles in the picture: "" or "keep" burns none; "keep-or-burn"
+  // burns the first track the container cannot hold; "burn:N" burns subtitle track N (from 1);
+  // "forced" burns only the cues marked forced; "none" burns none.
+  std::string SubtitleBurn;
 
   bool operator==(const TOutputOptions&) const = default;
 };

@@ -56,16 +56,18 @@ bool MakeOutputContext(ConversionSetup& setup, const char* path, const LogSink* 
 
 StageContext StageContextOf(ConversionSetup& setup, int encoderThreads, const Note& note,
                             const LogSink* sink) {
-  return StageContext{setup.output,
-                      setup.plan,
-                      setup.source,
-                      setup.out.get(),
-                      setup.outputLines,
-                      encoderThreads,
-                      note,
-                      sink,
-                      setup.window.TrimStartSec(),
-                      setup.window.TrimEndSec()};
+  StageContext context{setup.output,
+                       setup.plan,
+                       setup.source,
+                       setup.out.get(),
+                       setup.outputLines,
+                       encoderThreads,
+                       note,
+                       sink,
+                       setup.window.TrimStartSec(),
+                       setup.window.TrimEndSec()};
+  context.filterShiftUs = setup.window.shiftUs;
+  return context;
 }
 
 }  // namespace ff

@@ -16,6 +16,7 @@
 #include "engine/convert/InputSource.h"
 #include "engine/convert/OptionLines.h"
 #include "engine/convert/StreamPlan.h"
+#include "engine/convert/SubtitleBurn.h"
 #include "engine/convert/ToneMap.h"
 
 namespace ff {
@@ -53,6 +54,8 @@ struct EncodeStage {
   // An HDR source kept as HDR: its mastering display and content light, for the encoder and the
   // output stream.
   HdrMetadata hdr;
+  // Video: the subtitle track burned into the picture; null: none.
+  std::unique_ptr<SubtitleBurn> burn;
 
   EncodeStage() = default;
   EncodeStage(const EncodeStage&) = delete;
@@ -79,6 +82,8 @@ struct StageContext {
   double commonStartSec = -1;
   // The container cannot tell players of the audio encoder's delay: it is cut from the sound.
   bool cutEncoderDelay = false;
+  // Subtracted from the source's time stamps on their way to the filters, microseconds.
+  int64_t filterShiftUs = 0;
 };
 
 bool SetUpVideoStage(const StageContext& context, EncodeStage& stage, std::string& error);
