@@ -206,6 +206,7 @@ TEST(SubtitleBurn, ShowsInThePictureOnlyWhileItsCueShows) {
     std::vector<int64_t> off;
     int cropLeft = 0, cropTop = 0;
     std::string frameSize, filters;
+    bool copyCompatible = false;
   };
   // Cue A where it lands on the picture: cropped by 40,20 then scaled twice as large; halved by an effect.
   const testclips::PgsCue croppedScaledA{500, 1200, 0, 260, 240, 80}, halvedA{500, 1200, 20, 75, 60, 20};
@@ -218,6 +219,8 @@ TEST(SubtitleBurn, ShowsInThePictureOnlyWhileItsCueShows) {
       {"srt_clip", "burn:1", 1000, {{200'000, nullptr}, {1'300'000, nullptr}}, {700'000}},
       {"pgs_cropped", "burn:2", -1, {{800'000, &croppedScaledA}}, {1'500'000}, 40, 20, "560x440"},
       {"pgs_halved", "burn:2", -1, {{800'000, &halvedA}}, {1'500'000}, 0, 0, "", "scale=160:120"},
+      // A picture that nothing else changes is converted, not copied, to carry the subtitles.
+      {"pgs_copy", "burn:2", -1, {{2'200'000, &kCueB}}, {1'500'000}, 0, 0, "", "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -229,6 +232,8 @@ TEST(SubtitleBurn, ShowsInThePictureOnlyWhileItsCueShows) {
     plain.CropTop = c.cropTop;
     plain.FrameSize = c.frameSize;
     plain.VideoFilters = c.filters;
+    plain.CopyCompatible = c.copyCompatible;
+    if (c.copyCompatible) plain.VideoBitrate = 0;  // a set bit rate alone would convert it
     Convert(in, plain);
     TOutputOptions burned = plain;
     burned.FileName = Output(std::string(c.name) + ".mp4", "").FileName;
