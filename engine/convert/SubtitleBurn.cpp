@@ -92,6 +92,19 @@ bool Shown(const AVSubtitleRect& rect, bool forcedOnly) {
 
 }  // namespace
 
+bool BurnChoiceReadable(const std::string& choice, std::string& error) {
+  int number = 0;
+  if (choice.rfind("burn:", 0) == 0) {
+    if (ParseTrackNumber(choice.substr(5), number)) return true;
+    error = "The subtitle choice \"" + choice + "\" names no track number";
+    return false;
+  }
+  for (const char* known : {"", "keep", "keep-or-burn", "forced", "none"})
+    if (choice == known) return true;
+  error = "The subtitle choice \"" + choice + "\" is not one of keep, keep-or-burn, burn:N, forced, none";
+  return false;
+}
+
 bool ChooseBurnTrack(const std::string& choice, const AVFormatContext& source, const AVOutputFormat& muxer,
                      const Note& note, BurnChoice& burn, std::string& error) {
   burn = BurnChoice{};
@@ -100,6 +113,7 @@ bool ChooseBurnTrack(const std::string& choice, const AVFormatContext& source, c
     if (source.streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
       tracks.push_back(static_cast<int>(i));
   int ordinal = -1;
+  if (!BurnChoiceReadable(choice, error)) return false;
   if (choice.empty() || choice == "keep" || choice == "none") return true;
   if (choice == "keep-or-burn") {
     for (size_t k = 0; k < tracks.size() && ordinal < 0; ++k)
@@ -119,21 +133,15 @@ bool ChooseBurnTrack(const std::string& choice, const AVFormatContext& source, c
       note("The source has no forced subtitles: none are burned into the picture");
       return true;
     }
-  } else if (choice.rfind("burn:", 0) == 0) {
+  } else {
     int number = 0;
-    if (!ParseTrackNumber(choice.substr(5), number)) {
-      error = "The subtitle choice \"" + choice + "\" names no track number";
-      return false;
-    }
+    ParseTrackNumber(choice.substr(5), number);
     if (number > static_cast<int>(tracks.size())) {
       error = "The source has no subtitle track " + std::to_string(number) +
               " to burn into the picture (it has " + std::to_string(tracks.size()) + ")";
       return false;
     }
     ordinal = number - 1;
-  } else {
-    error = "The subtitle choice \"" + choice + "\" is not one of keep, keep-or-burn, burn:N, forced, none";
-    return false;
   }
   const AVStream& stream = *source.streams[tracks[ordinal]];
   if (!CanBurn(stream, error, ordinal)) return false;

@@ -35,6 +35,10 @@ struct BurnChoice {
   bool forcedOnly = false;  // only the cues marked forced
 };
 
+// Whether the choice is one of those ChooseBurnTrack knows, judged without the source; false with
+// `error` set.
+bool BurnChoiceReadable(const std::string& choice, std::string& error);
+
 // Reads the record's choice ("", "keep", "keep-or-burn", "burn:N", "forced", "none") against the
 // source's subtitle tracks and what the output container can hold. False with `error` for a choice
 // it does not know, a track the source lacks, or one this FFmpeg cannot draw.

@@ -17,6 +17,7 @@
 #include "engine/convert/StartOffsets.h"
 #include "engine/convert/StreamCopy.h"
 #include "engine/convert/StreamPlan.h"
+#include "engine/convert/SubtitleBurn.h"
 #include "engine/convert/TempOutputFile.h"
 #include "engine/convert/TimestampJumps.h"
 #include "engine/convert/WatermarkFilter.h"
@@ -908,5 +909,6 @@ bool CheckOutput(const TInputOptions& input, const TOutputOptions& output, std::
     if (coded) *coded = plan.refusal;
     return false;
   }
-  return ff::MakeWatermarkRequest(output, 0, watermark, error);
+  return ff::MakeWatermarkRequest(output, 0, watermark, error) &&
+         ff::BurnChoiceReadable(output.SubtitleBurn, error);
 }

@@ -282,13 +282,17 @@ TEST(SubtitleBurn, ChoiceOfTrackByWhatTheContainerHolds) {
     EXPECT_EQ(burn.ordinal, c.ordinal) << c.muxer << " " << c.choice;
     EXPECT_EQ(burn.forcedOnly, c.forcedOnly) << c.muxer << " " << c.choice;
   }
-  for (const char* bad : {"burn:3", "burn:0", "burn:", "sometimes"}) {
+  for (const char* bad : {"burn:3", "burn:0", "burn:", "burn:-1", "sometimes"}) {
     ff::BurnChoice burn;
     std::string error;
     EXPECT_FALSE(
         ff::ChooseBurnTrack(bad, *film, *av_guess_format("mp4", nullptr, nullptr), quiet, burn, error))
         << bad;
     EXPECT_FALSE(error.empty()) << bad;
+    // The checks before a run refuse what no source could make sense of.
+    TInputOptions in;
+    in.FileName = Film();
+    EXPECT_EQ(CheckOutput(in, Output("checked.mp4", bad), error), std::string(bad) == "burn:3") << bad;
   }
 }
 
