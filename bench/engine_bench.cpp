@@ -5,7 +5,8 @@
 //   brelvane_engine_bench --core-threads <n> <concurrent> <format> <source> <output>...
 //
 // <format> is "label:videoEncoder:audioEncoder" (an empty video encoder writes no video; the label
-// "copy" copies the streams that need no conversion; "row:NAME" takes the codecs, tag and rate of the
+// "copy" copies the streams that need no conversion; the label "burn" burns the source's first
+// subtitle track into the picture; "row:NAME" takes the codecs, tag and rate of the
 // catalogue's format NAME); the container follows the output's extension.
 // --core-threads runs the media core directly with n threads per encoder, to compare thread
 // choices against the engine's own.
@@ -57,6 +58,7 @@ Job ParseJob(int argc, char** argv, int first) {
     }
     output.Overwrite = true;
     output.CopyCompatible = parts[0] == "copy";
+    if (parts[0] == "burn") output.SubtitleBurn = "burn:1";
     job.outputs.push_back(output);
   }
   return job;
