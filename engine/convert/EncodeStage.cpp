@@ -362,12 +362,11 @@ bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& err
   }
   VideoChainRequest request;
   if (!ChooseVideoOutput(c, request, error)) return false;
-  BurnGeometry geometry{dec->width,
-                        dec->height,
-                        std::max(0, c.record.CropLeft),
-                        std::max(0, c.record.CropTop),
-                        std::max(0, c.record.CropRight),
-                        std::max(0, c.record.CropBottom)};
+  // The picture as shown: a quarter turn swaps its sides.
+  const bool turned = request.sourceRotation == 90 || request.sourceRotation == 270;
+  BurnGeometry geometry{turned ? dec->height : dec->width, turned ? dec->width : dec->height,
+                        std::max(0, c.record.CropLeft),    std::max(0, c.record.CropTop),
+                        std::max(0, c.record.CropRight),   std::max(0, c.record.CropBottom)};
   if (!SetUpSubtitleBurn(c.record.SubtitleBurn, *c.source.format, *c.output->oformat, geometry,
                          c.filterShiftUs, c.source.VideoStream()->time_base, c.note, stage.burn, error))
     return false;

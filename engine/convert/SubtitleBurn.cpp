@@ -17,9 +17,6 @@ namespace ff {
 
 namespace {
 
-// PGS and DVB cues say nothing of their end: the next cue (an empty one clears the screen) ends them.
-constexpr uint32_t kOpenEnd = UINT32_MAX / 2;
-
 std::string TrackText(const AVStream& stream, int ordinal) {
   std::string text = "Subtitle track " + std::to_string(ordinal + 1) + " (";
   const AVDictionaryEntry* language = av_dict_get(stream.metadata, "language", nullptr, 0);
@@ -83,11 +80,6 @@ const AVFilterInOut* Named(const AVFilterInOut* list, const char* name) {
   for (; list; list = list->next)
     if (list->name && std::strcmp(list->name, name) == 0) return list;
   return nullptr;
-}
-
-bool Shown(const AVSubtitleRect& rect, bool forcedOnly) {
-  return rect.type == SUBTITLE_BITMAP && rect.w > 0 && rect.h > 0 && rect.data[0] && rect.data[1] &&
-         (!forcedOnly || (rect.flags & AV_SUBTITLE_FLAG_FORCED));
 }
 
 }  // namespace
@@ -154,90 +146,13 @@ bool ChooseBurnTrack(const std::string& choice, const AVFormatContext& source, c
 }
 
 bool SubtitleBurn::Open(const AVFormatContext& source, const BurnChoice& choice, const BurnGeometry& geometry,
-                        int64_t shiftUs, AVRational timeBase, const Note& note, std::string& error) {
+                        int64_t shiftUs, AVRational timeBase, std::string& error) {
   choice_ = choice;
   geometry_ = geometry;
   url_ = source.url ? source.url : "";
   shiftUs_ = shiftUs;
   timeBase_ = timeBase;
-  return choice_.text || LoadBitmapCues(source, note, error);
-}
-
-// Reads the whole track at once from a reading of its own: its cues may lie anywhere in the file,
-// and are few.
-bool SubtitleBurn::LoadBitmapCues(const AVFormatContext& source, const Note& note, std::string& error) {
-  AVFormatContext* raw = nullptr;
-  Dictionary options;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  const int err = avformat_open_input(&raw, url_.c_str(), source.iformat, &options);
-  if (err < 0) {
-    error = "Cannot read the subtitles to burn: " + ErrorText(err);
-    return false;
-  }
-  InputContext format(raw);
-  if (choice_.streamIndex >= static_cast<int>(format->nb_streams)) {
-    error = "Cannot find the subtitle track to burn";
-    return false;
-  }
-  for (unsigned i = 0; i < format->nb_streams; ++i)
-    if (static_cast<int>(i) != choice_.streamIndex) format->streams[i]->discard = AVDISCARD_ALL;
-  const AVStream* stream = format->streams[choice_.streamIndex];
-  CodecContext decoder(avcodec_alloc_context3(avcodec_find_decoder(stream->codecpar->codec_id)));
-  if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) {
-    error = "Out of memory";
-    return false;
-  }
-  decoder->pkt_timebase = stream->time_base;
-  if (const int open = avcodec_open2(decoder.get(), decoder->codec, nullptr); open < 0) {
-    error = "Cannot open the subtitle decoder: " + ErrorText(open);
-    return false;
-  }
-  Packet packet(av_packet_alloc());
-  if (!packet) {
-    error = "Out of memory";
-    return false;
-  }
-  std::vector<BitmapCue> cues;
-  int damaged = 0;
-  while (av_read_frame(format.get(), packet.get()) >= 0) {
-    if (packet->stream_index == choice_.streamIndex) {
-      auto subtitle = std::shared_ptr<AVSubtitle>(new AVSubtitle{}, [](AVSubtitle* s) {
-        avsubtitle_free(s);
-        delete s;
-      });
-      int got = 0;
-      if (avcodec_decode_subtitle2(decoder.get(), subtitle.get(), &got, packet.get()) < 0) {
-        ++damaged;
-      } else if (got && subtitle->pts != AV_NOPTS_VALUE) {
-        BitmapCue cue;
-        cue.startUs = subtitle->pts + int64_t{subtitle->start_display_time} * 1000;
-        if (subtitle->end_display_time > subtitle->start_display_time &&
-            subtitle->end_display_time < kOpenEnd)
-          cue.endUs = subtitle->pts + int64_t{subtitle->end_display_time} * 1000;
-        else if (packet->duration > 0)
-          cue.endUs = cue.startUs + av_rescale_q(packet->duration, stream->time_base, kMicroseconds);
-        else
-          cue.endUs = INT64_MAX;
-        cue.subtitle = std::move(subtitle);
-        cues.push_back(std::move(cue));
-      }
-    }
-    av_packet_unref(packet.get());
-  }
-  if (damaged) note("Subtitles to burn: " + std::to_string(damaged) + " damaged cues left out");
-  std::stable_sort(cues.begin(), cues.end(),
-                   [](const BitmapCue& a, const BitmapCue& b) { return a.startUs < b.startUs; });
-  // A cue ends where the next one begins; cues with nothing to show only end the one before.
-  for (size_t i = 0; i + 1 < cues.size(); ++i) cues[i].endUs = std::min(cues[i].endUs, cues[i + 1].startUs);
-  for (BitmapCue& cue : cues) {
-    const AVSubtitle& s = *cue.subtitle;
-    const bool shows = std::any_of(s.rects, s.rects + s.num_rects,
-                                   [this](const AVSubtitleRect* r) { return Shown(*r, choice_.forcedOnly); });
-    if (shows && cue.endUs > cue.startUs) cues_.push_back(cue);
-  }
-  subtitleWidth_ = decoder->width > 0 ? decoder->width : geometry_.sourceWidth;
-  subtitleHeight_ = decoder->height > 0 ? decoder->height : geometry_.sourceHeight;
-  return true;
+  return choice_.text || cues_.Open(source, choice_.streamIndex, choice_.forcedOnly, error);
 }
 
 bool SubtitleBurn::Link(AVFilterGraph* graph, AVFilterInOut* openOutputs, AVFilterInOut* openInputs,
@@ -304,14 +219,14 @@ bool SubtitleBurn::NeedsRebuild() {
   if (main->w == canvasWidth_ && main->h == canvasHeight_) return false;
   canvasWidth_ = main->w;
   canvasHeight_ = main->h;
-  paintedCue_ = -2;
+  paintedCue_ = UINT64_MAX;
   return true;
 }
 
 // Each cue's bitmaps, from the plane they were made for to the picture at the burn point: scaled
 // to the source's frame, less the crop, scaled to what the effects left (nearest pixel; the
 // picture's own scaling smooths them afterwards).
-bool SubtitleBurn::Paint(int cue, std::string& error) {
+bool SubtitleBurn::Paint(const BitmapCue* cue, std::string& error) {
   Frame canvas(av_frame_alloc());
   if (!canvas) {
     error = "Out of memory";
@@ -326,17 +241,19 @@ bool SubtitleBurn::Paint(int cue, std::string& error) {
   }
   for (int y = 0; y < canvasHeight_; ++y)
     std::memset(canvas->data[0] + y * canvas->linesize[0], 0, canvasWidth_ * 4);
-  if (cue >= 0) {
+  if (cue) {
     const BurnGeometry& g = geometry_;
     const double croppedW = std::max(1, g.sourceWidth - g.cropLeft - g.cropRight);
     const double croppedH = std::max(1, g.sourceHeight - g.cropTop - g.cropBottom);
-    const double kx = double(g.sourceWidth) / std::max(1, subtitleWidth_) * canvasWidth_ / croppedW;
-    const double ky = double(g.sourceHeight) / std::max(1, subtitleHeight_) * canvasHeight_ / croppedH;
+    const int planeW = cues_.PlaneWidth() > 0 ? cues_.PlaneWidth() : g.sourceWidth;
+    const int planeH = cues_.PlaneHeight() > 0 ? cues_.PlaneHeight() : g.sourceHeight;
+    const double kx = double(g.sourceWidth) / std::max(1, planeW) * canvasWidth_ / croppedW;
+    const double ky = double(g.sourceHeight) / std::max(1, planeH) * canvasHeight_ / croppedH;
     const double ox = -g.cropLeft * canvasWidth_ / croppedW, oy = -g.cropTop * canvasHeight_ / croppedH;
-    const AVSubtitle& s = *cues_[cue].subtitle;
+    const AVSubtitle& s = *cue->subtitle;
     for (unsigned i = 0; i < s.num_rects; ++i) {
       const AVSubtitleRect& r = *s.rects[i];
-      if (!Shown(r, choice_.forcedOnly)) continue;
+      if (!cues_.Shown(r)) continue;
       const uint32_t* palette = reinterpret_cast<const uint32_t*>(r.data[1]);
       const int x0 = std::max(0, int(std::floor(r.x * kx + ox))),
                 x1 = std::min(canvasWidth_, int(std::ceil((r.x + r.w) * kx + ox)));
@@ -356,19 +273,15 @@ bool SubtitleBurn::Paint(int cue, std::string& error) {
     }
   }
   canvas_ = std::move(canvas);
-  paintedCue_ = cue;
+  paintedCue_ = cue ? cue->serial : 0;
   return true;
 }
 
 bool SubtitleBurn::Feed(int64_t pts, std::string& error) {
   if (choice_.text || !cueSource_ || pts == AV_NOPTS_VALUE) return true;
   const int64_t sourceUs = av_rescale_q(pts, timeBase_, kMicroseconds) + shiftUs_;
-  auto next = std::upper_bound(cues_.begin(), cues_.end(), sourceUs,
-                               [](int64_t t, const BitmapCue& c) { return t < c.startUs; });
-  int cue = -1;
-  if (next != cues_.begin() && std::prev(next)->endUs > sourceUs)
-    cue = static_cast<int>(next - cues_.begin()) - 1;
-  if (cue != paintedCue_ && !Paint(cue, error)) return false;
+  const BitmapCue* cue = cues_.At(sourceUs);
+  if ((cue ? cue->serial : 0) != paintedCue_ && !Paint(cue, error)) return false;
   canvas_->pts = pts;
   const int err = av_buffersrc_add_frame_flags(cueSource_, canvas_.get(), AV_BUFFERSRC_FLAG_KEEP_REF);
   if (err < 0) {
@@ -386,7 +299,7 @@ bool SetUpSubtitleBurn(const std::string& choice, const AVFormatContext& source,
   if (!ChooseBurnTrack(choice, source, muxer, note, chosen, error)) return false;
   if (chosen.streamIndex < 0) return true;
   auto made = std::make_unique<SubtitleBurn>();
-  if (!made->Open(source, chosen, geometry, shiftUs, timeBase, note, error)) return false;
+  if (!made->Open(source, chosen, geometry, shiftUs, timeBase, error)) return false;
   burn = std::move(made);
   return true;
 }

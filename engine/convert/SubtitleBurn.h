@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/common/FFmpegPtr.h"
+#include "engine/convert/BitmapCues.h"
 #include "engine/convert/EncoderChoice.h"
 
 extern "C" {
@@ -51,16 +51,12 @@ struct BurnGeometry {
   int cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
 };
 
-struct BitmapCue {
-  int64_t startUs = 0, endUs = 0;  // source time
-  std::shared_ptr<AVSubtitle> subtitle;
-};
-
 class SubtitleBurn {
  public:
-  // shiftUs: subtracted from source time on the filters' clock; timeBase: the filters' source's.
+  // Bitmaps: reads the track's cues. shiftUs: subtracted from source time on the filters' clock; timeBase:
+  // the filters' source's.
   bool Open(const AVFormatContext& source, const BurnChoice& choice, const BurnGeometry& geometry,
-            int64_t shiftUs, AVRational timeBase, const Note& note, std::string& error);
+            int64_t shiftUs, AVRational timeBase, std::string& error);
 
   // Puts the subtitles between the chain's open output `from` and open input `to` (as
   // avfilter_graph_parse_ptr leaves them) in a graph not yet configured.
@@ -72,28 +68,24 @@ class SubtitleBurn {
   // Hands the cue showing at filter time `pts` to the overlay, before the frame of that time.
   bool Feed(int64_t pts, std::string& error);
 
-  size_t CueCount() const { return cues_.size(); }
-
  private:
-  bool LoadBitmapCues(const AVFormatContext& source, const Note& note, std::string& error);
   bool LinkText(AVFilterGraph* graph, AVFilterContext* from, int fromPad, AVFilterContext* to, int toPad,
                 std::string& error);
   bool LinkBitmaps(AVFilterGraph* graph, AVFilterContext* from, int fromPad, AVFilterContext* to, int toPad,
                    std::string& error);
-  bool Paint(int cue, std::string& error);
+  bool Paint(const BitmapCue* cue, std::string& error);
 
   BurnChoice choice_;
   BurnGeometry geometry_;
   std::string url_;
   int64_t shiftUs_ = 0;
   AVRational timeBase_{1, 1};
-  int subtitleWidth_ = 0, subtitleHeight_ = 0;  // the plane the bitmaps are placed on
-  std::vector<BitmapCue> cues_;
+  BitmapCues cues_;
   // The bitmaps' way into the graph (owned by it) and the picture size there.
   AVFilterContext* cueSource_ = nullptr;
   AVFilterContext* overlay_ = nullptr;
   int canvasWidth_ = 0, canvasHeight_ = 0;
-  int paintedCue_ = -2;  // the cue `canvas_` shows; -1: none
+  uint64_t paintedCue_ = UINT64_MAX;  // the serial of the cue `canvas_` shows; 0: none
   Frame canvas_;
 };
 

@@ -205,7 +205,7 @@ TEST(SubtitleBurn, ShowsInThePictureOnlyWhileItsCueShows) {
     std::vector<std::pair<int64_t, const testclips::PgsCue*>> on;  // null cue: the text at the bottom
     std::vector<int64_t> off;
     int cropLeft = 0, cropTop = 0;
-    std::string frameSize, filters;
+    std::string frameSize{}, filters{};
     bool copyCompatible = false;
   };
   // Cue A where it lands on the picture: cropped by 40,20 then scaled twice as large; halved by an effect.
