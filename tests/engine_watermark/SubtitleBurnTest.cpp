@@ -13,6 +13,7 @@
 #include "engine/convert/Transcoder.h"
 #include "engine/probe/MediaProbe.h"
 #include "engine/probe/OutputPicture.h"
+#include "tests/engine_watermark/ConvertOrFail.h"
 #include "tests/support/MediaClips.h"
 #include "tests/support/PgsWriter.h"
 
@@ -91,17 +92,6 @@ TFramePicture FrameAt(const std::string& path, int64_t timeUs) {
   EXPECT_TRUE(probe->LoadFile(path, "")) << probe->LastError();
   EXPECT_TRUE(probe->SeekFrame(timeUs, probe->VideoStreamIndex())) << probe->LastError();
   return probe->ReadFramePicture(probe->VideoStreamIndex());
-}
-
-void Convert(const TInputOptions& in, const TOutputOptions& out) {
-  PauseStop control;
-  std::string log;
-  TranscodeCallbacks callbacks;
-  callbacks.log = [&log](TLogLevel, const std::string& line) { log += line + "\n"; };
-  std::string checkError;
-  ASSERT_TRUE(CheckOutput(in, out, checkError)) << checkError;
-  const TranscodeResult result = RunTranscode(in, out, TranscodeSettings{}, control, callbacks);
-  ASSERT_TRUE(result.finished && !result.failed) << result.message << "\n" << log;
 }
 
 TOutputOptions Output(const std::string& name, const std::string& burn) {
@@ -234,11 +224,11 @@ TEST(SubtitleBurn, ShowsInThePictureOnlyWhileItsCueShows) {
     plain.VideoFilters = c.filters;
     plain.CopyCompatible = c.copyCompatible;
     if (c.copyCompatible) plain.VideoBitrate = 0;  // a set bit rate alone would convert it
-    Convert(in, plain);
+    ConvertOrFail(in, plain);
     TOutputOptions burned = plain;
     burned.FileName = Output(std::string(c.name) + ".mp4", "").FileName;
     burned.SubtitleBurn = c.burn;
-    Convert(in, burned);
+    ConvertOrFail(in, burned);
     for (const auto& [atUs, cue] : c.on) {
       const Box box = Differences(FrameAt(burned.FileName, atUs), FrameAt(plain.FileName, atUs), 40);
       ASSERT_FALSE(box.Empty()) << atUs;
