@@ -349,4 +349,23 @@ TEST(SubtitleBurn, PreviewDrawsTextInTheSourcesAttachedFont) {
   EXPECT_GT(otherwise, drawn / 4) << "a fallback font draws the same: the case proves nothing";
 }
 
+TEST(SubtitleBurn, WatermarkLiesOverTheSubtitles) {
+  TInputOptions in;
+  in.FileName = Film();
+  TOutputOptions out = Output("under_watermark.mp4", "burn:2");
+  out.WatermarkImage = testclips::Make("burn_red40.png", "-f lavfi -i color=c=red:s=40x40 -frames:v 1");
+  out.WatermarkLeft = 60;  // inside cue A's box
+  out.WatermarkTop = 150;
+  ConvertOrFail(in, out);
+  const TFramePicture frame = FrameAt(out.FileName, 800'000);
+  const auto rgb = [&frame](int x, int y) { return frame.Pixels[size_t(y) * frame.Width + x] & 0xFFFFFF; };
+  const auto near = [](uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 50) return false;
+    return true;
+  };
+  EXPECT_TRUE(near(rgb(80, 170), 0xFF0000)) << std::hex << rgb(80, 170);    // the square over the cue
+  EXPECT_TRUE(near(rgb(130, 170), 0xFFFFFF)) << std::hex << rgb(130, 170);  // the cue beside it
+}
+
 }  // namespace
