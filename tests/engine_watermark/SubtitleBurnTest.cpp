@@ -284,6 +284,19 @@ TEST(SubtitleBurn, ChoiceOfTrackByWhatTheContainerHolds) {
     in.FileName = Film();
     EXPECT_EQ(CheckOutput(in, Output("checked.mp4", bad), error), std::string(bad) == "burn:3") << bad;
   }
+  // A track marked forced is burned whole, ahead of the bitmap track's forced cues.
+  const std::string marked =
+      testclips::Make("burn_forced.mkv", "-i " + Film() + " -map 0 -c copy -disposition:s:0 forced");
+  AVFormatContext* markedRaw = nullptr;
+  ASSERT_GE(avformat_open_input(&markedRaw, marked.c_str(), nullptr, nullptr), 0);
+  std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> markedFilm(
+      markedRaw, [](AVFormatContext* f) { avformat_close_input(&f); });
+  ff::BurnChoice burn;
+  std::string error;
+  ASSERT_TRUE(ff::ChooseBurnTrack("forced", *markedFilm, *av_guess_format("mp4", nullptr, nullptr), quiet,
+                                  burn, error));
+  EXPECT_EQ(burn.ordinal, 0);
+  EXPECT_FALSE(burn.forcedOnly);
 }
 
 // DejaVu Sans Mono renamed, so that only its attachment can supply it.
