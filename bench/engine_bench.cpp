@@ -6,8 +6,8 @@
 //
 // <format> is "label:videoEncoder:audioEncoder" (an empty video encoder writes no video; the label
 // "copy" copies the streams that need no conversion; the label "fields" never deinterlaces;
-// "row:NAME" takes the codecs, tag and rate of the catalogue's format NAME); the container follows
-// the output's extension.
+// "burn" burns the source's first subtitle track into the picture; "row:NAME" takes the codecs,
+// tag and rate of the catalogue's format NAME); the container follows the output's extension.
 // --core-threads runs the media core directly with n threads per encoder, to compare thread
 // choices against the engine's own.
 
@@ -59,6 +59,7 @@ Job ParseJob(int argc, char** argv, int first) {
     output.Overwrite = true;
     output.CopyCompatible = parts[0] == "copy";
     if (parts[0] == "fields") output.Deinterlace = 2;
+    if (parts[0] == "burn") output.SubtitleBurn = "burn:1";
     job.outputs.push_back(output);
   }
   return job;

@@ -4,7 +4,7 @@
 #
 #   bash bench/engine_bench.sh     (BUILD_DIR overrides the build folder; REPEAT, default 2, is how
 #                                   often each case runs, ours and ffmpeg in turns; ONLY=single,
-#                                   today, batch, threads or copy runs one group of cases; SINGLE=MP4,
+#                                   today, batch, threads, copy or burn runs one group of cases; SINGLE=MP4,
 #                                   AVI, WMV, MP3, WebM, HEVC, AV1 or GIF runs one of the single-file
 #                                   cases)
 set -euo pipefail
@@ -180,6 +180,28 @@ if wanted copy; then
   done
 fi
 
+# Text subtitles burned into the picture: the clip with an SRT track (a two-line cue every second)
+# to MP4, against the same conversion without them and against the ffmpeg tool's subtitles filter.
+if wanted burn; then
+  for ((i = 0; i < 20; i++)); do
+    printf "%d\n00:00:%02d,000 --> 00:00:%02d,900\nLine %d of the dialogue,\nsaid on two lines\n\n" $((i + 1)) "$i" "$i" "$i"
+  done >"$WORK/dialogue.srt"
+  SUBS=$WORK/subtitled.mkv
+  ffmpeg -nostdin -y -hide_banner -loglevel error -i "$SRC" -i "$WORK/dialogue.srt" -map 0 -map 1 -c copy "$SUBS"
+  run_plain() { measure "$BENCH" 1 x:libx264:aac "$SUBS" "$WORK/plain.mp4"; }
+  run_burn() { measure "$BENCH" 1 burn:libx264:aac "$SUBS" "$WORK/burn.mp4"; }
+  run_ffburn() {
+    measure ffmpeg -nostdin -y -loglevel error -i "$SUBS" -vf "subtitles=$SUBS" -c:v libx264 -c:a aac \
+      "$WORK/ffburn.mp4"
+  }
+  compare run_plain run_burn
+  printf "%-34s %9.2fs %9.2fs %8s %8s %10s\n" "MKV+SRT to MP4, text burned in" "$B_T" "$A_T" \
+    "$(ratio "$B_T" "$A_T")" "<= 1.10" "$(ratio "$B_C" "$A_C")"
+  compare run_ffburn run_burn
+  printf "%-34s %9.2fs %9.2fs %8s %8s %10s\n" "  same, against ffmpeg subtitles=" "$B_T" "$A_T" \
+    "$(ratio "$B_T" "$A_T")" "<= 1.00" "$(ratio "$B_C" "$A_C")"
+fi
+
 echo
 printf "%-34s %9s %9s %8s %8s\n" "peak memory per conversion" "ours" "ffmpeg" "ratio" "goal"
 for row in "${mem_rows[@]}"; do
@@ -189,5 +211,6 @@ done
 echo
 echo "Time ratios: ours / ffmpeg (lower is better); the 'same' rows: the fixed choice / ours."
 echo "Copy rows: ours copying against ours converting (the 'ffmpeg' column is the converting time)."
+echo "Burn row: ours burning the text in against ours without it (the 'ffmpeg' column); then against ffmpeg."
 echo "CPU ratio: our CPU time (user + system) / ffmpeg's, steadier than wall time on a busy machine."
 echo "Memory: peak resident set of the process (ours: divided by the conversions running at once)."

@@ -20,53 +20,57 @@
   X(std::string, ExtOptions, ) /* option lines "name=value", each ended by CR LF (a lone line may not be) */
 
 // Output side of a task. Field order is the record order that tools print.
-#define BRELVANE_OUTPUT_FIELDS(X)                                                                        \
-  X(std::string, FileName, )     /* full path of the output */                                           \
-  X(std::string, FileExt, )      /* suffix after the base name; its last ".xxx" is the extension */      \
-  X(std::string, FileFormat, )   /* container forced by name ("psp"); empty: from the extension */       \
-  X(std::string, AudioCodec, )   /* encoder name; empty: container default */                            \
-  X(int32_t, AudioVolume, -1)    /* factor N/256; 256 or negative: unchanged */                          \
-  X(int32_t, AudioChannels, 0)   /* 0: as source */                                                      \
-  X(int32_t, AudioSampleRate, 0) /* Hz; 0: as source */                                                  \
-  X(int32_t, AudioBitrate, 0)    /* bit/s; 0: encoder default */                                         \
-  X(std::string, VideoCodec, )   /* encoder name; empty: container default */                            \
-  X(bool, DisableVideo, false)   /* write no video stream */                                             \
-  X(std::string, FrameRate, )    /* "25" or "15000/1001"; empty: as source */                            \
-  X(std::string, FrameSize, )    /* "320x240", the final frame size; empty: as source */                 \
-  X(std::string, AspectRatio, )  /* display aspect "16:9"; empty: unchanged */                           \
-  X(int32_t, CropTop, 0)                                                                                 \
-  X(int32_t, CropBottom, 0)                                                                              \
-  X(int32_t, CropLeft, 0)                                                                                \
-  X(int32_t, CropRight, 0)                                                                               \
-  X(int32_t, PadTop, 0)                                                                                  \
-  X(int32_t, PadBottom, 0)                                                                               \
-  X(int32_t, PadLeft, 0)                                                                                 \
-  X(int32_t, PadRight, 0)                                                                                \
-  X(int32_t, PadColor, 0)        /* 0x00BBGGRR; 0 = black */                                             \
-  X(int32_t, VideoBitrate, 0)    /* bit/s; 0: encoder default */                                         \
-  X(std::string, VideoTag, )     /* four-character code written for the video stream; empty: default */  \
-  X(std::string, VideoFilters, ) /* libavfilter chain; "rotate=N" is in degrees */                       \
-  X(bool, Overwrite, false)      /* an existing output may be replaced */                                \
-  X(bool, CopyTimestamp, false)  /* keep the source's time stamps */                                     \
-  X(bool, CopyCompatible, false) /* copy a stream that nothing would change instead of converting it */  \
-  X(int32_t, Duration, -1)       /* ms converted from StartTime on; negative: to the end */              \
-  X(int32_t, VideoMaxRate, 0)    /* bit/s; 0: encoder or disc-target default */                          \
-  X(int32_t, VideoBufSize, 0)    /* bits; 0: encoder or disc-target default */                           \
-  X(int32_t, TargetType, 0)      /* disc target: 0 none, 1 VCD, 2 SVCD, 3 DVD */                         \
-  X(int32_t, NormType, 0)        /* 0 automatic, 1 PAL, 2 NTSC */                                        \
-  X(int32_t, TargetMode, 0)      /* 1 whenever a disc target is set */                                   \
-  X(std::string, ExtOptions, )   /* option lines, as in TInputOptions */                                 \
-  /* The watermark burnt into the picture after the effects, at margins in the output's pixels. */       \
-  X(std::string, WatermarkImage, )         /* BMP, PNG or JPEG picture; empty: none */                   \
-  X(std::string, WatermarkText, )          /* drawn as given, newlines included; empty: none */          \
-  X(int32_t, WatermarkLeft, 10)            /* left margin, pixels */                                     \
-  X(int32_t, WatermarkTop, 20)             /* top margin, pixels */                                      \
-  X(int32_t, WatermarkTextSize, 16)        /* pixels */                                                  \
-  X(int32_t, WatermarkTextColor, 0xFFFFFF) /* 0x00BBGGRR, as PadColor */                                 \
-  X(std::string, WatermarkTimes, ) /* "0-5000,10000-15000": ms of the output; read when HookTimeRange */ \
-  X(bool, HookTimeRange, false)    /* the watermark shows only in WatermarkTimes */                      \
-  X(bool, HookBeforeEvent, false)  /* watermark drawn before the encoder hook (not supported) */         \
-  X(int32_t, Deinterlace, 0) /* 0 automatic, 1 always, 2 never: an interlaced picture made progressive */
+#define BRELVANE_OUTPUT_FIELDS(X)                                                                         \
+  X(std::string, FileName, )     /* full path of the output */                                            \
+  X(std::string, FileExt, )      /* suffix after the base name; its last ".xxx" is the extension */       \
+  X(std::string, FileFormat, )   /* container forced by name ("psp"); empty: from the extension */        \
+  X(std::string, AudioCodec, )   /* encoder name; empty: container default */                             \
+  X(int32_t, AudioVolume, -1)    /* factor N/256; 256 or negative: unchanged */                           \
+  X(int32_t, AudioChannels, 0)   /* 0: as source */                                                       \
+  X(int32_t, AudioSampleRate, 0) /* Hz; 0: as source */                                                   \
+  X(int32_t, AudioBitrate, 0)    /* bit/s; 0: encoder default */                                          \
+  X(std::string, VideoCodec, )   /* encoder name; empty: container default */                             \
+  X(bool, DisableVideo, false)   /* write no video stream */                                              \
+  X(std::string, FrameRate, )    /* "25" or "15000/1001"; empty: as source */                             \
+  X(std::string, FrameSize, )    /* "320x240", the final frame size; empty: as source */                  \
+  X(std::string, AspectRatio, )  /* display aspect "16:9"; empty: unchanged */                            \
+  X(int32_t, CropTop, 0)                                                                                  \
+  X(int32_t, CropBottom, 0)                                                                               \
+  X(int32_t, CropLeft, 0)                                                                                 \
+  X(int32_t, CropRight, 0)                                                                                \
+  X(int32_t, PadTop, 0)                                                                                   \
+  X(int32_t, PadBottom, 0)                                                                                \
+  X(int32_t, PadLeft, 0)                                                                                  \
+  X(int32_t, PadRight, 0)                                                                                 \
+  X(int32_t, PadColor, 0)        /* 0x00BBGGRR; 0 = black */                                              \
+  X(int32_t, VideoBitrate, 0)    /* bit/s; 0: encoder default */                                          \
+  X(std::string, VideoTag, )     /* four-character code written for the video stream; empty: default */   \
+  X(std::string, VideoFilters, ) /* libavfilter chain; "rotate=N" is in degrees */                        \
+  X(bool, Overwrite, false)      /* an existing output may be replaced */                                 \
+  X(bool, CopyTimestamp, false)  /* keep the source's time stamps */                                      \
+  X(bool, CopyCompatible, false) /* copy a stream that nothing would change instead of converting it */   \
+  X(int32_t, Duration, -1)       /* ms converted from StartTime on; negative: to the end */               \
+  X(int32_t, VideoMaxRate, 0)    /* bit/s; 0: encoder or disc-target default */                           \
+  X(int32_t, VideoBufSize, 0)    /* bits; 0: encoder or disc-target default */                            \
+  X(int32_t, TargetType, 0)      /* disc target: 0 none, 1 VCD, 2 SVCD, 3 DVD */                          \
+  X(int32_t, NormType, 0)        /* 0 automatic, 1 PAL, 2 NTSC */                                         \
+  X(int32_t, TargetMode, 0)      /* 1 whenever a disc target is set */                                    \
+  X(std::string, ExtOptions, )   /* option lines, as in TInputOptions */                                  \
+  /* The watermark burnt into the picture after the effects, at margins in the output's pixels. */        \
+  X(std::string, WatermarkImage, )         /* BMP, PNG or JPEG picture; empty: none */                    \
+  X(std::string, WatermarkText, )          /* drawn as given, newlines included; empty: none */           \
+  X(int32_t, WatermarkLeft, 10)            /* left margin, pixels */                                      \
+  X(int32_t, WatermarkTop, 20)             /* top margin, pixels */                                       \
+  X(int32_t, WatermarkTextSize, 16)        /* pixels */                                                   \
+  X(int32_t, WatermarkTextColor, 0xFFFFFF) /* 0x00BBGGRR, as PadColor */                                  \
+  X(std::string, WatermarkTimes, ) /* "0-5000,10000-15000": ms of the output; read when HookTimeRange */  \
+  X(bool, HookTimeRange, false)    /* the watermark shows only in WatermarkTimes */                       \
+  X(bool, HookBeforeEvent, false)  /* watermark drawn before the encoder hook (not supported) */          \
+  X(int32_t, Deinterlace, 0) /* 0 automatic, 1 always, 2 never: an interlaced picture made progressive */ \
+  /* What becomes of the source's subtitles in the picture: "" or "keep" burns none; "keep-or-burn" */    \
+  /* burns the first track the container cannot hold; "burn:N" burns subtitle track N (from 1); */        \
+  /* "forced" burns only the cues marked forced; "none" burns none. */                                    \
+  X(std::string, SubtitleBurn, )
 
 #define BRELVANE_DECLARE_FIELD(Type, Name, Default) Type Name{Default};
 

@@ -70,6 +70,7 @@ StageContext StageContextOf(ConversionSetup& setup, int encoderThreads, const No
                        setup.window.TrimStartSec(),
                        setup.window.TrimEndSec()};
   context.interlace = setup.interlace;
+  context.filterShiftUs = setup.window.shiftUs;
   return context;
 }
 

@@ -280,6 +280,21 @@ void ChooseFieldAction(const StageContext& c, VideoChainRequest& request, FrameS
   if (const std::string line = InterlaceNote(c.interlace, stage.interlace); !line.empty()) c.note(line);
 }
 
+// The stage's filters, with the burned subtitles linked in where the chain leaves them a place.
+bool BuildStagePipe(EncodeStage& stage, const std::string& args, const std::string& chain,
+                    std::string& error) {
+  GraphLink link;
+  if (stage.burn)
+    link = [&stage](AVFilterGraph* graph, AVFilterInOut* outputs, AVFilterInOut* inputs, std::string& e) {
+      return stage.burn->Link(graph, outputs, inputs, e);
+    };
+  if (!BuildFilterPipe(stage.kind, args, chain, stage.sink, stage.filters, error, link)) return false;
+  // Bitmaps painted for another picture size than the burn point's are painted again for it.
+  if (stage.burn && stage.burn->NeedsRebuild())
+    return BuildFilterPipe(stage.kind, args, chain, stage.sink, stage.filters, error, link);
+  return true;
+}
+
 // The filters from the decoded frames to the request; built again at the encoder's nearest frame
 // size when it cannot take the one they make, and again with the colour conversion for the size
 // they make.
@@ -299,8 +314,7 @@ bool BuildVideoFilterPipe(const StageContext& c, VideoChainRequest& request, Enc
   stage.toneMap.reset();
   std::string chain;
   if (!BuildVideoChain(request, chain, error)) return false;
-  if (!BuildFilterPipe(AVMEDIA_TYPE_VIDEO, VideoSourceArgs(stage), chain, c.sink, stage.filters, error))
-    return false;
+  if (!BuildStagePipe(stage, VideoSourceArgs(stage), chain, error)) return false;
   const FrameSize made{av_buffersink_get_w(stage.filters.sink), av_buffersink_get_h(stage.filters.sink)};
   const FrameSize snapped = SnapFrameSize(codec, request.pixelFormat, made);
   if (snapped != made) {
@@ -312,7 +326,7 @@ bool BuildVideoFilterPipe(const StageContext& c, VideoChainRequest& request, Enc
   ChooseFieldAction(c, request, snapped, stage);
   if (!ChooseColours(c, request, snapped.height, stage, error)) return false;
   if (!BuildVideoChain(request, chain, error)) return false;
-  return BuildFilterPipe(AVMEDIA_TYPE_VIDEO, VideoSourceArgs(stage), chain, c.sink, stage.filters, error);
+  return BuildStagePipe(stage, VideoSourceArgs(stage), chain, error);
 }
 
 // The encoder takes what the filters make, at the record's or the disc target's rates.
@@ -373,6 +387,15 @@ bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& err
   }
   VideoChainRequest request;
   if (!ChooseVideoOutput(c, request, error)) return false;
+  // The picture as shown: a quarter turn swaps its sides.
+  const bool turned = request.sourceRotation == 90 || request.sourceRotation == 270;
+  BurnGeometry geometry{turned ? dec->height : dec->width, turned ? dec->width : dec->height,
+                        std::max(0, c.record.CropLeft),    std::max(0, c.record.CropTop),
+                        std::max(0, c.record.CropRight),   std::max(0, c.record.CropBottom)};
+  if (!SetUpSubtitleBurn(c.record.SubtitleBurn, *c.source.format, *c.output->oformat, geometry,
+                         c.filterShiftUs, c.source.VideoStream()->time_base, c.note, stage.burn, error))
+    return false;
+  request.burnSubtitles = stage.burn != nullptr;
   if (!BuildVideoFilterPipe(c, request, stage, error)) return false;
   if (!OpenVideoEncoder(c, request.frameRate, stage, error)) return false;
   // Frames of another size later in the source are scaled to this one, from where they come.
@@ -474,10 +497,11 @@ bool RebuildFilters(EncodeStage& stage, const AVFrame& frame, std::string& error
   const std::string args = stage.kind == AVMEDIA_TYPE_VIDEO
                                ? VideoSourceArgs(stage)
                                : SourceArgs(stage.kind, stage.input, stage.inputTimeBase);
-  return BuildFilterPipe(stage.kind, args, stage.rebuildChain, stage.sink, stage.filters, error);
+  return BuildStagePipe(stage, args, stage.rebuildChain, error);
 }
 
 bool SendToFilters(EncodeStage& stage, AVFrame* frame, std::string& error) {
+  if (frame && stage.burn && !stage.burn->Feed(frame->pts, error)) return false;
   if (frame && stage.toneMap) {
     if (!stage.toneMapped && !(stage.toneMapped = MakeFrame())) {
       error = "Out of memory";

@@ -18,6 +18,7 @@
 #include "engine/convert/Interlace.h"
 #include "engine/convert/OptionLines.h"
 #include "engine/convert/StreamPlan.h"
+#include "engine/convert/SubtitleBurn.h"
 #include "engine/convert/ToneMap.h"
 
 namespace ff {
@@ -60,6 +61,8 @@ struct EncodeStage {
   HdrMetadata hdr;
   // Video: deinterlaced, or its fields kept.
   InterlacePlan interlace;
+  // Video: the subtitle track burned into the picture; null: none.
+  std::unique_ptr<SubtitleBurn> burn;
 
   EncodeStage() = default;
   EncodeStage(const EncodeStage&) = delete;
@@ -88,6 +91,8 @@ struct StageContext {
   bool cutEncoderDelay = false;
   // Whether the source's picture is made of fields, and which comes first.
   InterlaceFinding interlace;
+  // Subtracted from the source's time stamps on their way to the filters, microseconds.
+  int64_t filterShiftUs = 0;
 };
 
 bool SetUpVideoStage(const StageContext& context, EncodeStage& stage, std::string& error);

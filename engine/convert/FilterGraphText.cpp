@@ -1,6 +1,7 @@
 #include "engine/convert/FilterGraphText.h"
 
 #include "engine/convert/EncoderChoice.h"
+#include "engine/convert/SubtitleBurn.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -157,6 +158,9 @@ bool BuildVideoChain(const VideoChainRequest& r, std::string& chain, std::string
     Append(chain, "crop=iw-" + std::to_string(cl + cr) + ":ih-" + std::to_string(ct + cb) + ":" +
                       std::to_string(cl) + ":" + std::to_string(ct));
   Append(chain, RotateInRadians(r.userFilters));
+  // Burned on the picture as cropped, and scaled with it; the rest goes on from a pass-through.
+  if (r.burnSubtitles)
+    chain = (chain.empty() ? std::string("null") : chain) + "[" + kBurnFrom + "];[" + kBurnTo + "]null";
   const int pt = std::max(0, r.padTop), pb = std::max(0, r.padBottom);
   const int pl = std::max(0, r.padLeft), pr = std::max(0, r.padRight);
   const bool padded = pt || pb || pl || pr;

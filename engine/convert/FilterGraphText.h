@@ -30,6 +30,9 @@ struct VideoChainRequest {
   int width = 0, height = 0;   // final frame size; 0: as the filters leave it
   int maxWidth = 0;            // without a final frame size: the widest picture, square pixels; 0: any
   WatermarkRequest watermark;  // laid on the scaled picture, before the pad
+  // The chain leaves the labels kBurnFrom and kBurnTo open after the crop and the user's filters,
+  // for the subtitles burned into the picture.
+  bool burnSubtitles = false;
   int padTop = 0, padBottom = 0, padLeft = 0, padRight = 0;
   int32_t padColor = 0;        // 0x00BBGGRR
   AVRational frameRate{0, 1};  // output rate; 0: as the source

@@ -8,7 +8,7 @@ extern "C" {
 namespace ff {
 
 bool BuildFilterPipe(AVMediaType kind, const std::string& sourceArgs, const std::string& chain,
-                     const LogSink* sink, FilterPipe& pipe, std::string& error) {
+                     const LogSink* sink, FilterPipe& pipe, std::string& error, const GraphLink& link) {
   const bool video = kind == AVMEDIA_TYPE_VIDEO;
   pipe.graph.reset();
   pipe.graph.reset(avfilter_graph_alloc());
@@ -44,6 +44,7 @@ bool BuildFilterPipe(AVMediaType kind, const std::string& sourceArgs, const std:
   err = avfilter_graph_parse_ptr(graph, text.c_str(), &in, &out, nullptr);
   inputs.reset(in);
   outputs.reset(out);
+  if (err >= 0 && link && !link(graph, outputs.get(), inputs.get(), error)) return false;
   if (err >= 0) err = avfilter_graph_config(graph, nullptr);
   if (err < 0) {
     error = "Cannot set up the filters \"" + text + "\": " + ErrorText(err);

@@ -2,6 +2,7 @@
 
 #include "engine/common/TimeBase.h"
 #include "engine/convert/OptionLines.h"
+#include "engine/convert/SubtitleBurn.h"
 #include "formats/OutputFormats.h"
 
 extern "C" {
@@ -123,6 +124,17 @@ bool KeyFrameAtInPoint(AVFormatContext* format, const AVStream& stream, int64_t 
   return firstShown > keyPts;
 }
 
+// A choice that names no track, or a track that cannot be burned, leaves the picture alone here;
+// the conversion itself reports the latter.
+bool BurnsSubtitles(const TOutputOptions& output, const StreamPlan& plan, const InputSource& source) {
+  BurnChoice burn;
+  std::string error;
+  return plan.muxer &&
+         ChooseBurnTrack(
+             output.SubtitleBurn, *source.format, *plan.muxer, [](const std::string&) {}, burn, error) &&
+         burn.streamIndex >= 0;
+}
+
 }  // namespace
 
 std::string CopyBlocker(const TOutputOptions& output, const StreamPlan& plan, const AVStream& stream) {
@@ -142,6 +154,9 @@ CopyChoice ChooseStreamCopy(const TOutputOptions& output, const StreamPlan& plan
   const auto decide = [&](bool planned, const AVStream* stream, const char* what) {
     if (!planned || !stream) return false;
     std::string blocker = CopyBlocker(output, plan, *stream);
+    if (blocker.empty() && stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+        BurnsSubtitles(output, plan, source))
+      blocker = "subtitles are burned into the picture";
     if (blocker.empty() && stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && clipStartUs > 0 &&
         !KeyFrameAtInPoint(source.format.get(), *stream, clipStartUs))
       blocker = "the clip does not start on a key frame";

@@ -20,6 +20,7 @@
 #include "engine/convert/StartOffsets.h"
 #include "engine/convert/StreamCopy.h"
 #include "engine/convert/StreamPlan.h"
+#include "engine/convert/SubtitleBurn.h"
 #include "engine/convert/TempOutputFile.h"
 #include "engine/convert/TimestampJumps.h"
 #include "engine/convert/UnknownStreams.h"
@@ -1006,7 +1007,9 @@ bool CheckOutputSettings(const TInputOptions& input, const TOutputOptions& outpu
     if (coded) *coded = plan.refusal;
     return false;
   }
-  if (ff::MakeWatermarkRequest(output, 0, watermark, error)) return true;
+  if (ff::MakeWatermarkRequest(output, 0, watermark, error) &&
+      ff::BurnChoiceReadable(output.SubtitleBurn, error))
+    return true;
   // An unreadable watermark picture has a code of its own.
   if (TMessage failure = ff::CodedFailure(input.FileName, error);
       coded && failure.Code == TMessageCode::WatermarkUnreadable)

@@ -12,6 +12,7 @@
 #include "engine/convert/WatermarkFilter.h"
 #include "engine/probe/MediaProbe.h"
 #include "engine/probe/OutputPicture.h"
+#include "tests/engine_watermark/ConvertOrFail.h"
 #include "tests/support/MediaClips.h"
 
 namespace {
@@ -111,17 +112,6 @@ TOutputOptions Output(const std::string& name) {
   out.Overwrite = true;
   out.VideoBitrate = 4'000'000;  // little loss, so that colours stay close to the picture's
   return out;
-}
-
-void ConvertOrFail(const TInputOptions& in, const TOutputOptions& out) {
-  PauseStop control;
-  std::string log;
-  TranscodeCallbacks callbacks;
-  callbacks.log = [&log](TLogLevel, const std::string& line) { log += line + "\n"; };
-  std::string checkError;
-  ASSERT_TRUE(CheckOutput(in, out, checkError)) << checkError;
-  const TranscodeResult result = RunTranscode(in, out, TranscodeSettings{}, control, callbacks);
-  ASSERT_TRUE(result.finished && !result.failed) << result.message << "\n" << log;
 }
 
 class Watermark : public testing::Test {
