@@ -70,7 +70,18 @@
   /* What becomes of the source's subtitles in the picture: "" or "keep" burns none; "keep-or-burn" */    \
   /* burns the first track the container cannot hold; "burn:N" burns subtitle track N (from 1); */        \
   /* "forced" burns only the cues marked forced; "none" burns none. */                                    \
-  X(std::string, SubtitleBurn, )
+  X(std::string, SubtitleBurn, )                                                                          \
+  /* The source's sound tracks converted: "" every track where the container holds several, else */       \
+  /* the default rule (the source's default-marked track, else the first); "default": that track */       \
+  /* alone; or a comma list of 1-based sound track numbers and ISO 639 languages ("2", "jpn,eng"), */     \
+  /* in which a container of one sound track takes the first that the source has. */                      \
+  X(std::string, AudioTracks, )                                                                           \
+  /* The source's subtitle tracks kept: "" every track the container can hold, "none", or a comma */      \
+  /* list as AudioTracks (numbers count the source's subtitle tracks, files beside it after them). */     \
+  X(std::string, SubtitleTracks, )                                                                        \
+  /* Subtitle files (SRT, ASS/SSA, WebVTT) taken as tracks of the source besides those found */           \
+  /* beside it ("film.srt", "film.en.srt"), "|"-separated; the language comes from the name. */           \
+  X(std::string, SubtitleFiles, )
 
 #define BRELVANE_DECLARE_FIELD(Type, Name, Default) Type Name{Default};
 
