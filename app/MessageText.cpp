@@ -58,6 +58,42 @@ QString MessageText::Sentence(const TMessage& m) {
       return tr("“%1”中没有可以解码的视频或声音").arg(file);
     case TMessageCode::NoPicture:
       return tr("无法从“%1”解码出画面").arg(file);
+    case TMessageCode::NoSound:
+      return tr("无法从“%1”解码出声音").arg(file);
+    case TMessageCode::OutputFolderMissing:
+      return tr("输出文件夹“%1”不存在").arg(file);
+    case TMessageCode::OutputIsFolder:
+      return tr("输出“%1”是一个文件夹").arg(file);
+    case TMessageCode::OutputExists:
+      return tr("输出文件“%1”已经存在").arg(file);
+    case TMessageCode::OutputFolderUnwritable:
+      return tr("无法写入“%1”所在的输出文件夹").arg(file);
+    case TMessageCode::OutputNotNamed:
+      return tr("转换完成的文件无法命名为“%1”").arg(file);
+    case TMessageCode::ConversionFailed:
+      return tr("“%1”转换失败").arg(file);
+    case TMessageCode::EncodingFailed:
+      return tr("编码器“%2”在转换“%1”时出错").arg(file, Arg(m, 1));
+    case TMessageCode::FilteringFailed:
+      return tr("处理“%1”的画面或声音时出错").arg(file);
+    case TMessageCode::WatermarkUnreadable:
+      return tr("无法读取水印图片“%1”，它须是 BMP、PNG 或 JPEG 图片").arg(file);
+    case TMessageCode::SourceDamaged: {
+      const std::string kind = m.Arg(1);
+      const bool lengthKnown = !m.Arg(3).empty();
+      if (kind == "picture")
+        return lengthKnown ? tr("“%1”的画面已损坏：在 %2 处出错中断(全长 %3)").arg(file, Arg(m, 2), Arg(m, 3))
+                           : tr("“%1”的画面已损坏：在 %2 处出错中断").arg(file, Arg(m, 2));
+      if (kind == "sound")
+        return lengthKnown ? tr("“%1”的声音已损坏：在 %2 处出错中断(全长 %3)").arg(file, Arg(m, 2), Arg(m, 3))
+                           : tr("“%1”的声音已损坏：在 %2 处出错中断").arg(file, Arg(m, 2));
+      return lengthKnown ? tr("“%1”已损坏：在 %2 处出错中断(全长 %3)").arg(file, Arg(m, 2), Arg(m, 3))
+                         : tr("“%1”已损坏：在 %2 处出错中断").arg(file, Arg(m, 2));
+    }
+    case TMessageCode::CannotConvert:
+      return tr("无法转换“%1”").arg(file);
+    case TMessageCode::TimesDamaged:
+      return tr("“%1”的时间戳在 %2 处已损坏").arg(file, Arg(m, 1));
   }
   return QString::fromStdString(m.Detail);  // no code, or a code from a newer engine
 }

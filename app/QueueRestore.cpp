@@ -17,8 +17,9 @@ void TfrmMain::UseQueueFile(const QString& fileName) {
   FQueue =
       std::make_unique<TQueueKeeper>(*FTaskList, fileName, [this](const QString& line) { LogBlock(line); });
   if (!unfinished.empty() &&
-      FSeam.ShowMessage(this, tr("恢复上次未完成的 %1 个任务？").arg(unfinished.size()), ApplicationTitle(),
-                        MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes) {
+      FSeam.ShowMessage(this,
+                        tr("恢复上次未完成的 %n 个任务？", nullptr, static_cast<int>(unfinished.size())),
+                        ApplicationTitle(), MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes) {
     // Until they are back in the list, the file keeps them for another try.
     if (!PrepareEngine() || !RestoreTasks(unfinished)) return;
   }

@@ -45,9 +45,11 @@ void TfrmOption::btnPreviewEffectClick() {
   }
   const QImage shown = made ? ToImage(picture) : QImage();
   if (shown.isNull()) {
-    FSeam.ShowMessage(this,
-                      tr("无法预览效果:") + QLatin1Char('\r') + QString::fromStdString(FProbe->LastError()),
-                      QApplication::applicationDisplayName(), MsgIcon::Warning, MsgButtons::Ok);
+    // A sentence in the dialog's language; the engine's own text follows as the detail.
+    QString text = tr("无法预览效果:") + QLatin1Char('\r') + tr("按现在的设置做不出这一时刻的画面");
+    if (const QString detail = QString::fromStdString(FProbe->LastError()); !detail.isEmpty())
+      text += QLatin1Char('\n') + detail;
+    FSeam.ShowMessage(this, text, QApplication::applicationDisplayName(), MsgIcon::Warning, MsgButtons::Ok);
     return;
   }
   ShowActualSize(shown, tr("预览效果 %1x%2 PTS: %3")

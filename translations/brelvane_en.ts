@@ -99,6 +99,78 @@
         <source>无法从“%1”解码出画面</source>
         <translation>No picture can be decoded from &quot;%1&quot;</translation>
     </message>
+    <message>
+        <source>无法从“%1”解码出声音</source>
+        <translation>No sound can be decoded from &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>输出文件夹“%1”不存在</source>
+        <translation>The output folder &quot;%1&quot; does not exist</translation>
+    </message>
+    <message>
+        <source>输出“%1”是一个文件夹</source>
+        <translation>The output &quot;%1&quot; is a folder</translation>
+    </message>
+    <message>
+        <source>输出文件“%1”已经存在</source>
+        <translation>The output file &quot;%1&quot; already exists</translation>
+    </message>
+    <message>
+        <source>无法写入“%1”所在的输出文件夹</source>
+        <translation>Cannot write into the output folder of &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>转换完成的文件无法命名为“%1”</source>
+        <translation>The finished output could not be named &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>“%1”转换失败</source>
+        <translation>The conversion of &quot;%1&quot; failed</translation>
+    </message>
+    <message>
+        <source>编码器“%2”在转换“%1”时出错</source>
+        <translation>The encoder &quot;%2&quot; failed while converting &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>处理“%1”的画面或声音时出错</source>
+        <translation>Filtering the picture or sound of &quot;%1&quot; failed</translation>
+    </message>
+    <message>
+        <source>无法读取水印图片“%1”，它须是 BMP、PNG 或 JPEG 图片</source>
+        <translation>The watermark picture &quot;%1&quot; cannot be read: it must be a BMP, PNG or JPEG picture</translation>
+    </message>
+    <message>
+        <source>“%1”的画面已损坏：在 %2 处出错中断(全长 %3)</source>
+        <translation>The picture of &quot;%1&quot; is damaged: it ended with errors at %2 of %3</translation>
+    </message>
+    <message>
+        <source>“%1”的画面已损坏：在 %2 处出错中断</source>
+        <translation>The picture of &quot;%1&quot; is damaged: it ended with errors at %2</translation>
+    </message>
+    <message>
+        <source>“%1”的声音已损坏：在 %2 处出错中断(全长 %3)</source>
+        <translation>The sound of &quot;%1&quot; is damaged: it ended with errors at %2 of %3</translation>
+    </message>
+    <message>
+        <source>“%1”的声音已损坏：在 %2 处出错中断</source>
+        <translation>The sound of &quot;%1&quot; is damaged: it ended with errors at %2</translation>
+    </message>
+    <message>
+        <source>“%1”已损坏：在 %2 处出错中断(全长 %3)</source>
+        <translation>&quot;%1&quot; is damaged: it ended with errors at %2 of %3</translation>
+    </message>
+    <message>
+        <source>“%1”已损坏：在 %2 处出错中断</source>
+        <translation>&quot;%1&quot; is damaged: it ended with errors at %2</translation>
+    </message>
+    <message>
+        <source>无法转换“%1”</source>
+        <translation>&quot;%1&quot; cannot be converted</translation>
+    </message>
+    <message>
+        <source>“%1”的时间戳在 %2 处已损坏</source>
+        <translation>The time stamps of &quot;%1&quot; are damaged at %2</translation>
+    </message>
 </context>
 <context>
     <name>TPreviewWindow</name>
@@ -369,9 +441,12 @@
         <source>未完成的任务可以在下次启动时恢复。</source>
         <translation>The unfinished tasks can be restored the next time the program starts.</translation>
     </message>
-    <message>
-        <source>恢复上次未完成的 %1 个任务？</source>
-        <translation>Restore the %1 unfinished tasks from last time?</translation>
+    <message numerus="yes">
+        <source>恢复上次未完成的 %n 个任务？</source>
+        <translation>
+            <numerusform>Restore the unfinished task from last time?</numerusform>
+            <numerusform>Restore the %n unfinished tasks from last time?</numerusform>
+        </translation>
     </message>
     <message>
         <source>重新转换</source>
@@ -779,6 +854,10 @@
     <message>
         <source>输出文件夹无法写入，请选择其他输出文件夹:</source>
         <translation>The output folder cannot be written to; please choose another output folder:</translation>
+    </message>
+    <message>
+        <source>按现在的设置做不出这一时刻的画面</source>
+        <translation>The picture at this moment cannot be made with these settings</translation>
     </message>
 </context>
 <context>

@@ -37,23 +37,24 @@ struct SinkRepeats {
   LogRepeats repeats;
 };
 std::mutex gRepeatsMutex;
-std::unordered_map<const LogSink*, std::unique_ptr<SinkRepeats>>& AllRepeats() {
-  static std::unordered_map<const LogSink*, std::unique_ptr<SinkRepeats>> repeats;
+// Shared: a thread still logging keeps the state it took while the sink's end forgets it.
+std::unordered_map<const LogSink*, std::shared_ptr<SinkRepeats>>& AllRepeats() {
+  static std::unordered_map<const LogSink*, std::shared_ptr<SinkRepeats>> repeats;
   return repeats;
 }
 
-SinkRepeats& RepeatsOf(const LogSink* sink) {
+std::shared_ptr<SinkRepeats> RepeatsOf(const LogSink* sink) {
   std::lock_guard lock(gRepeatsMutex);
-  std::unique_ptr<SinkRepeats>& repeats = AllRepeats()[sink];
-  if (!repeats) repeats = std::make_unique<SinkRepeats>();
-  return *repeats;
+  std::shared_ptr<SinkRepeats>& repeats = AllRepeats()[sink];
+  if (!repeats) repeats = std::make_shared<SinkRepeats>();
+  return repeats;
 }
 
 }  // namespace
 
 // The counts not yet told reach the sink, and its repeats are forgotten.
 void FlushLogRepeats(const LogSink* sink) {
-  std::unique_ptr<SinkRepeats> repeats;
+  std::shared_ptr<SinkRepeats> repeats;
   {
     std::lock_guard lock(gRepeatsMutex);
     auto it = AllRepeats().find(sink);
@@ -111,10 +112,10 @@ void Callback(void* avcl, int level, const char* fmt, va_list args) {
   for (size_t end; (end = tPartialLine.find('\n', start)) != std::string::npos; start = end + 1) {
     std::string line = tPartialLine.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || !*sink) continue;
-    SinkRepeats& repeats = RepeatsOf(sink);
-    std::lock_guard lock(repeats.mutex);
-    repeats.repeats.Take(LogLevelFromAv(tPartialLevel), line, *sink);
+    if (line.empty() || !*sink || sink == &QuietLogSink()) continue;
+    const std::shared_ptr<SinkRepeats> repeats = RepeatsOf(sink);
+    std::lock_guard lock(repeats->mutex);
+    repeats->repeats.Take(LogLevelFromAv(tPartialLevel), line, *sink);
   }
   tPartialLine.erase(0, start);
 }

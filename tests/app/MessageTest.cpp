@@ -226,6 +226,47 @@ TEST(WindowMessages, EveryCodeIsWordedInBothLanguages) {
       {{TMessageCode::NoPicture, {"/m/a.avi"}, "Invalid data found when processing input"},
        "解码出画面",
        "No picture can be decoded"},
+      {{TMessageCode::NoSound, {"/m/a.avi"}, "Stream #1 is of a kind that cannot be read: unknown codec"},
+       "解码出声音",
+       "No sound can be decoded"},
+      {{TMessageCode::OutputFolderMissing, {"/m/out"}, {}}, "输出文件夹“/m/out”不存在", "does not exist"},
+      {{TMessageCode::OutputIsFolder, {"/m/a.mp4"}, {}}, "是一个文件夹", "is a folder"},
+      {{TMessageCode::OutputExists, {"/m/a.mp4"}, {}}, "已经存在", "already exists"},
+      {{TMessageCode::OutputFolderUnwritable, {"/m/ro/a_(new).mp4"}, "Permission denied"},
+       "无法写入“/m/ro/a_(new).mp4”所在的输出文件夹",
+       "Cannot write into the output folder of"},
+      {{TMessageCode::OutputNotNamed,
+        {"/m/a_(new).mp4"},
+        "Cannot rename the finished output to \"/m/a_(new).mp4\": Read-only file system"},
+       "无法命名为",
+       "could not be named"},
+      {{TMessageCode::ConversionFailed, {"/m/a.avi"}, "Unknown error while converting"},
+       "转换失败",
+       "failed"},
+      {{TMessageCode::EncodingFailed, {"/m/a.avi", "libx264"}, "Invalid argument"},
+       "编码器“libx264”在转换“/m/a.avi”时出错",
+       "The encoder \"libx264\" failed"},
+      {{TMessageCode::FilteringFailed, {"/m/a.avi"}, "Invalid argument"}, "画面或声音时出错", "Filtering"},
+      {{TMessageCode::WatermarkUnreadable, {"/m/logo.png"}, {}},
+       "无法读取水印图片“/m/logo.png”",
+       "BMP, PNG or JPEG"},
+      {{TMessageCode::SourceDamaged, {"/m/a.avi", "", "00:00:01.200", "00:00:05.000"}, "End of file"},
+       "在 00:00:01.200 处出错中断(全长 00:00:05.000)",
+       "ended with errors at 00:00:01.200 of 00:00:05.000"},
+      {{TMessageCode::SourceDamaged, {"/m/a.avi", "picture", "00:00:00.600", "00:00:02.000"}, {}},
+       "的画面已损坏",
+       "The picture of \"/m/a.avi\" is damaged"},
+      {{TMessageCode::SourceDamaged, {"/m/a.ts", "sound", "00:00:00.600", ""}, {}},
+       "的声音已损坏：在 00:00:00.600 处出错中断",
+       "The sound of \"/m/a.ts\" is damaged: it ended with errors at 00:00:00.600"},
+      {{TMessageCode::TimesDamaged,
+        {"/m/a.ts", "00:48:00.000"},
+        "The source's sound is damaged at 00:48:00.000"},
+       "时间戳在 00:48:00.000 处已损坏",
+       "time stamps"},
+      {{TMessageCode::CannotConvert, {"/m/a.avi"}, "Unknown input format \"xyz\""},
+       "无法转换",
+       "cannot be converted"},
   };
   for (const UiLanguage language : {UiLanguage::Chinese, UiLanguage::English}) {
     const UiTranslations translations(language);
@@ -246,6 +287,15 @@ TEST(WindowMessages, EveryCodeIsWordedInBothLanguages) {
         EXPECT_FALSE(HasChinese(lines[0]));
       }
     }
+  }
+  // The question after a run the window did not finish counts its tasks in English words too.
+  {
+    const UiTranslations english(UiLanguage::English);
+    const char* question = "恢复上次未完成的 %n 个任务？";
+    EXPECT_EQ(QCoreApplication::translate("TfrmMain", question, nullptr, 1),
+              QStringLiteral("Restore the unfinished task from last time?"));
+    EXPECT_EQ(QCoreApplication::translate("TfrmMain", question, nullptr, 3),
+              QStringLiteral("Restore the 3 unfinished tasks from last time?"));
   }
   // A message without a code is the engine's text as it stands, once.
   const TMessage plain = UncodedMessage("Encoding with \"libx264\" failed: Invalid argument");
