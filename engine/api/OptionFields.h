@@ -58,4 +58,7 @@ void VisitOutputFields(Record& r, Visitor&& v) {
   v("WatermarkTimes", r.WatermarkTimes);
   v("HookTimeRange", r.HookTimeRange);
   v("HookBeforeEvent", r.HookBeforeEvent);
+  v("AudioTracks", r.AudioTracks);
+  v("SubtitleTracks", r.SubtitleTracks);
+  v("SubtitleFiles", r.SubtitleFiles);
 }

@@ -65,6 +65,17 @@ struct TOutputOptions {
   std::string WatermarkTimes;             // "0-5000,10000-15000": ms of the output; read when HookTimeRange
   bool HookTimeRange = false;             // the watermark shows only in WatermarkTimes
   bool HookBeforeEvent = false;           // watermark drawn before the encoder hook (not supported)
+  // The source's sound tracks converted: "" every track where the container holds several, else
+  // the default rule (the source's default-marked track, else the first); "default": that track
+  // alone; or a comma list of 1-based sound track numbers and ISO 639 languages ("2", "jpn,eng"),
+  // in which a container of one sound track takes the first that the source has.
+  std::string AudioTracks;
+  // The source's subtitle tracks kept: "" every track the container can hold, "none", or a comma
+  // list as AudioTracks (numbers count the source's subtitle tracks, files beside it after them).
+  std::string SubtitleTracks;
+  // Subtitle files (SRT, ASS/SSA, WebVTT) taken as tracks of the source besides those found beside
+  // it ("film.srt", "film.en.srt"), "|"-separated; the language comes from the name as there.
+  std::string SubtitleFiles;
 
   bool operator==(const TOutputOptions&) const = default;
 };

@@ -23,6 +23,20 @@ struct TFramePicture {
   bool IsEmpty() const { return Width <= 0 || Height <= 0; }
 };
 
+// One sound or subtitle track of a source, as the settings dialog lists it for choosing.
+struct TTrackInfo {
+  int Number = 0;        // 1-based among the source's tracks of its kind, as the output record counts them
+  int StreamIndex = -1;  // the container's stream; -1 for a subtitle file beside the source
+  std::string Language;  // ISO 639-2 as tagged ("jpn"); empty when untagged
+  std::string Codec;     // FFmpeg's name: "aac", "subrip", "ass", "hdmv_pgs_subtitle"
+  std::string Title;
+  std::string FileName;  // a subtitle file beside the source ("film.en.srt"); empty for the source's own
+  bool Default = false;
+  bool Forced = false;
+
+  bool operator==(const TTrackInfo&) const = default;
+};
+
 // What the probe tells of a source's streams. The window relies on Duration, and the settings
 // dialog on the video's HDR and depth to say whether the chosen format keeps HDR.
 struct TFileStreamInfo {
@@ -36,6 +50,10 @@ struct TFileStreamInfo {
   // picture's components (0 when unknown or without video).
   bool VideoIsHdr = false;
   int VideoBitDepth = 0;
+  // The sound tracks, and the subtitle tracks followed by the subtitle files found beside the
+  // source, in the order the output record's AudioTracks and SubtitleTracks number them.
+  std::vector<TTrackInfo> AudioTracks;
+  std::vector<TTrackInfo> SubtitleTracks;
 };
 
 class TAVProbe {

@@ -312,7 +312,7 @@ TEST(RecordPrinter, EveryFieldInRecordOrderWithEscapedTexts) {
   EXPECT_NE(s.find("\noutput.AudioVolume=-1\n"), std::string::npos);
   EXPECT_NE(s.find("\noutput.DisableVideo=false\n"), std::string::npos);
   EXPECT_NE(s.find("\noutput.Overwrite=true\n"), std::string::npos);
-  EXPECT_EQ(s.substr(s.size() - 30), "output.HookBeforeEvent=false\n\n");
+  EXPECT_EQ(s.substr(s.size() - 23), "output.SubtitleFiles=\n\n");
   // Every field of the two records, in record order, written out here apart from the printer's list.
   const std::vector<std::string> expected = {
       "input.FileName",        "input.FileFormat",         "input.StartTime",
@@ -330,7 +330,8 @@ TEST(RecordPrinter, EveryFieldInRecordOrderWithEscapedTexts) {
       "output.NormType",       "output.TargetMode",        "output.ExtOptions",
       "output.WatermarkImage", "output.WatermarkText",     "output.WatermarkLeft",
       "output.WatermarkTop",   "output.WatermarkTextSize", "output.WatermarkTextColor",
-      "output.WatermarkTimes", "output.HookTimeRange",     "output.HookBeforeEvent"};
+      "output.WatermarkTimes", "output.HookTimeRange",     "output.HookBeforeEvent",
+      "output.AudioTracks",    "output.SubtitleTracks",    "output.SubtitleFiles"};
   std::vector<std::string> printed;
   std::istringstream lines(s);
   for (std::string line; std::getline(lines, line) && !line.empty();)
