@@ -121,9 +121,10 @@ class Conversion {
     return {setup_.window.seek ? setup_.window.startUs : INT64_MIN, setup_.window.endUs,
             setup_.window.shiftUs};
   }
-  // Every converted stream: the video, then the sound tracks.
-  std::vector<SourceStream*> Converted();
-  std::vector<const SourceStream*> Converted() const;
+  // Every converted stream: the video, then the sound tracks; and every stream copied. Known once
+  // the output's streams are set up.
+  const std::vector<SourceStream*>& Converted() const { return converted_; }
+  const std::vector<ff::StreamCopy*>& Copies() const { return copies_; }
   SourceStream* MainSound() const {
     return mainSound_ && mainSound_->source.stream ? &mainSound_->source : nullptr;
   }
@@ -192,6 +193,8 @@ class Conversion {
   std::vector<std::unique_ptr<ff::SubtitleTrack>> subtitles_;
   std::vector<ff::SubtitleTrack*> subtitleFiles_;  // those read from files, their cues written as due
   ff::StreamPairs streamPairs_;                    // each output stream and the source's it is made from
+  std::vector<SourceStream*> converted_;
+  std::vector<ff::StreamCopy*> copies_;
   ff::Frame frame_ = ff::MakeFrame();
   ff::Frame filtered_ = ff::MakeFrame();
   ff::Packet outPacket_ = ff::MakePacket();
@@ -351,7 +354,14 @@ bool Conversion::SetUpOutputStreams(const CopiedStreams& copied, std::string& er
     video_ = {setup_.source.videoDecoder.get(), setup_.source.VideoStream(), &videoStage_, &videoTimeline_};
     streamPairs_.emplace_back(video_.stream, videoStage_.stream);
   }
-  return SetUpSoundTracks(stageContext, error) && SetUpSubtitleTracks(error);
+  if (!SetUpSoundTracks(stageContext, error) || !SetUpSubtitleTracks(error)) return false;
+  if (video_.stream) converted_.push_back(&video_);
+  if (videoCopy_.Source()) copies_.push_back(&videoCopy_);
+  for (const auto& track : sound_) {
+    if (track->source.stream) converted_.push_back(&track->source);
+    if (track->copy.Source()) copies_.push_back(&track->copy);
+  }
+  return true;
 }
 
 bool Conversion::SetUpSoundTracks(ff::StageContext& context, std::string& error) {
@@ -426,20 +436,6 @@ bool Conversion::WriteSubtitlesDue(int64_t untilUs, std::string& error) {
   for (ff::SubtitleTrack* track : subtitleFiles_)
     if (!track->WriteDue(untilUs, Window(), setup_.out.get(), error)) return false;
   return true;
-}
-
-std::vector<SourceStream*> Conversion::Converted() {
-  std::vector<SourceStream*> streams;
-  if (video_.stream) streams.push_back(&video_);
-  for (const auto& track : sound_)
-    if (track->source.stream) streams.push_back(&track->source);
-  return streams;
-}
-
-std::vector<const SourceStream*> Conversion::Converted() const {
-  std::vector<const SourceStream*> streams;
-  for (SourceStream* s : const_cast<Conversion*>(this)->Converted()) streams.push_back(s);
-  return streams;
 }
 
 // A container that keeps no start of its own plays every stream from its first instant: both
@@ -749,10 +745,8 @@ bool Conversion::CopyPacket(ff::StreamCopy& copy, AVPacket* packet, std::string&
 }
 
 bool Conversion::HandlePacket(AVPacket* packet, std::string& error) {
-  std::vector<ff::StreamCopy*> copies{&videoCopy_};
-  for (const auto& track : sound_) copies.push_back(&track->copy);
-  for (ff::StreamCopy* copy : copies) {
-    if (!copy->Source() || packet->stream_index != copy->Source()->index) continue;
+  for (ff::StreamCopy* copy : Copies()) {
+    if (packet->stream_index != copy->Source()->index) continue;
     NoteJump(*packet, *copy->Source());
     return CopyPacket(*copy, packet, error) && WriteSubtitlesDue(lastSourceUs_, error);
   }
