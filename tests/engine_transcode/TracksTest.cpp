@@ -409,6 +409,23 @@ TEST_P(ItunesTracks, BothLanguagesAndTheTextTrackComeAlong) {
 
 INSTANTIATE_TEST_SUITE_P(Containers, ItunesTracks, ::testing::Values("MKV", "MOV", "MP4", "WebM"));
 
+// With stream copy on, each sound track that nothing would change is copied as it is, in step.
+TEST(ItunesTracksCopied, EachSoundTrackIsCopied) {
+  DialogRecords records =
+      RecordsFromDialog(everydayclips::FilmMp4TwoLanguages(), "MKV", OutPath("tracks/itunes_copied/"));
+  records.output.CopyCompatible = true;
+  const RunOutcome run = Convert(records.input, records.output);
+  ASSERT_TRUE(run.result.finished) << run.result.message << "\n" << run.Log();
+  EXPECT_TRUE(run.Logged("Audio is copied without converting")) << run.Log();
+  EXPECT_TRUE(run.Logged("Audio stream #2 is copied without converting")) << run.Log();
+  const TrackFacts facts = ReadTracks(records.output.FileName);
+  ASSERT_TRUE(facts.error.empty()) << facts.error;
+  ASSERT_EQ(facts.sound.size(), 2u);
+  EXPECT_EQ(facts.sound[1].language, "fra");
+  ExpectSoundInStep(facts, facts.sound[0], 440);
+  ExpectSoundInStep(facts, facts.sound[1], 1200);
+}
+
 // "film.en.srt" beside "film.mp4" becomes the output's English subtitle track.
 class SubtitleFileBeside : public ::testing::TestWithParam<const char*> {};
 
