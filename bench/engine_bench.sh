@@ -4,7 +4,7 @@
 #
 #   bash bench/engine_bench.sh     (BUILD_DIR overrides the build folder; REPEAT, default 2, is how
 #                                   often each case runs, ours and ffmpeg in turns; ONLY=single,
-#                                   today, batch, threads, copy or burn runs one group of cases; SINGLE=MP4,
+#                                   today, batch, threads, copy, burn or tracks runs one group of cases; SINGLE=MP4,
 #                                   AVI, WMV, MP3, WebM, HEVC, AV1 or GIF runs one of the single-file
 #                                   cases)
 set -euo pipefail
@@ -200,6 +200,31 @@ if wanted burn; then
   compare run_ffburn run_burn
   printf "%-34s %9.2fs %9.2fs %8s %8s %10s\n" "  same, against ffmpeg subtitles=" "$B_T" "$A_T" \
     "$(ratio "$B_T" "$A_T")" "<= 1.00" "$(ratio "$B_C" "$A_C")"
+
+# A second sound track costs no more than its own encoding: the clip with a second AAC track into
+# MP4 (both tracks converted), against the ffmpeg tool converting every track (-map 0); and the
+# time the second track adds, ours against the tool's.
+if wanted tracks; then
+  SRC2=$WORK/two_tracks.mkv
+  ffmpeg -nostdin -y -hide_banner -loglevel error -i "$SRC" \
+    -f lavfi -i sine=frequency=880:sample_rate=44100:duration=20 -map 0 -map 1 -c:v copy -c:a:0 copy \
+    -c:a:1 aac -ac 2 -metadata:s:a:0 language=eng -metadata:s:a:1 language=jpn "$SRC2"
+  run_ff1() { measure ffmpeg -nostdin -y -loglevel error -i "$SRC" -c:v libx264 -c:a aac "$WORK/ff1.mp4"; }
+  run_us1() { measure "$BENCH" 1 x:libx264:aac "$SRC" "$WORK/us1.mp4"; }
+  run_ff2() { measure ffmpeg -nostdin -y -loglevel error -i "$SRC2" -map 0 -c:v libx264 -c:a aac "$WORK/ff2.mp4"; }
+  run_us2() { measure "$BENCH" 1 x:libx264:aac "$SRC2" "$WORK/us2.mp4"; }
+  compare run_ff1 run_us1
+  t_ff1=$A_T t_us1=$B_T
+  compare run_ff2 run_us2
+  t_ff2=$A_T m_ff=$A_M c_ff=$A_C t_us2=$B_T m_us=$B_M c_us=$B_C
+  tracks=$(ffprobe -v error -select_streams a -show_entries stream=index -of csv=p=0 "$WORK/us2.mp4" | wc -l)
+  printf "%-34s %9.2fs %9.2fs %8s %8s %10s  %s\n" "MP4 two sound tracks, time" "$t_us2" "$t_ff2" \
+    "$(ratio "$t_us2" "$t_ff2")" "<= 1.02" "$(ratio "$c_us" "$c_ff")" "$tracks sound tracks written"
+  add_us=$(awk -v a="$t_us2" -v b="$t_us1" 'BEGIN { printf "%.2f", a - b }')
+  add_ff=$(awk -v a="$t_ff2" -v b="$t_ff1" 'BEGIN { printf "%.2f", a - b }')
+  printf "%-34s %9.2fs %9.2fs %8s %8s\n" "  time the second track adds" "$add_us" "$add_ff" "$(ratio "$add_us" "$add_ff")" \
+    "<= 1.00"
+  mem_rows+=("MP4 two sound tracks|$m_us|$m_ff")
 fi
 
 echo

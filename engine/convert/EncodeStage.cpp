@@ -405,9 +405,10 @@ bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& err
   return BuildVideoChain(request, stage.rebuildChain, error);
 }
 
-bool SetUpAudioStage(const StageContext& c, EncodeStage& stage, std::string& error) {
+bool SetUpAudioStage(const StageContext& c, const AVCodecContext& decoder, EncodeStage& stage,
+                     std::string& error) {
   const AVCodec* codec = c.plan.audioEncoder;
-  const AVCodecContext* dec = c.source.audioDecoder.get();
+  const AVCodecContext* dec = &decoder;
   const DiscTarget* disc = c.plan.disc;
 
   const ChannelLayout sourceLayout =

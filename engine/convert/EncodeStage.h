@@ -96,7 +96,9 @@ struct StageContext {
 };
 
 bool SetUpVideoStage(const StageContext& context, EncodeStage& stage, std::string& error);
-bool SetUpAudioStage(const StageContext& context, EncodeStage& stage, std::string& error);
+// `decoder`: the sound track's, one of several the output may hold.
+bool SetUpAudioStage(const StageContext& context, const AVCodecContext& decoder, EncodeStage& stage,
+                     std::string& error);
 
 // Whether the filters take this decoded frame as it is. A frame that they do not take (a change of
 // frame size, pixel format, sample rate, channels or sample format in the source) needs

@@ -47,14 +47,17 @@ int PickStream(AVFormatContext* format, AVMediaType type, const Note& note) {
       if (format->streams[i]->codecpar->codec_type == type && !IsCoverArt(format->streams[i]))
         index = static_cast<int>(i);
   }
-  if (count > 1)
+  // The sound tracks are chosen with the output's container in mind, and said then.
+  if (count > 1 && type != AVMEDIA_TYPE_AUDIO)
     note("The source has " + std::to_string(count) + " " + av_get_media_type_string(type) +
          " streams: converting stream #" + std::to_string(index));
   return index;
 }
 
-bool OpenDecoder(AVStream* stream, std::vector<OptionLine>& lines, char kind, int threads,
-                 const LogSink* sink, InputSource& source, CodecContext& out, std::string& error) {
+}  // namespace
+
+bool OpenStreamDecoder(AVStream* stream, std::vector<OptionLine>& lines, char kind, int threads,
+                       const LogSink* sink, InputSource& source, CodecContext& out, std::string& error) {
   const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
   if (!decoder) {
     error = std::string("No decoder for ") + avcodec_get_name(stream->codecpar->codec_id);
@@ -85,6 +88,8 @@ bool OpenDecoder(AVStream* stream, std::vector<OptionLine>& lines, char kind, in
   out = std::move(ctx);
   return true;
 }
+
+namespace {
 
 AVRational FrameRateOf(const AVStream* st) {
   if (st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0) return st->avg_frame_rate;
@@ -259,11 +264,11 @@ bool OpenDecoders(InputSource& source, bool video, bool audio, int videoThreads,
                   std::vector<OptionLine>& lines, const LogSink* sink, std::string& error) {
   if (!video) source.videoIndex = -1;
   if (!audio) source.audioIndex = -1;
-  if (source.videoIndex >= 0 &&
-      !OpenDecoder(source.VideoStream(), lines, 'v', videoThreads, sink, source, source.videoDecoder, error))
+  if (source.videoIndex >= 0 && !OpenStreamDecoder(source.VideoStream(), lines, 'v', videoThreads, sink,
+                                                   source, source.videoDecoder, error))
     return false;
   if (source.audioIndex >= 0 &&
-      !OpenDecoder(source.AudioStream(), lines, 'a', 0, sink, source, source.audioDecoder, error))
+      !OpenStreamDecoder(source.AudioStream(), lines, 'a', 0, sink, source, source.audioDecoder, error))
     return false;
   return true;
 }

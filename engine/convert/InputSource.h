@@ -1,6 +1,7 @@
 #pragma once
 // Opening a source for conversion: the demuxer with the record's forced format and option
-// lines, one video and one audio stream (cover art is not video), and their decoders.
+// lines, one video and one audio stream (cover art is not video), and their decoders. The
+// conversion takes the source's other sound tracks beside that audio stream where the output holds them.
 //
 // Owns every FFmpeg object it opens; one thread at a time.
 
@@ -84,6 +85,11 @@ bool OpenInputSource(const TInputOptions& record, std::vector<OptionLine>& lines
 int64_t VideoMemoryNeed(int width, int height, AVPixelFormat format);
 // The machine's physical memory in bytes; 0 when unknown.
 int64_t MachineMemory();
+
+// Opens the decoder of one of the source's streams with the option lines of its kind ('v', 'a'),
+// its messages going to `sink`. threads: 0 for FFmpeg's choice.
+bool OpenStreamDecoder(AVStream* stream, std::vector<OptionLine>& lines, char kind, int threads,
+                       const LogSink* sink, InputSource& source, CodecContext& out, std::string& error);
 
 // Opens the decoders of the picked streams that the output uses; a stream left out is dropped.
 // videoThreads: the video decoder's threads, 0 for FFmpeg's choice.

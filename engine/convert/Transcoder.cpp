@@ -21,8 +21,10 @@
 #include "engine/convert/StreamCopy.h"
 #include "engine/convert/StreamPlan.h"
 #include "engine/convert/SubtitleBurn.h"
+#include "engine/convert/SubtitleTracks.h"
 #include "engine/convert/TempOutputFile.h"
 #include "engine/convert/TimestampJumps.h"
+#include "engine/convert/TrackChoice.h"
 #include "engine/convert/UnknownStreams.h"
 #include "engine/convert/WatermarkFilter.h"
 
@@ -37,6 +39,7 @@ extern "C" {
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -55,20 +58,9 @@ std::string TimeText(int64_t us) {
   return text;
 }
 
-// The source's streams that go into the output as they are; null for one converted or absent.
+// The source's video stream when it goes into the output as it is; null when converted or absent.
 struct CopiedStreams {
   AVStream* video = nullptr;
-  AVStream* audio = nullptr;
-};
-
-// Which stream a decoded frame came from, and everything about it that the loop tracks.
-struct SourceStream {
-  AVCodecContext* decoder = nullptr;
-  AVStream* stream = nullptr;
-  ff::EncodeStage* stage = nullptr;
-  bool done = false;                     // past the clip's end, or drained
-  int64_t endPts = AV_NOPTS_VALUE;       // end of the last frame given to the filters, in their time base
-  int64_t rescaleLast = AV_NOPTS_VALUE;  // audio: av_rescale_delta's carry into samples
 };
 
 // A converted stream's decoded frames on their way to the filters.
@@ -77,6 +69,29 @@ struct StreamTimeline {
   ff::Frame held = ff::MakeFrame();  // a frame that jumped, until the next one shows why
   int64_t convertedUs = 0;           // the frames given to the filters, end to end
   int64_t endUs = INT64_MIN;         // end of the latest decoded frame, source time
+};
+
+// Which stream a decoded frame came from, and everything about it that the loop tracks.
+struct SourceStream {
+  AVCodecContext* decoder = nullptr;
+  AVStream* stream = nullptr;
+  ff::EncodeStage* stage = nullptr;
+  StreamTimeline* timeline = nullptr;
+  bool done = false;                     // past the clip's end, or drained
+  int64_t endPts = AV_NOPTS_VALUE;       // end of the last frame given to the filters, in their time base
+  int64_t rescaleLast = AV_NOPTS_VALUE;  // audio: av_rescale_delta's carry into samples
+};
+
+// One of the source's sound tracks in the output: copied as it is, or converted through its own
+// decoder and stage.
+struct SoundTrack {
+  AVStream* stream = nullptr;  // the source's
+  bool copied = false;
+  ff::CodecContext decoder;
+  ff::EncodeStage stage;
+  ff::StreamCopy copy;
+  SourceStream source;  // its stream is null unless converted
+  StreamTimeline timeline;
 };
 
 class Conversion {
@@ -103,6 +118,22 @@ class Conversion {
   TranscodeResult RunSteps();
   bool SetUp(std::string& error);
   bool OpenSource(CopiedStreams& copied, std::string& error);
+  void ChooseSoundTracks(bool mainCopied);
+  bool OpenSoundDecoders(std::string& error);
+  bool SetUpSoundTracks(ff::StageContext& context, std::string& error);
+  bool SetUpSubtitleTracks(std::string& error);
+  bool WriteSubtitlesDue(int64_t untilUs, std::string& error);
+  ff::CopyWindow Window() const {
+    return {setup_.window.seek ? setup_.window.startUs : INT64_MIN, setup_.window.endUs,
+            setup_.window.shiftUs};
+  }
+  // Every converted stream: the video, then the sound tracks; and every stream copied. Known once
+  // the output's streams are set up.
+  const std::vector<SourceStream*>& Converted() const { return converted_; }
+  const std::vector<ff::StreamCopy*>& Copies() const { return copies_; }
+  SourceStream* MainSound() const {
+    return mainSound_ && mainSound_->source.stream ? &mainSound_->source : nullptr;
+  }
   bool SetUpOutputStreams(const CopiedStreams& copied, std::string& error);
   void ChooseStreamStarts(const CopiedStreams& copied, ff::StageContext& context) const;
   void CopySourceMetadata(const CopiedStreams& copied);
@@ -123,12 +154,8 @@ class Conversion {
   int64_t FrameDurationUs(const SourceStream& s, const AVFrame& frame) const;
   bool KeepGoing();
   void StartTimelines();
-  StreamTimeline& TimelineOf(const SourceStream& s) {
-    return &s == &video_ ? videoTimeline_ : audioTimeline_;
-  }
-  const StreamTimeline& TimelineOf(const SourceStream& s) const {
-    return &s == &video_ ? videoTimeline_ : audioTimeline_;
-  }
+  StreamTimeline& TimelineOf(const SourceStream& s) { return *s.timeline; }
+  const StreamTimeline& TimelineOf(const SourceStream& s) const { return *s.timeline; }
   int64_t StatedEndUs(const SourceStream& s) const;
   int64_t StreamStartUs(const SourceStream& s) const;
   std::optional<int64_t> StartsApartUs() const;
@@ -166,13 +193,16 @@ class Conversion {
   ff::ConversionSetup setup_;
   ff::TimestampJumps jumps_;
   ff::EncodeStage videoStage_;
-  ff::EncodeStage audioStage_;
   ff::StreamCopy videoCopy_;  // a stream copied has no decoder, stage or SourceStream
-  ff::StreamCopy audioCopy_;
   SourceStream video_;
-  SourceStream audio_;
   StreamTimeline videoTimeline_;
-  StreamTimeline audioTimeline_;
+  std::vector<std::unique_ptr<SoundTrack>> sound_;  // in the source's order
+  SoundTrack* mainSound_ = nullptr;                 // the track a one-track output would take
+  std::vector<std::unique_ptr<ff::SubtitleTrack>> subtitles_;
+  std::vector<ff::SubtitleTrack*> subtitleFiles_;  // those read from files, their cues written as due
+  ff::StreamPairs streamPairs_;                    // each output stream and the source's it is made from
+  std::vector<SourceStream*> converted_;
+  std::vector<ff::StreamCopy*> copies_;
   ff::Frame frame_ = ff::MakeFrame();
   ff::Frame filtered_ = ff::MakeFrame();
   ff::Packet outPacket_ = ff::MakePacket();
@@ -263,14 +293,75 @@ bool Conversion::OpenSource(CopiedStreams& copied, std::string& error) {
                                                    setup_.window.seek ? setup_.window.startUs : 0, note_);
   // Taken before the decoders open: the source forgets the streams it does not decode.
   copied.video = copy.video ? setup_.source.VideoStream() : nullptr;
-  copied.audio = copy.audio ? setup_.source.AudioStream() : nullptr;
-  if (!ff::OpenConvertedDecoders(setup_, setup_.plan.video && !copy.video, setup_.plan.audio && !copy.audio,
-                                 settings_.decoderThreads, &sink_, error)) {
-    const bool picture = setup_.source.videoIndex >= 0 && !setup_.source.videoDecoder;
-    coded_ = {picture ? TMessageCode::NoPicture : TMessageCode::NoSound, {input_.FileName}, error};
+  if (setup_.plan.audio) ChooseSoundTracks(copy.audio);
+  // The sound tracks' decoders are the tracks' own.
+  if (!ff::OpenConvertedDecoders(setup_, setup_.plan.video && !copy.video, false, settings_.decoderThreads,
+                                 &sink_, error)) {
+    coded_ = {TMessageCode::NoPicture, {input_.FileName}, error};
+    return false;
+  }
+  if (!OpenSoundDecoders(error)) {
+    coded_ = {TMessageCode::NoSound, {input_.FileName}, error};
     return false;
   }
   jumps_.Start(*setup_.source.format, output_.CopyTimestamp);
+  return true;
+}
+
+// The sound tracks the output takes: every track where its container holds several, else the
+// one the record names or the source's default (the audio stream the source picked), each copied
+// where the record allows it.
+void Conversion::ChooseSoundTracks(bool mainCopied) {
+  const AVFormatContext& format = *setup_.source.format;
+  std::vector<AVStream*> tracks;
+  std::vector<std::string> languages;
+  int defaultPlace = -1;
+  for (unsigned i = 0; i < format.nb_streams; ++i) {
+    AVStream* stream = format.streams[i];
+    if (stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+    if (static_cast<int>(i) == setup_.source.audioIndex) defaultPlace = static_cast<int>(tracks.size());
+    const AVDictionaryEntry* language = av_dict_get(stream->metadata, "language", nullptr, 0);
+    languages.emplace_back(language ? language->value : "");
+    tracks.push_back(stream);
+  }
+  const bool several = ff::MuxerHoldsSeveralSoundTracks(setup_.plan.muxerName);
+  ff::TrackChoiceResult choice = ff::ChooseTracks(languages, output_.AudioTracks, several, defaultPlace);
+  if (!choice.matched)
+    Warn("The source has no sound track \"" + output_.AudioTracks + "\": converting its default track");
+  if (choice.chosen.empty()) choice.chosen = {defaultPlace};  // the output has sound: at least one track
+  if (tracks.size() > 1) {
+    std::string which;
+    for (int place : choice.chosen)
+      which += (which.empty() ? "#" : ", #") + std::to_string(tracks[place]->index);
+    Note("The source has " + std::to_string(tracks.size()) + " audio streams: converting " +
+         (choice.chosen.size() == tracks.size()
+              ? "all of them"
+              : std::string(choice.chosen.size() > 1 ? "streams " : "stream ") + which) +
+         (several ? "" : " (\"" + setup_.plan.muxerName + "\" holds one sound track)"));
+  }
+  for (int place : choice.chosen) {
+    auto track = std::make_unique<SoundTrack>();
+    track->stream = tracks[place];
+    if (track->stream->index == setup_.source.audioIndex) {
+      track->copied = mainCopied;
+    } else if (output_.CopyCompatible) {
+      const std::string blocker = ff::CopyBlocker(output_, setup_.plan, *track->stream);
+      track->copied = blocker.empty();
+      Note("Audio stream #" + std::to_string(track->stream->index) +
+           (blocker.empty() ? " is copied without converting" : " is converted: " + blocker));
+    }
+    sound_.push_back(std::move(track));
+  }
+  mainSound_ = sound_.front().get();
+  for (const auto& track : sound_)
+    if (track->stream->index == setup_.source.audioIndex) mainSound_ = track.get();
+}
+
+bool Conversion::OpenSoundDecoders(std::string& error) {
+  for (const auto& track : sound_)
+    if (!track->copied && !ff::OpenStreamDecoder(track->stream, setup_.inputLines, 'a', 0, &sink_,
+                                                 setup_.source, track->decoder, error))
+      return false;
   return true;
 }
 
@@ -284,15 +375,93 @@ bool Conversion::SetUpOutputStreams(const CopiedStreams& copied, std::string& er
       (!videoCopy_.SetUp(copied.video, setup_.out.get(), output_.VideoTag, error) ||
        !ff::AddCopiedHdrSideData(*setup_.source.format, *copied.video, videoCopy_.Output(), error)))
     return false;
+  if (copied.video) streamPairs_.emplace_back(copied.video, videoCopy_.Output());
   if (setup_.plan.video && !copied.video) {
     if (!ff::SetUpVideoStage(stageContext, videoStage_, error)) return false;
-    video_ = {setup_.source.videoDecoder.get(), setup_.source.VideoStream(), &videoStage_, false};
+    video_ = {setup_.source.videoDecoder.get(), setup_.source.VideoStream(), &videoStage_, &videoTimeline_};
+    streamPairs_.emplace_back(video_.stream, videoStage_.stream);
   }
-  if (copied.audio && !audioCopy_.SetUp(copied.audio, setup_.out.get(), {}, error)) return false;
-  if (setup_.plan.audio && !copied.audio) {
-    if (!ff::SetUpAudioStage(stageContext, audioStage_, error)) return false;
-    audio_ = {setup_.source.audioDecoder.get(), setup_.source.AudioStream(), &audioStage_, false};
+  if (!SetUpSoundTracks(stageContext, error) || !SetUpSubtitleTracks(error)) return false;
+  if (video_.stream) converted_.push_back(&video_);
+  if (videoCopy_.Source()) copies_.push_back(&videoCopy_);
+  for (const auto& track : sound_) {
+    if (track->source.stream) converted_.push_back(&track->source);
+    if (track->copy.Source()) copies_.push_back(&track->copy);
   }
+  return true;
+}
+
+bool Conversion::SetUpSoundTracks(ff::StageContext& context, std::string& error) {
+  for (const auto& track : sound_) {
+    AVStream* out = nullptr;
+    if (track->copied) {
+      if (!track->copy.SetUp(track->stream, setup_.out.get(), {}, error)) return false;
+      out = track->copy.Output();
+    } else {
+      if (!ff::SetUpAudioStage(context, *track->decoder, track->stage, error)) return false;
+      track->source = {track->decoder.get(), track->stream, &track->stage, &track->timeline};
+      out = track->stage.stream;
+      // Which track players start with, and one meant to be played whatever is chosen.
+      out->disposition = track->stream->disposition &
+                         (AV_DISPOSITION_DEFAULT | AV_DISPOSITION_FORCED | AV_DISPOSITION_COMMENT |
+                          AV_DISPOSITION_VISUAL_IMPAIRED | AV_DISPOSITION_HEARING_IMPAIRED |
+                          AV_DISPOSITION_DUB | AV_DISPOSITION_ORIGINAL);
+    }
+    streamPairs_.emplace_back(track->stream, out);
+  }
+  return true;
+}
+
+// The source's subtitle tracks and the subtitle files beside it, in that order, as the record
+// chooses them; each goes in where the container holds it (as text it takes, or as it is) and is
+// left out with a line in the log where it does not. The fonts of the source's ASS tracks come
+// along into Matroska.
+bool Conversion::SetUpSubtitleTracks(std::string& error) {
+  if (!setup_.plan.video) return true;  // sound alone: no picture to show them on
+  const AVFormatContext& format = *setup_.source.format;
+  std::vector<std::unique_ptr<ff::SubtitleTrack>> offered;
+  for (unsigned i = 0; i < format.nb_streams; ++i)
+    if (format.streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE) {
+      offered.push_back(std::make_unique<ff::SubtitleTrack>());
+      offered.back()->UseStream(format.streams[i]);
+    }
+  for (const ff::SubtitleFile& file : ff::FindSubtitleFiles(input_.FileName, output_.SubtitleFiles)) {
+    auto track = std::make_unique<ff::SubtitleTrack>();
+    std::string why;
+    if (!track->ReadFile(file, setup_.source.StartUs(), &sink_, why)) {
+      Warn(why + ": left out");
+      continue;
+    }
+    offered.push_back(std::move(track));
+  }
+  std::vector<std::string> languages;
+  for (const auto& track : offered) {
+    const AVDictionaryEntry* language = av_dict_get(track->Source()->metadata, "language", nullptr, 0);
+    languages.emplace_back(language ? language->value : "");
+  }
+  const ff::TrackChoiceResult choice = ff::ChooseTracks(languages, output_.SubtitleTracks, true, -1);
+  if (!choice.matched) Warn("The source has no subtitle track \"" + output_.SubtitleTracks + "\"");
+  bool kept = false;
+  for (int place : choice.chosen) {
+    std::unique_ptr<ff::SubtitleTrack>& track = offered[place];
+    const ff::SubtitleTarget target =
+        ff::SubtitleTargetFor(*setup_.plan.muxer, track->Source()->codecpar->codec_id);
+    const std::string name = ff::DescribeSubtitleTrack(*track->Source(), track->FileName());
+    if (!target.Kept()) {
+      Note("Left out " + name + ": \"" + setup_.plan.muxerName + "\" cannot hold it");
+      continue;
+    }
+    if (!track->SetUp(target, setup_.out.get(), &sink_, error)) return false;
+    kept = true;
+    if (!track->FileName().empty()) subtitleFiles_.push_back(track.get());
+    subtitles_.push_back(std::move(track));
+  }
+  return !kept || setup_.plan.muxerName != "matroska" || ff::CopyAttachments(format, *setup_.out, error);
+}
+
+bool Conversion::WriteSubtitlesDue(int64_t untilUs, std::string& error) {
+  for (ff::SubtitleTrack* track : subtitleFiles_)
+    if (!track->WriteDue(untilUs, Window(), setup_.out.get(), error)) return false;
   return true;
 }
 
@@ -302,9 +471,11 @@ bool Conversion::SetUpOutputStreams(const CopiedStreams& copied, std::string& er
 void Conversion::ChooseStreamStarts(const CopiedStreams& copied, ff::StageContext& context) const {
   if (ff::MuxerKeepsStreamStarts(setup_.plan.muxerName)) return;
   context.cutEncoderDelay = !ff::MuxerKeepsEncoderDelay(setup_.plan.muxerName);
-  if (!setup_.plan.video || !setup_.plan.audio || copied.video || copied.audio) return;
+  const bool soundCopied =
+      std::any_of(sound_.begin(), sound_.end(), [](const auto& track) { return track->copied; });
+  if (!setup_.plan.video || !setup_.plan.audio || copied.video || soundCopied) return;
   const AVStream* video = setup_.source.VideoStream();
-  const AVStream* audio = setup_.source.AudioStream();
+  const AVStream* audio = mainSound_->stream;
   const int64_t startUs = ff::CommonStartUs(video, audio, setup_.window.startUs);
   context.commonStartSec = (startUs - setup_.window.shiftUs) / 1e6;
   if (!video || !audio || video->start_time == AV_NOPTS_VALUE || audio->start_time == AV_NOPTS_VALUE) return;
@@ -316,17 +487,8 @@ void Conversion::ChooseStreamStarts(const CopiedStreams& copied, ff::StageContex
          "\" keeps no start of its own, so both are made to start together");
 }
 
-// The output's streams were made video first, then audio.
-void Conversion::CopySourceMetadata(const CopiedStreams& copied) {
-  ff::StreamPairs pairs;
-  unsigned next = 0;
-  if (setup_.plan.video && next < setup_.out->nb_streams)
-    pairs.emplace_back(copied.video ? copied.video : setup_.source.VideoStream(),
-                       setup_.out->streams[next++]);
-  if (setup_.plan.audio && next < setup_.out->nb_streams)
-    pairs.emplace_back(copied.audio ? copied.audio : setup_.source.AudioStream(),
-                       setup_.out->streams[next++]);
-  ff::CopyMetadata(*setup_.source.format, pairs,
+void Conversion::CopySourceMetadata(const CopiedStreams&) {
+  ff::CopyMetadata(*setup_.source.format, streamPairs_,
                    {setup_.window.startUs, setup_.window.endUs, setup_.window.shiftUs}, setup_.plan.muxerName,
                    *setup_.out);
 }
@@ -336,14 +498,15 @@ void Conversion::CopySourceMetadata(const CopiedStreams& copied) {
 // the video stream's time base; AV_NOPTS_VALUE when nothing is held.
 // (A frame's sound is muxed with it, so the held picture runs one frame past the sound's end.)
 int64_t Conversion::PictureHeldUntil(const SourceStream& s) const {
-  if (&s != &video_ || !ff::MuxerPlaysByFrames(setup_.plan.muxerName) || !audio_.stream ||
-      audio_.endPts == AV_NOPTS_VALUE)
+  const SourceStream* audio = MainSound();
+  if (&s != &video_ || !ff::MuxerPlaysByFrames(setup_.plan.muxerName) || !audio ||
+      audio->endPts == AV_NOPTS_VALUE)
     return AV_NOPTS_VALUE;
   // Sound is written with the pictures: the last picture comes after the last sound.
   const AVRational frameRate = videoStage_.encoder ? videoStage_.encoder->framerate : AVRational{0, 1};
   const int64_t oneFrame =
       frameRate.num > 0 ? av_rescale_q(1, av_inv_q(frameRate), video_.stream->time_base) : 0;
-  return av_rescale_q(audio_.endPts, audioStage_.inputTimeBase, video_.stream->time_base) + oneFrame;
+  return av_rescale_q(audio->endPts, audio->stage->inputTimeBase, video_.stream->time_base) + oneFrame;
 }
 
 // Opens the temporary file and writes the container's header, with the disc target's and the
@@ -608,25 +771,26 @@ void Conversion::NoteJump(AVPacket& packet, const AVStream& stream) {
 }
 
 bool Conversion::CopyPacket(ff::StreamCopy& copy, AVPacket* packet, std::string& error) {
-  const ff::CopyWindow window{setup_.window.seek ? setup_.window.startUs : INT64_MIN, setup_.window.endUs,
-                              setup_.window.shiftUs};
-  if (!copy.Write(packet, window, setup_.out.get(), error)) return false;
+  if (!copy.Write(packet, Window(), setup_.out.get(), error)) return false;
   lastSourceUs_ = std::max(lastSourceUs_, copy.LastSourceUs());
   positionUs_ = std::max(positionUs_, copy.WrittenUs() - (setup_.window.startUs - setup_.window.shiftUs));
   return true;
 }
 
 bool Conversion::HandlePacket(AVPacket* packet, std::string& error) {
-  for (ff::StreamCopy* copy : {&videoCopy_, &audioCopy_}) {
-    if (!copy->Source() || packet->stream_index != copy->Source()->index) continue;
+  for (ff::StreamCopy* copy : Copies()) {
+    if (packet->stream_index != copy->Source()->index) continue;
     NoteJump(*packet, *copy->Source());
-    return CopyPacket(*copy, packet, error);
+    return CopyPacket(*copy, packet, error) && WriteSubtitlesDue(lastSourceUs_, error);
   }
-  for (SourceStream* s : {&video_, &audio_}) {
-    if (!s->stream || packet->stream_index != s->stream->index || s->done) continue;
+  for (SourceStream* s : Converted()) {
+    if (packet->stream_index != s->stream->index || s->done) continue;
     NoteJump(*packet, *s->stream);
-    return Decode(*s, packet, error);
+    return Decode(*s, packet, error) && WriteSubtitlesDue(lastSourceUs_, error);
   }
+  for (const auto& track : subtitles_)
+    if (track->FileName().empty() && packet->stream_index == track->Source()->index)
+      return track->Take(packet, Window(), setup_.out.get(), error);
   return true;
 }
 
@@ -635,7 +799,9 @@ bool Conversion::Pump(std::string& error) {
   for (;;) {
     if (!KeepGoing()) return true;  // stopped
     const bool videoLeft = (video_.stream && !video_.done) || (videoCopy_.Source() && !videoCopy_.Done());
-    const bool audioLeft = (audio_.stream && !audio_.done) || (audioCopy_.Source() && !audioCopy_.Done());
+    const bool audioLeft = std::any_of(sound_.begin(), sound_.end(), [](const auto& track) {
+      return (track->source.stream && !track->source.done) || (track->copy.Source() && !track->copy.Done());
+    });
     if (!videoLeft && !audioLeft) return true;
     const int err = av_read_frame(setup_.source.format.get(), packet.get());
     if (err == AVERROR_EOF) {
@@ -658,10 +824,9 @@ bool Conversion::Pump(std::string& error) {
 bool Conversion::FlushDecoders(std::string& error) {
   // The sound's end first when the picture is to be held until it.
   const bool soundFirst = ff::MuxerPlaysByFrames(setup_.plan.muxerName);
-  const std::array<SourceStream*, 2> order = soundFirst ? std::array<SourceStream*, 2>{&audio_, &video_}
-                                                        : std::array<SourceStream*, 2>{&video_, &audio_};
+  std::vector<SourceStream*> order = Converted();
+  if (soundFirst && video_.stream) std::rotate(order.begin(), order.begin() + 1, order.end());
   for (SourceStream* s : order) {
-    if (!s->stream) continue;
     s->done = false;  // let the decoder's last frames through the clip check once more
     if (!Decode(*s, nullptr, error)) return false;
   }
@@ -702,8 +867,7 @@ int64_t Conversion::ExpectedEndUs() const {
       lastSourceUs_ != INT64_MIN)
     return std::min(setup_.window.endUs, lastSourceUs_);
   int64_t end = INT64_MIN;
-  for (const SourceStream* s : {&video_, &audio_})
-    if (s->stream) end = std::max(end, StatedEndUs(*s));
+  for (const SourceStream* s : Converted()) end = std::max(end, StatedEndUs(*s));
   if (end == INT64_MIN) {
     if (setup_.source.DurationUs() <= 0) return INT64_MAX;
     end = setup_.source.StartUs() + setup_.source.DurationUs() + jumps_.OffsetUs();
@@ -738,8 +902,7 @@ std::string Conversion::Damage() {
   // Lengths found from the last time stamps in the file (MPEG-TS, MPEG-PS) are where the damage
   // left each stream, not what it held: those streams are judged by the whole source's end.
   const bool lengthsFromDamage = setup_.source.format->duration_estimation_method == AVFMT_DURATION_FROM_PTS;
-  for (const SourceStream* s : {&video_, &audio_}) {
-    if (!s->stream) continue;
+  for (const SourceStream* s : Converted()) {
     int64_t endUs = lengthsFromDamage ? INT64_MIN : StatedEndUs(*s);
     if (endUs == INT64_MIN) endUs = expectedEndUs;
     endUs = std::min(endUs, setup_.window.endUs);
@@ -761,10 +924,11 @@ std::string Conversion::Damage() {
 // A stopped conversion does not drain its encoders: VP9's and x265's look-ahead would keep the
 // stop waiting for seconds, to encode frames the part kept can do without.
 bool Conversion::Finish(bool stopped, std::string& error) {
-  for (SourceStream* s : {&video_, &audio_})
-    if (s->stream && !stopped &&
-        !ff::EncodeAndWrite(*s->stage, nullptr, setup_.out.get(), outPacket_.get(), error))
-      return false;
+  if (!stopped) {
+    for (SourceStream* s : Converted())
+      if (!ff::EncodeAndWrite(*s->stage, nullptr, setup_.out.get(), outPacket_.get(), error)) return false;
+    if (!WriteSubtitlesDue(INT64_MAX, error)) return false;
+  }
   const int err = av_write_trailer(setup_.out.get());
   if (err < 0) {
     error = "Cannot finish \"" + output_.FileName + "\": " + ff::ErrorText(err);
@@ -792,8 +956,7 @@ void Conversion::StartTimelines() {
   if (apartUs)
     Note("The source's picture and sound claim starts " + TimeText(*apartUs) +
          " apart, more than the file holds (damaged time stamps): both are read from the earlier");
-  for (SourceStream* s : {&video_, &audio_}) {
-    if (!s->stream) continue;
+  for (SourceStream* s : Converted()) {
     const int64_t streamStartUs = apartUs ? setup_.source.StartUs() : StreamStartUs(*s);
     // After a seek the first frame comes from the key frame before the clip, however far back.
     const int64_t originUs = setup_.window.seek ? AV_NOPTS_VALUE : streamStartUs;
@@ -812,13 +975,14 @@ int64_t Conversion::StreamStartUs(const SourceStream& s) const {
 // content can account for (a first time stamp thrown three quarters of an hour away): more than a
 // minute, and more than twice what the streams' own lengths and the file's bytes hold.
 std::optional<int64_t> Conversion::StartsApartUs() const {
-  if (!video_.stream || !audio_.stream || video_.stream->start_time == AV_NOPTS_VALUE ||
-      audio_.stream->start_time == AV_NOPTS_VALUE)
+  const SourceStream* sound = MainSound();
+  if (!video_.stream || !sound || video_.stream->start_time == AV_NOPTS_VALUE ||
+      sound->stream->start_time == AV_NOPTS_VALUE)
     return std::nullopt;
-  const int64_t apartUs = std::llabs(StreamStartUs(video_) - StreamStartUs(audio_));
+  const int64_t apartUs = std::llabs(StreamStartUs(video_) - StreamStartUs(*sound));
   AVIOContext* pb = setup_.source.format->pb;
   int64_t holdsUs = ff::SourceHoldsAtRateUs(*setup_.source.format, pb ? avio_size(pb) : 0);
-  for (const SourceStream* s : {&video_, &audio_})
+  for (const SourceStream* s : {&video_, sound})
     if (s->stream->duration > 0 && s->stream->duration != AV_NOPTS_VALUE)
       holdsUs = std::max(holdsUs, av_rescale_q(s->stream->duration, s->stream->time_base, kMicroseconds));
   if (apartUs <= std::max<int64_t>(60000000, 2 * holdsUs)) return std::nullopt;
@@ -831,7 +995,7 @@ std::string Conversion::Incomplete() {
   expected.video = setup_.plan.video;
   expected.audio = setup_.plan.audio;
   expected.videoUs = videoTimeline_.convertedUs;  // a copied stream is judged by its presence
-  expected.audioUs = audioTimeline_.convertedUs;
+  expected.audioUs = mainSound_ ? mainSound_->timeline.convertedUs : 0;
   expected.toleranceUs = 500000;
   AVMediaType lacking = AVMEDIA_TYPE_UNKNOWN;
   std::string missing = ff::CheckFinishedOutput(temp_.Path(), expected, &lacking);

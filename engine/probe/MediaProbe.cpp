@@ -1,7 +1,10 @@
 #include "engine/probe/MediaProbe.h"
 
+#include <cctype>
+#include <filesystem>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 
 #include "engine/common/FFmpegLog.h"
@@ -9,6 +12,7 @@
 #include "engine/common/TimeBase.h"
 #include "engine/convert/ColourDescription.h"
 #include "engine/convert/KnownSources.h"
+#include "engine/convert/SubtitleFiles.h"
 #include "engine/convert/WatermarkFilter.h"
 #include "engine/probe/OutputPicture.h"
 #include "engine/probe/ProbeFrameReader.h"
@@ -69,6 +73,42 @@ void DescribeConvertedVideo(const AVStream& stream, TFileStreamInfo& info) {
   info.VideoIsHdr = ff::ColourDescription{.transfer = par.color_trc}.IsHdr();
   const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(par.format));
   info.VideoBitDepth = desc ? desc->comp[0].depth : 0;
+}
+
+std::string TagOf(const AVDictionary* tags, const char* key) {
+  const AVDictionaryEntry* entry = av_dict_get(tags, key, nullptr, 0);
+  return entry && !(std::string_view(key) == "language" && std::string_view(entry->value) == "und")
+             ? entry->value
+             : "";
+}
+
+// The sound and subtitle tracks the output record's track choices count, and the subtitle files
+// a conversion would find beside the source.
+void DescribeTracks(const AVFormatContext& context, const std::string& fileName, TFileStreamInfo& info) {
+  for (const AVStream* stream : std::span(context.streams, context.nb_streams)) {
+    const AVMediaType type = stream->codecpar->codec_type;
+    if (type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_SUBTITLE) continue;
+    std::vector<TTrackInfo>& list = type == AVMEDIA_TYPE_AUDIO ? info.AudioTracks : info.SubtitleTracks;
+    TTrackInfo track;
+    track.Number = static_cast<int>(list.size()) + 1;
+    track.StreamIndex = stream->index;
+    track.Language = TagOf(stream->metadata, "language");
+    track.Codec = avcodec_get_name(stream->codecpar->codec_id);
+    track.Title = TagOf(stream->metadata, "title");
+    track.Default = stream->disposition & AV_DISPOSITION_DEFAULT;
+    track.Forced = stream->disposition & AV_DISPOSITION_FORCED;
+    list.push_back(track);
+  }
+  for (const ff::SubtitleFile& file : ff::FindSubtitleFiles(fileName, {})) {
+    TTrackInfo track;
+    track.Number = static_cast<int>(info.SubtitleTracks.size()) + 1;
+    track.Language = file.language;
+    std::string extension = std::filesystem::path(file.path).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    track.Codec = extension == ".vtt" ? "webvtt" : extension == ".srt" ? "subrip" : "ass";
+    track.FileName = file.path;
+    info.SubtitleTracks.push_back(track);
+  }
 }
 
 class MediaProbe final : public TAVProbe {
@@ -154,6 +194,7 @@ class MediaProbe final : public TAVProbe {
       if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) ++info.AudioStreamCount;
     }
     if (convertedVideoIndex_ >= 0) DescribeConvertedVideo(*context_->streams[convertedVideoIndex_], info);
+    DescribeTracks(*context_, fileName_, info);
     return info;
   }
 

@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -76,7 +77,7 @@ class Ruleset {
 }  // namespace
 
 FolderAccess ConversionAccess(const std::string& source, const std::string& output,
-                              const std::string& watermark) {
+                              const std::string& watermark, const std::string& subtitleFiles) {
   FolderAccess access;
   access.readable.push_back(Folder(source));
   // A source that is a link to a file elsewhere is read where the file lies.
@@ -84,6 +85,12 @@ FolderAccess ConversionAccess(const std::string& source, const std::string& outp
   const fs::path resolved = fs::canonical(source, ec);
   if (!ec) access.readable.push_back(Folder(resolved.string()));
   if (!watermark.empty()) access.readable.push_back(watermark);
+  // Subtitle files named besides those found in the source's folder.
+  for (size_t from = 0; from < subtitleFiles.size();) {
+    const size_t bar = std::min(subtitleFiles.find('|', from), subtitleFiles.size());
+    if (bar > from) access.readable.push_back(subtitleFiles.substr(from, bar - from));
+    from = bar + 1;
+  }
   // The system: libraries loaded later (codec helpers), configuration, fonts and their caches, and
   // the processors and memory nodes that encoders size their thread pools by.
   for (const char* path :

@@ -16,9 +16,10 @@ struct FolderAccess {
 };
 
 // What a conversion of `source` into `output` with the watermark picture `watermark` (may be
-// empty) may touch, the system's parts included.
+// empty) and the subtitle files `subtitleFiles` ("|"-separated, may be empty) may touch, the
+// system's parts included.
 FolderAccess ConversionAccess(const std::string& source, const std::string& output,
-                              const std::string& watermark);
+                              const std::string& watermark, const std::string& subtitleFiles = {});
 
 enum class Confinement { Applied, NotOffered, Failed };
 // Applies the access; `detail` says why when it was not applied. A path that cannot be opened

@@ -105,7 +105,8 @@ int RunTaskProcess(int socketFd, const TaskMessage& task) {
   // While the process has one thread: the threads FFmpeg starts inherit both.
   ApplyWorkerPriority(task.priority);
   std::string detail;
-  switch (Confine(ConversionAccess(task.input.FileName, task.output.FileName, task.output.WatermarkImage),
+  switch (Confine(ConversionAccess(task.input.FileName, task.output.FileName, task.output.WatermarkImage,
+                                   task.output.SubtitleFiles),
                   detail)) {
     case Confinement::Applied:
       log(TLogLevel::Debug,

@@ -55,7 +55,7 @@ struct Outcome {
 };
 
 Outcome Convert(const std::string& source, const std::string& format, const std::string& optionLines,
-                const std::string& videoCodec = "") {
+                const std::string& videoCodec = "", const std::string& subtitleFiles = "") {
   Outcome outcome;
   EventRecorder recorder;  // outlives the engine
   auto engine = CreateEngine();
@@ -71,6 +71,7 @@ Outcome Convert(const std::string& source, const std::string& format, const std:
   TOutputOptions output;
   output.Overwrite = true;
   output.VideoCodec = videoCodec;
+  output.SubtitleFiles = subtitleFiles;
   outcome.output = OutputPath(fs::path(source).stem().string() + "_confined.mp4");
   if (!engine->SetOutputFile(0, outcome.output, output)) {
     outcome.text = engine->LastError();
@@ -121,6 +122,24 @@ TEST(Confinement, AConcatListAllowedAnyPathStillReadsNothingOutsideItsFolder) {
       WriteFile("segments", "list.ffconcat", "ffconcat version 1.0\nfile seg0.ts\nfile seg1.ts\n");
   const Outcome converted = Convert(besideList, "concat", "safe=0");
   EXPECT_TRUE(converted.finished) << converted.text;
+}
+
+// A subtitle file beside the source and one named from another folder both become tracks of the
+// output: the confined conversion may read the one it was given besides its source's folder.
+TEST(Confinement, SubtitleFilesBesideTheSourceAndNamedElsewhereAreRead) {
+  const std::string cue = "1\n00:00:00,200 --> 00:00:00,800\nHello\n\n";
+  const std::string beside = WriteFile("film", "film.en.srt", cue);
+  const std::string source = fs::path(beside).parent_path().string() + "/film.mp4";
+  fs::copy_file(testclips::VideoWithAudio(), source, fs::copy_options::overwrite_existing);
+  const std::string elsewhere = WriteFile("elsewhere", "film.fr.srt", cue);
+  const Outcome outcome = Convert(source, "", "", "", elsewhere);
+  ASSERT_TRUE(outcome.finished) << outcome.text;
+  std::string languages;
+  EXPECT_EQ(RunTool("ffprobe -v error -select_streams s -show_entries stream_tags=language -of csv=p=0 '" +
+                        outcome.output + "'",
+                    &languages),
+            0);
+  EXPECT_EQ(languages, "eng\nfra\n");
 }
 
 // What the conversion's processes write to the standard error they inherit, while in scope.

@@ -286,4 +286,27 @@ TEST(ProbeLoad, CloseForgetsTheSource) {
   EXPECT_EQ(probe->ReadFramePicture(probe->VideoStreamIndex()).PtsUs, 520000);
 }
 
+// The settings dialog lists a film's sound and subtitle tracks for choosing, numbered as the output
+// record counts them, and a subtitle file beside a source after its own tracks.
+TEST(ProbeTracks, ListsSoundAndSubtitleTracksAndTheFilesBeside) {
+  auto probe = CreateMediaProbe();
+  ASSERT_TRUE(probe->LoadFile(everydayclips::FilmMkvTwoLanguages(), "")) << probe->LastError();
+  TFileStreamInfo info = probe->GetFileStreamInfo();
+  const std::vector<TTrackInfo> sound = {{1, 1, "eng", "aac", "", "", true, false},
+                                         {2, 2, "jpn", "aac", "Japanese", "", false, false}};
+  const std::vector<TTrackInfo> subtitles = {{1, 3, "eng", "subrip", "", "", true, false},
+                                             {2, 4, "jpn", "ass", "", "", false, true}};
+  EXPECT_EQ(info.AudioTracks, sound);
+  EXPECT_EQ(info.SubtitleTracks, subtitles);
+
+  const std::string beside = everydayclips::FilmWithSubtitleFileBeside();
+  ASSERT_TRUE(probe->LoadFile(beside, "")) << probe->LastError();
+  info = probe->GetFileStreamInfo();
+  ASSERT_EQ(info.SubtitleTracks.size(), 1u);
+  EXPECT_EQ(info.SubtitleTracks[0].StreamIndex, -1);
+  EXPECT_EQ(info.SubtitleTracks[0].Language, "eng");
+  EXPECT_EQ(info.SubtitleTracks[0].Codec, "subrip");
+  EXPECT_EQ(std::filesystem::path(info.SubtitleTracks[0].FileName).filename(), "film.en.srt");
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/engine_transcode/FlashBeep.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/common/FFmpegPtr.h"
@@ -29,46 +30,12 @@ bool OpenDecoder(AVFormatContext* format, AVMediaType kind, Decoder& d) {
          avcodec_open2(d.context.get(), codec, nullptr) >= 0;
 }
 
-// Mean luma of a frame, through swscale so that any pixel format reads alike.
-class Brightness {
- public:
-  double Of(const AVFrame& f) {
-    scaler_.reset(sws_getCachedContext(scaler_.release(), f.width, f.height,
-                                       static_cast<AVPixelFormat>(f.format), 16, 16, AV_PIX_FMT_GRAY8,
-                                       SWS_AREA, nullptr, nullptr, nullptr));
-    uint8_t pixels[16 * 16];
-    uint8_t* planes[1] = {pixels};
-    const int strides[1] = {16};
-    sws_scale(scaler_.get(), f.data, f.linesize, 0, f.height, planes, strides);
-    double sum = 0;
-    for (uint8_t p : pixels) sum += p;
-    return sum / 256;
-  }
-
- private:
-  ff::SwsContext scaler_;
-};
-
 class Loudness {
  public:
-  // Feeds one decoded frame, mixed to one channel of floats.
+  // Feeds one decoded frame.
   void Take(const AVFrame& f, double startSec, std::vector<double>& beeps) {
-    if (!resampler_) {
-      AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-      SwrContext* raw = nullptr;
-      AVChannelLayout in{};
-      av_channel_layout_copy(&in, &f.ch_layout);
-      swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_FLT, f.sample_rate, &in,
-                          static_cast<AVSampleFormat>(f.format), f.sample_rate, 0, nullptr);
-      av_channel_layout_uninit(&in);
-      resampler_.reset(raw);
-      swr_init(resampler_.get());
-    }
-    std::vector<float> mono(static_cast<size_t>(f.nb_samples) + 64);
-    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(mono.data())};
-    const int got = swr_convert(resampler_.get(), out, static_cast<int>(mono.size()),
-                                const_cast<const uint8_t**>(f.extended_data), f.nb_samples);
-    for (int i = 0; i < got; ++i) {
+    const std::vector<float> mono = mix_.Of(f);
+    for (size_t i = 0; i < mono.size(); ++i) {
       const double t = startSec + static_cast<double>(i) / f.sample_rate;
       if (std::fabs(mono[i]) < kLoud) continue;
       if (t - lastLoudSec_ >= kQuietSec) beeps.push_back(t);
@@ -77,11 +44,44 @@ class Loudness {
   }
 
  private:
-  ff::SwrContext resampler_;
+  MonoMix mix_;
   double lastLoudSec_ = -1e9;
 };
 
 }  // namespace
+
+double Brightness::Of(const AVFrame& f) {
+  scaler_.reset(sws_getCachedContext(scaler_.release(), f.width, f.height,
+                                     static_cast<AVPixelFormat>(f.format), 16, 16, AV_PIX_FMT_GRAY8, SWS_AREA,
+                                     nullptr, nullptr, nullptr));
+  uint8_t pixels[16 * 16];
+  uint8_t* planes[1] = {pixels};
+  const int strides[1] = {16};
+  sws_scale(scaler_.get(), f.data, f.linesize, 0, f.height, planes, strides);
+  double sum = 0;
+  for (uint8_t p : pixels) sum += p;
+  return sum / 256;
+}
+
+std::vector<float> MonoMix::Of(const AVFrame& f) {
+  if (!resampler_) {
+    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    SwrContext* raw = nullptr;
+    AVChannelLayout in{};
+    av_channel_layout_copy(&in, &f.ch_layout);
+    swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_FLT, f.sample_rate, &in,
+                        static_cast<AVSampleFormat>(f.format), f.sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&in);
+    resampler_.reset(raw);
+    swr_init(resampler_.get());
+  }
+  std::vector<float> mono(static_cast<size_t>(f.nb_samples) + 64);
+  uint8_t* out[1] = {reinterpret_cast<uint8_t*>(mono.data())};
+  const int got = swr_convert(resampler_.get(), out, static_cast<int>(mono.size()),
+                              const_cast<const uint8_t**>(f.extended_data), f.nb_samples);
+  mono.resize(static_cast<size_t>(std::max(0, got)));
+  return mono;
+}
 
 Onsets FindOnsets(const std::string& path) {
   Onsets onsets;

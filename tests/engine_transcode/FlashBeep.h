@@ -5,7 +5,27 @@
 #include <string>
 #include <vector>
 
+#include "engine/common/FFmpegPtr.h"
+
 namespace testsync {
+
+// Mean luma of a frame, through swscale so that any pixel format reads alike.
+class Brightness {
+ public:
+  double Of(const AVFrame& frame);
+
+ private:
+  ff::SwsContext scaler_;
+};
+
+// A sound's decoded frames mixed to one channel of floats.
+class MonoMix {
+ public:
+  std::vector<float> Of(const AVFrame& frame);
+
+ private:
+  ff::SwrContext resampler_;
+};
 
 struct Onsets {
   std::string error;          // empty when the file was read

@@ -1,5 +1,6 @@
 #include "tests/support/EverydayClips.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -201,6 +202,52 @@ namespace {
 std::string wovenPicture(const std::string& size, const std::string& rate, const std::string& weave) {
   return "-f lavfi -i \"testsrc2=s=" + size + ":r=" + rate + ":d=2,tinterlace=mode=" + weave +
          "\" -f lavfi -i sine=sample_rate=48000:duration=2 -ac 2 ";
+// A flash at 1 and 3 s of a 4 s film, and a beep of `frequency` with each.
+std::string filmPicture() {
+  return "color=c=black:s=160x120:r=25:d=4,drawbox=w=iw:h=ih:c=white:t=fill:enable='between(mod(t+1,2),0,0."
+         "19)'";
+}
+std::string filmSound(int frequency) {
+  return "aevalsrc='0.5*sin(2*PI*" + std::to_string(frequency) + "*t)*between(mod(t+1,2),0,0.2)':s=48000:d=4";
+}
+
+std::string englishCues() {
+  return writeOnce("film_eng.srt", [] {
+    std::string text;
+    int n = 0;
+    for (const FilmCue& cue : kFilmCues) {
+      if (std::string(cue.language) != "eng") continue;
+      // SubRip's clock: "00:00:02,000".
+      const auto clock = [](double sec) {
+        const int ms = static_cast<int>(sec * 1000 + 0.5) % 60000;
+        char out[16];
+        std::snprintf(out, sizeof out, "00:00:%02d,%03d", ms / 1000, ms % 1000);
+        return std::string(out);
+      };
+      const std::string times = clock(cue.startSec) + " --> " + clock(cue.endSec);
+      text += std::to_string(++n) + "\n" + times + "\n" + cue.text + "\n\n";
+    }
+    return text;
+  });
+}
+
+std::string japaneseCues() {
+  return writeOnce("film_jpn.ass", [] {
+    return std::string(
+        "[Script Info]\nScriptType: v4.00+\nPlayResX: 160\nPlayResY: 120\n\n[V4+ Styles]\n"
+        "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, "
+        "Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
+        "Alignment, MarginL, MarginR, MarginV, Encoding\n"
+        "Style: Sign,DejaVu Sans,18,&H0000FFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,1,0,"
+        "8,10,10,10,1\n\n[Events]\n"
+        "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+        "Dialogue: 0,0:00:01.00,0:00:02.50,Sign,,0,0,0,,Konnichiwa\n");
+  });
+}
+
+std::string filmInputs() {
+  return "-f lavfi -i \"" + filmPicture() + "\" -f lavfi -i \"" + filmSound(440) + "\" -f lavfi -i \"" +
+         filmSound(1200) + "\" -i '" + englishCues() + "' ";
 }
 
 }  // namespace
@@ -230,6 +277,35 @@ std::string Phone4kPortraitMov() {
       "phone_4k_portrait.mov",
       "-f lavfi -i \"testsrc2=s=2160x3840:r=30:d=0.1,noise=alls=12:allf=t\" -f lavfi -i "
       "sine=sample_rate=48000:duration=0.1 -c:v libx264 -preset ultrafast -crf 12 -pix_fmt yuv420p -c:a aac");
+std::string FilmMkvTwoLanguages() {
+  return testclips::Make(
+      "film.mkv",
+      filmInputs() + "-i '" + japaneseCues() +
+          "' -map 0 -map 1 -map 2 -map 3 -map 4 -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
+          "-c:a aac -b:a 64k -c:s:0 srt -c:s:1 ass "
+          "-attach /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf -metadata:s:t "
+          "mimetype=application/x-truetype-font "
+          "-metadata:s:a:0 language=eng -metadata:s:a:1 language=jpn -metadata:s:a:1 title=Japanese "
+          "-metadata:s:s:0 language=eng -metadata:s:s:1 language=jpn "
+          "-disposition:a:0 default -disposition:a:1 0 -disposition:s:0 default "
+          "-disposition:s:1 forced");
+}
+
+std::string FilmMp4TwoLanguages() {
+  return testclips::Make("film_itunes.mp4",
+                         filmInputs() +
+                             "-map 0 -map 1 -map 2 -map 3 -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
+                             "-c:a aac -b:a 64k -c:s mov_text -metadata:s:a:0 language=eng "
+                             "-metadata:s:a:1 language=fra -metadata:s:s:0 language=eng "
+                             "-disposition:a:0 default -disposition:a:1 0 -disposition:s:0 default");
+}
+
+std::string FilmWithSubtitleFileBeside() {
+  std::filesystem::create_directories(testclips::Folder() + "beside");
+  writeOnce("beside/film.en.srt", [] { return readBytes(englishCues()); });
+  return testclips::Make("beside/film.mp4",
+                         "-f lavfi -i \"" + filmPicture() + "\" -f lavfi -i \"" + filmSound(440) +
+                             "\" -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -b:a 64k");
 }
 
 }  // namespace everydayclips

@@ -75,4 +75,28 @@ std::string WovenCaptureCodedProgressive();
 // + AAC mono 48 kHz, mov.
 std::string Phone4kPortraitMov();
 
+// A film as people keep them: 4 s, 160x120 H.264, black with a white flash at 1 and 3 s (0.2 s each);
+// two AAC sound tracks that beep with each flash, English at 440 Hz (marked default) then Japanese
+// at 1200 Hz (titled "Japanese"); an English SubRip track (default) and a Japanese ASS track (forced)
+// whose style names the DejaVu Sans font attached to the file; mkv. Cues: see kFilmCues.
+std::string FilmMkvTwoLanguages();
+// The same film as an iTunes-style MP4: English (default) and French AAC sound, 440 and 1200 Hz,
+// and the English cues as a mov_text track.
+std::string FilmMp4TwoLanguages();
+// "film.mp4" (the film's picture and English sound) with "film.en.srt" beside it in a folder of
+// its own, holding the English cues.
+std::string FilmWithSubtitleFileBeside();
+
+struct FilmCue {
+  const char* language;
+  const char* text;
+  double startSec;
+  double endSec;
+};
+inline constexpr FilmCue kFilmCues[] = {
+    {"eng", "Hello there", 0.5, 1.5},
+    {"eng", "The second line", 2.0, 3.2},
+    {"jpn", "Konnichiwa", 1.0, 2.5},
+};
+
 }  // namespace everydayclips
