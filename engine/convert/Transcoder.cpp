@@ -946,8 +946,8 @@ bool Conversion::Finish(bool stopped, std::string& error) {
 
 // Where each converted stream's frames are first due, and how far the conversion may run.
 void Conversion::StartTimelines() {
-  for (ff::EncodeStage* stage : {&videoStage_, &audioStage_})
-    stage->stopDraining = [this] { return control_.StopRequested(); };
+  videoStage_.stopDraining = [this] { return control_.StopRequested(); };
+  for (const auto& track : sound_) track->stage.stopDraining = [this] { return control_.StopRequested(); };
   AVIOContext* pb = setup_.source.format->pb;
   sourceBytes_ = pb ? std::max<int64_t>(0, avio_size(pb)) : 0;
   runawayEndUs_ = ff::RunawayEndUs(*setup_.source.format, sourceBytes_);
