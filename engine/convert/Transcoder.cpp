@@ -137,7 +137,7 @@ class Conversion {
   bool FlushDecoders(std::string& error);
   std::string Damage();
   int64_t ExpectedEndUs() const;
-  bool Finish(std::string& error);
+  bool Finish(bool stopped, std::string& error);
   bool DrainCutShort();
   void Report(bool force);
   void Note(const std::string& line) const { Log(TLogLevel::Info, line); }
@@ -761,10 +761,13 @@ std::string Conversion::Damage() {
   return {};
 }
 
-bool Conversion::Finish(std::string& error) {
-  for (SourceStream* s : {&video_, &audio_})
-    if (s->stream && !ff::EncodeAndWrite(*s->stage, nullptr, setup_.out.get(), outPacket_.get(), error))
-      return false;
+bool Conversion::Finish(bool stopped, std::string& error) {
+  for (SourceStream* s : {&video_, &audio_}) {
+    // A stopped encoder that has given a packet keeps the rest: libvpx encodes its whole
+    // look-ahead in the first call of its drain.
+    if (!s->stream || (stopped && s->stage->lastMuxDts != AV_NOPTS_VALUE)) continue;
+    if (!ff::EncodeAndWrite(*s->stage, nullptr, setup_.out.get(), outPacket_.get(), error)) return false;
+  }
   const int err = av_write_trailer(setup_.out.get());
   if (err < 0) {
     error = "Cannot finish \"" + output_.FileName + "\": " + ff::ErrorText(err);
@@ -899,7 +902,7 @@ TranscodeResult Conversion::RunSteps() {
     result.message = std::move(damage);
     return result;
   }
-  if (!Finish(error)) {
+  if (!Finish(stopped, error)) {
     result.failed = true;
     result.message = error;
     return result;
