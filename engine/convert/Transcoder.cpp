@@ -47,6 +47,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kReportInterval = std::chrono::milliseconds(250);
+// How long a stop lets the encoders drain what they hold.
+constexpr auto kStopDrainBudget = std::chrono::milliseconds(700);
 
 std::string TimeText(int64_t us) {
   if (us < 0) us = 0;
@@ -164,6 +166,7 @@ class Conversion {
   std::string Damage();
   int64_t ExpectedEndUs() const;
   bool Finish(bool stopped, std::string& error);
+  bool DrainCutShort();
   void Report(bool force);
   void Note(const std::string& line) const { Log(TLogLevel::Info, line); }
   // Warnings share FFmpeg's own warnings' level.
@@ -222,7 +225,8 @@ class Conversion {
   Clock::time_point started_ = Clock::now();
   Clock::duration paused_{};  // not counted in the encoding frame rate
   Clock::time_point lastReport_ = Clock::now();
-  Clock::time_point lastPreview_{};  // long ago: the first frame is due
+  Clock::time_point lastPreview_{};    // long ago: the first frame is due
+  Clock::time_point drainStopSeen_{};  // when the encoders' drain first saw a stop
   bool previewDue_ = false;
 };
 
@@ -921,14 +925,14 @@ std::string Conversion::Damage() {
   return {};
 }
 
-// A stopped conversion does not drain its encoders: VP9's and x265's look-ahead would keep the
-// stop waiting for seconds, to encode frames the part kept can do without.
 bool Conversion::Finish(bool stopped, std::string& error) {
-  if (!stopped) {
-    for (SourceStream* s : Converted())
-      if (!ff::EncodeAndWrite(*s->stage, nullptr, setup_.out.get(), outPacket_.get(), error)) return false;
-    if (!WriteSubtitlesDue(INT64_MAX, error)) return false;
+  for (SourceStream* s : Converted()) {
+    // A stopped encoder that has given a packet keeps the rest: libvpx encodes its whole
+    // look-ahead in the first call of its drain.
+    if (stopped && s->stage->lastMuxDts != AV_NOPTS_VALUE) continue;
+    if (!ff::EncodeAndWrite(*s->stage, nullptr, setup_.out.get(), outPacket_.get(), error)) return false;
   }
+  if (!stopped && !WriteSubtitlesDue(INT64_MAX, error)) return false;
   const int err = av_write_trailer(setup_.out.get());
   if (err < 0) {
     error = "Cannot finish \"" + output_.FileName + "\": " + ff::ErrorText(err);
@@ -944,10 +948,19 @@ bool Conversion::Finish(bool stopped, std::string& error) {
   return true;
 }
 
+// After a stop, the encoders give what they hold for a moment, not more: VP9's and x265's
+// look-ahead would keep the stop waiting for seconds, to encode frames the part kept can do without.
+bool Conversion::DrainCutShort() {
+  if (!control_.StopRequested()) return false;
+  const auto now = Clock::now();
+  if (drainStopSeen_ == Clock::time_point{}) drainStopSeen_ = now;
+  return now - drainStopSeen_ > kStopDrainBudget;
+}
+
 // Where each converted stream's frames are first due, and how far the conversion may run.
 void Conversion::StartTimelines() {
-  videoStage_.stopDraining = [this] { return control_.StopRequested(); };
-  for (const auto& track : sound_) track->stage.stopDraining = [this] { return control_.StopRequested(); };
+  videoStage_.stopDraining = [this] { return DrainCutShort(); };
+  for (const auto& track : sound_) track->stage.stopDraining = [this] { return DrainCutShort(); };
   AVIOContext* pb = setup_.source.format->pb;
   sourceBytes_ = pb ? std::max<int64_t>(0, avio_size(pb)) : 0;
   runawayEndUs_ = ff::RunawayEndUs(*setup_.source.format, sourceBytes_);
@@ -1059,7 +1072,7 @@ TranscodeResult Conversion::RunSteps() {
     result.message = error;
     return result;
   }
-  stopped = stopped || control_.StopRequested();  // the encoders' drain was cut short
+  stopped = stopped || control_.StopRequested();  // a stop while the encoders drained
   if (setup_.out->pb) outputBytes_ = std::max<int64_t>(0, avio_size(setup_.out->pb));
   setup_.out.reset();  // closes the file before it is named
   if (std::string missing = stopped ? std::string() : Incomplete(); !missing.empty()) {
