@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/common/LeakCheck.h"
 #include "engine/convert/TempNames.h"
 #include "engine/library/WorkerRegistry.h"
 #include "engine/worker/WorkerChannel.h"
@@ -311,9 +312,15 @@ TranscodeResult WorkerProcess::Run(const worker::TaskMessage& task, const Worker
 
   const bool normalEnd = WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0;
   if (haveResult) {
-    if (!normalEnd)
-      log(TLogLevel::Error, "The conversion process of \"" + file + "\" ended with " + EndText(exitStatus) +
-                                " after reporting its result");
+    if (!normalEnd) {
+      const std::string ending = "The conversion process of \"" + file + "\" ended with " +
+                                 EndText(exitStatus) + " after reporting its result";
+      log(TLogLevel::Error, ending);
+      // In a sanitizer build a failed leak check (or any fault after the result) fails the task.
+      if (ff::kLeakChecked && killed == Killed::No)
+        return TranscodeResult{
+            false, true, ending, {}, {TMessageCode::ProcessEnded, EndArgs(file, exitStatus), {}}};
+    }
     return TranscodeResult{result.finished, result.failed, result.message, result.outputFile, result.coded};
   }
   // The process left its temporary output behind.

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/common/LeakCheck.h"
 #include "engine/worker/TaskProcess.h"
 #include "engine/worker/WorkerChannel.h"
 #include "engine/worker/WorkerMessages.h"
@@ -102,7 +103,9 @@ int main(int argc, char** argv) {
       // lets SIGTERM in) removes its temporary output.
       ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       if (::getppid() != workerPid) ::_exit(1);
-      ::_exit(worker::RunTaskProcess(fd, task));
+      const int code = worker::RunTaskProcess(fd, task);
+      ff::CheckLeaksBeforeExit();
+      ::_exit(code);
     }
     gTask = pid > 0 ? pid : 0;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
