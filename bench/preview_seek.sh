@@ -3,6 +3,8 @@
 # a 2-second and a 10-second GOP, 50 random positions each; the time from a track-bar move to the
 # painted frame (the dialog keeps the source open) next to `ffmpeg -ss T -i clip -frames:v 1 -f null -`
 # for the same accurate seek and one-frame decode. Goal: median ratio <= 0.4 (2 s GOP), <= 0.8 (10 s).
+# A 3840x2160 HEVC clip (2-second GOP, as a phone records) shows what the largest frames cost now
+# that they come from the probe process: goal <= 1.2 there.
 #
 #   bash bench/preview_seek.sh            (BUILD_DIR overrides the build folder, MOVES the count)
 set -euo pipefail
@@ -20,6 +22,12 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
 make_clip() {  # name gop-frames
+  if [[ $1 == hevc4k.mp4 ]]; then
+    ffmpeg -nostdin -y -hide_banner -loglevel error -f lavfi -i testsrc2=size=3840x2160:rate=25:duration=8 \
+      -c:v libx265 -preset ultrafast -x265-params "log-level=error:keyint=$2:min-keyint=$2" -pix_fmt yuv420p \
+      "$WORK/$1"
+    return
+  fi
   ffmpeg -nostdin -y -hide_banner -loglevel error -f lavfi -i testsrc2=size=1280x720:rate=25:duration=60 \
     -c:v libx264 -preset veryfast -pix_fmt yuv420p -g "$2" -keyint_min "$2" -sc_threshold 0 "$WORK/$1"
 }
@@ -32,7 +40,7 @@ stats() {  # file of milliseconds -> "median worst"
 echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 echo "FFmpeg: $(ffmpeg -version | head -1)"
 printf "\n%-10s %22s %22s %14s %8s\n" "clip" "dialog median/worst ms" "ffmpeg median/worst ms" "median ratio" "goal"
-for case in "gop2 50 0.4" "gop10 250 0.8"; do
+for case in "gop2 50 0.4" "gop10 250 0.8" "hevc4k 50 1.2"; do
   read -r name gop goal <<<"$case"
   make_clip "$name.mp4" "$gop"
   QT_QPA_PLATFORM=offscreen "$BENCH" "$WORK/$name.mp4" "$MOVES" "$SEED" >"$WORK/$name.out" 2>"$WORK/$name.err" \

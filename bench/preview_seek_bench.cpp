@@ -1,8 +1,11 @@
 // Times the settings dialog's preview: from a track-bar move to the frame painted in the preview,
-// with the real media probe, at random positions of one clip. Prints one line per move
+// with the probe the engine library lends the window (answered by its probe process), at random
+// positions of one clip. Prints one line per move
 // ("move <time us> <ms>") and a summary; bench/preview_seek.sh compares it with the ffmpeg tool.
 //
 //   brelvane_preview_seek_bench <clip> <moves> <seed>
+
+#include <dlfcn.h>
 
 #include <QApplication>
 #include <algorithm>
@@ -12,7 +15,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/probe/MediaProbe.h"
+#include "engine/api/MediaEngine.h"
 #include "options/Image.h"
 #include "options/OptionFrm.h"
 #include "options/TrackBar.h"
@@ -50,7 +53,16 @@ int main(int argc, char** argv) {
   const int moves = std::atoi(argv[2]);
   std::mt19937 random(static_cast<unsigned>(std::atoi(argv[3])));
 
-  std::unique_ptr<TAVProbe> probe = CreateMediaProbe();
+  const std::string library = std::string(BRELVANE_BENCH_ENGINE_DIR) + "libbrelvane_engine.so";
+  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  auto create =
+      handle ? reinterpret_cast<BrelvaneEngineCreateFn>(dlsym(handle, kEngineCreateSymbol)) : nullptr;
+  if (!create) {
+    std::fprintf(stderr, "cannot load the engine library %s\n", library.c_str());
+    return 1;
+  }
+  const std::unique_ptr<IMediaEngine> engine(create());
+  TAVProbe* probe = &engine->Probe();
   if (!probe->LoadFile(argv[1], "")) {
     std::fprintf(stderr, "cannot load %s: %s\n", argv[1], probe->LastError().c_str());
     return 1;
@@ -59,7 +71,7 @@ int main(int argc, char** argv) {
   TfrmOption dialog(nullptr, seam);
   dialog.show();
   auto start = std::chrono::steady_clock::now();
-  dialog.LoadProbe(probe.get());
+  dialog.LoadProbe(probe);
   dialog.imgPreview->repaint();
   std::printf("load %.3f\n", MsSince(start));
 

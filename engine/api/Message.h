@@ -32,6 +32,8 @@ enum class TMessageCode : int {
   CutShort = 16,            // Args: file, bytes there, bytes its index refers to
   NothingDecodable = 17,    // Args: file
   NoPicture = 18,           // Args: file; Detail: the decoder's text
+  ProbeEnded = 19,          // Args: file, then as ProcessEnded: how, the number, a signal's name
+  ProbeStalled = 20,        // Args: file, seconds without an answer
 };
 
 struct TMessage {
