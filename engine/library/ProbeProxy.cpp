@@ -95,7 +95,9 @@ const TFramePicture& ProbeProxy::ReadFramePicture(int streamIndex) {
   }
   worker::ProbeRequest request = Request(worker::ProbeOp::Read);
   request.streamIndex = streamIndex;
-  std::vector<uint32_t> pixels;
+  // The last frame's buffer takes the next one of the same size as it is: a track-bar move on a
+  // 4K source would otherwise clear and fault in 32 MB afresh.
+  std::vector<uint32_t> pixels = std::move(picture_.Pixels);
   const worker::ProbeReply reply = Ask(request, facts_.fileName, &pixels);
   if (SourceFault(reply)) Forget();
   picture_ = PictureOf(reply, pixels);
