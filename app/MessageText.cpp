@@ -94,6 +94,16 @@ QString MessageText::Sentence(const TMessage& m) {
       return tr("无法转换“%1”").arg(file);
     case TMessageCode::TimesDamaged:
       return tr("“%1”的时间戳在 %2 处已损坏").arg(file, Arg(m, 1));
+    case TMessageCode::ProbeEnded: {
+      const std::string how = m.Arg(1);
+      if (how == "signal")
+        return m.Arg(3).empty() ? tr("读取“%1”的进程意外结束：信号 %2").arg(file, Arg(m, 2))
+                                : tr("读取“%1”的进程意外结束：信号 %2 (%3)").arg(file, Arg(m, 2), Arg(m, 3));
+      if (how == "exit") return tr("读取“%1”的进程意外结束：退出码 %2").arg(file, Arg(m, 2));
+      return tr("读取“%1”的进程意外结束：等待状态 %2").arg(file, Arg(m, 2));
+    }
+    case TMessageCode::ProbeStalled:
+      return tr("读取“%1”的进程 %2 秒内没有回应，已被结束").arg(file, Arg(m, 1));
   }
   return QString::fromStdString(m.Detail);  // no code, or a code from a newer engine
 }

@@ -1,8 +1,12 @@
 // Times the settings dialog's preview: from a track-bar move to the frame painted in the preview,
-// with the real media probe, at random positions of one clip. Prints one line per move
-// ("move <time us> <ms>") and a summary; bench/preview_seek.sh compares it with the ffmpeg tool.
+// with the probe the engine library lends the window (answered by its probe process), at random
+// positions of one clip. Prints one line per move ("move <time us> <ms>") and a summary;
+// bench/preview_seek.sh compares it with the ffmpeg tool and with "in-process" (the media probe
+// in the bench's own process).
 //
-//   brelvane_preview_seek_bench <clip> <moves> <seed>
+//   brelvane_preview_seek_bench <clip> <moves> <seed> [in-process]
+
+#include <dlfcn.h>
 
 #include <QApplication>
 #include <algorithm>
@@ -10,8 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "engine/api/MediaEngine.h"
 #include "engine/probe/MediaProbe.h"
 #include "options/Image.h"
 #include "options/OptionFrm.h"
@@ -41,8 +47,9 @@ double MsSince(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s <clip> <moves> <seed>\n", argv[0]);
+  const bool inProcess = argc == 5 && std::string(argv[4]) == "in-process";
+  if (argc != 4 && !inProcess) {
+    std::fprintf(stderr, "usage: %s <clip> <moves> <seed> [in-process]\n", argv[0]);
     return 2;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -50,7 +57,26 @@ int main(int argc, char** argv) {
   const int moves = std::atoi(argv[2]);
   std::mt19937 random(static_cast<unsigned>(std::atoi(argv[3])));
 
-  std::unique_ptr<TAVProbe> probe = CreateMediaProbe();
+  // The engine library's probe, or (for a comparison in the same conditions) the media probe in
+  // this process, as the window had it before the probe process.
+  std::unique_ptr<IMediaEngine> engine;
+  std::unique_ptr<TAVProbe> ownProbe;
+  TAVProbe* probe = nullptr;
+  if (inProcess) {
+    ownProbe = CreateMediaProbe();
+    probe = ownProbe.get();
+  } else {
+    const std::string library = std::string(BRELVANE_BENCH_ENGINE_DIR) + "libbrelvane_engine.so";
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto create =
+        handle ? reinterpret_cast<BrelvaneEngineCreateFn>(dlsym(handle, kEngineCreateSymbol)) : nullptr;
+    if (!create) {
+      std::fprintf(stderr, "cannot load the engine library %s\n", library.c_str());
+      return 1;
+    }
+    engine.reset(create());
+    probe = &engine->Probe();
+  }
   if (!probe->LoadFile(argv[1], "")) {
     std::fprintf(stderr, "cannot load %s: %s\n", argv[1], probe->LastError().c_str());
     return 1;
@@ -59,7 +85,7 @@ int main(int argc, char** argv) {
   TfrmOption dialog(nullptr, seam);
   dialog.show();
   auto start = std::chrono::steady_clock::now();
-  dialog.LoadProbe(probe.get());
+  dialog.LoadProbe(probe);
   dialog.imgPreview->repaint();
   std::printf("load %.3f\n", MsSince(start));
 

@@ -170,6 +170,24 @@
     <message>
         <source>“%1”的时间戳在 %2 处已损坏</source>
         <translation>The time stamps of &quot;%1&quot; are damaged at %2</translation>
+        <source>读取“%1”的进程意外结束：信号 %2</source>
+        <translation>The process reading &quot;%1&quot; ended unexpectedly: signal %2</translation>
+    </message>
+    <message>
+        <source>读取“%1”的进程意外结束：信号 %2 (%3)</source>
+        <translation>The process reading &quot;%1&quot; ended unexpectedly: signal %2 (%3)</translation>
+    </message>
+    <message>
+        <source>读取“%1”的进程意外结束：退出码 %2</source>
+        <translation>The process reading &quot;%1&quot; ended unexpectedly: exit status %2</translation>
+    </message>
+    <message>
+        <source>读取“%1”的进程意外结束：等待状态 %2</source>
+        <translation>The process reading &quot;%1&quot; ended unexpectedly: wait status %2</translation>
+    </message>
+    <message>
+        <source>读取“%1”的进程 %2 秒内没有回应，已被结束</source>
+        <translation>The process reading &quot;%1&quot; gave no answer within %2 s and was ended</translation>
     </message>
 </context>
 <context>

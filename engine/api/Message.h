@@ -45,6 +45,8 @@ enum class TMessageCode : int {
   SourceDamaged = 29,  // Args: file, "picture", "sound" or "" (all), where it ended, its length or ""
   TimesDamaged = 30,   // Args: file, where; Detail: the engine's text
   CannotConvert = 31,  // Args: file; Detail: the engine's text (a refusal before a run no other code names)
+  ProbeEnded = 32,     // Args: file, then as ProcessEnded: how, the number, a signal's name
+  ProbeStalled = 33,   // Args: file, seconds without an answer
 };
 
 struct TMessage {

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <thread>
 
-#include "engine/convert/Transcoder.h"
-#include "engine/probe/MediaProbe.h"
+#include "engine/library/WorkerProcess.h"
 
-BatchEngine::BatchEngine() : probe_(CreateMediaProbe(&known_)) {}
+BatchEngine::BatchEngine() : probeProcess_(WorkerExecutablePath()), probe_(probeProcess_) {}
 
 BatchEngine::~BatchEngine() { run_.reset(); }
 
@@ -19,10 +18,11 @@ int BatchEngine::AddInputFile(const std::string& fileName, const TInputOptions& 
   BatchTask task;
   task.input = options;
   task.input.FileName = fileName;
-  std::string error;
-  TMessage coded;
-  if (!CheckInput(task.input, error, &known_, &coded)) {
-    SetError(error, coded);
+  worker::ProbeRequest check;
+  check.op = worker::ProbeOp::CheckInput;
+  check.input = task.input;
+  if (const worker::ProbeReply reply = probeProcess_.Ask(check, fileName); !reply.ok) {
+    SetError(reply.error, reply.message);
     return -1;
   }
   tasks_.push_back(std::move(task));
@@ -37,10 +37,12 @@ bool BatchEngine::SetOutputFile(int index, const std::string& fileName, const TO
   BatchTask& task = tasks_[static_cast<size_t>(index)];
   TOutputOptions output = options;
   output.FileName = fileName;
-  std::string error;
-  TMessage coded;
-  if (!CheckOutput(task.input, output, error, &known_, &coded)) {
-    SetError(error, coded);
+  worker::ProbeRequest check;
+  check.op = worker::ProbeOp::CheckOutput;
+  check.input = task.input;
+  check.output = output;
+  if (const worker::ProbeReply reply = probeProcess_.Ask(check, task.input.FileName); !reply.ok) {
+    SetError(reply.error, reply.message);
     return false;
   }
   task.output = std::move(output);

@@ -1,16 +1,20 @@
 #pragma once
 // The engine library's IMediaEngine: the task list, its checks, and the runs over it.
 //
-// Ownership: owns the probe and the current run. Threading: as IMediaEngine (one controlling
-// thread); the run's events come from its worker threads.
+// The probe and the checks of an added task run in the probe process, so that a source that
+// crashes or hangs a decoder fails its own add and nothing else.
+//
+// Ownership: owns the probe process, the probe and the current run. Threading: as IMediaEngine (one
+// controlling thread); the run's events come from its worker threads.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/api/MediaEngine.h"
-#include "engine/convert/KnownSources.h"
 #include "engine/library/BatchRun.h"
+#include "engine/library/ProbeProcess.h"
+#include "engine/library/ProbeProxy.h"
 
 class BatchEngine final : public IMediaEngine {
  public:
@@ -18,7 +22,7 @@ class BatchEngine final : public IMediaEngine {
   ~BatchEngine() override;
 
   void SetEvents(TEngineEvents events) override { events_ = std::move(events); }
-  TAVProbe& Probe() override { return *probe_; }
+  TAVProbe& Probe() override { return probe_; }
 
   void SetLogLevel(TLogLevel level) override { live_.logLevel = level; }
   // Applies from the next run: a worker can lower its own priority but not raise it again.
@@ -46,9 +50,10 @@ class BatchEngine final : public IMediaEngine {
   void SetError(const std::string& englishText, const TMessage& coded = {});
 
   TEngineEvents events_;
-  // What the probe read of each source, so that adding a task from it need not open it again.
-  ff::KnownSources known_;
-  std::unique_ptr<TAVProbe> probe_;
+  // It remembers what the probe read of each source, so that adding a task from it need not open
+  // it again.
+  ProbeProcess probeProcess_;
+  ProbeProxy probe_;
   LiveSettings live_;
   TThreadPriority priority_ = TThreadPriority::Normal;
   std::vector<BatchTask> tasks_;

@@ -1,15 +1,11 @@
 #include "engine/library/WorkerProcess.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -18,6 +14,7 @@
 #include "engine/common/LeakCheck.h"
 #include "engine/convert/TempNames.h"
 #include "engine/library/WorkerRegistry.h"
+#include "engine/library/WorkerSpawn.h"
 #include "engine/worker/WorkerChannel.h"
 
 namespace {
@@ -51,17 +48,6 @@ int64_t IoBytes(pid_t pid) {
   return found == 2 ? total : -1;
 }
 
-void ReapOrKill(pid_t pid) {
-  int status = 0;
-  for (int i = 0; i < 20; ++i) {
-    if (::waitpid(pid, &status, WNOHANG) != 0) return;
-    std::this_thread::sleep_for(10ms);
-  }
-  ::kill(pid, SIGKILL);
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-}
-
 // Pieces a preview frame back together from its parts.
 class PreviewAssembly {
  public:
@@ -93,28 +79,7 @@ class PreviewAssembly {
   int64_t received_ = 0;
 };
 
-// For the coded message: the file, then "signal", "exit" or "wait", the number and a signal's name.
-std::vector<std::string> EndArgs(const std::string& file, int waitStatus) {
-  if (WIFSIGNALED(waitStatus)) {
-    const char* name = sigabbrev_np(WTERMSIG(waitStatus));
-    return {file, "signal", std::to_string(WTERMSIG(waitStatus)),
-            name ? std::string("SIG") + name : std::string()};
-  }
-  if (WIFEXITED(waitStatus)) return {file, "exit", std::to_string(WEXITSTATUS(waitStatus)), {}};
-  return {file, "wait", std::to_string(waitStatus), {}};
-}
-
 }  // namespace
-
-std::string EndText(int waitStatus) {
-  if (WIFSIGNALED(waitStatus)) {
-    const int number = WTERMSIG(waitStatus);
-    const char* name = sigabbrev_np(number);
-    return "signal " + std::to_string(number) + (name ? std::string(" (SIG") + name + ")" : std::string());
-  }
-  if (WIFEXITED(waitStatus)) return "exit status " + std::to_string(WEXITSTATUS(waitStatus));
-  return "wait status " + std::to_string(waitStatus);
-}
 
 std::string WorkerExecutablePath() {
   static const char marker = 0;
@@ -126,42 +91,13 @@ std::string WorkerExecutablePath() {
 }
 
 bool WorkerProcess::Start(std::string& error) {
-  if (::access(executable_.c_str(), X_OK) != 0) {
-    error = "Cannot start the conversion process \"" + executable_ + "\": " + std::strerror(errno);
-    return false;
-  }
-  int pair[2];
-  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
-    error = std::string("Cannot start the conversion process: ") + std::strerror(errno);
-    return false;
-  }
-  // Everything the new process needs is made before fork: after it, only async-signal-safe calls.
-  const std::string parentPid = std::to_string(::getpid());
-  char* const argv[] = {const_cast<char*>(executable_.c_str()), const_cast<char*>(parentPid.c_str()),
-                        nullptr};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    // Ends with the thread that started it (the slot's), its task's process and temporary output
-    // first; a group of its own keeps the terminal's Ctrl-C for the program, which stops the
-    // conversions properly.
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    ::setpgid(0, 0);
-    if (pair[1] == worker::kWorkerSocketFd)
-      ::fcntl(pair[1], F_SETFD, 0);
-    else if (::dup2(pair[1], worker::kWorkerSocketFd) < 0)
-      ::_exit(127);
-    ::execv(argv[0], argv);  // the environment as it is (sanitizer and heap-check settings)
-    ::_exit(127);
-  }
-  ::close(pair[1]);
-  if (pid < 0) {
-    ::close(pair[0]);
-    error = std::string("Cannot start the conversion process: ") + std::strerror(errno);
-    return false;
-  }
-  pid_ = pid;
-  socket_ = pair[0];
-  registrySlot_ = RegisterWorker(pid);
+  // Ends with the thread that started it (the slot's), its task's process and temporary output
+  // first.
+  SpawnedWorker spawned;
+  if (!SpawnWorker(executable_, {}, -1, true, "the conversion process", spawned, error)) return false;
+  pid_ = spawned.pid;
+  socket_ = spawned.socket;
+  registrySlot_ = RegisterWorker(pid_);
   return true;
 }
 

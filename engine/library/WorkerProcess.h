@@ -55,5 +55,3 @@ class WorkerProcess {
 
 // Where the worker executable is: beside the engine library that holds this code.
 std::string WorkerExecutablePath();
-// "signal 11 (SIGSEGV)", "exit status 3": how a process with this wait status ended.
-std::string EndText(int waitStatus);

@@ -3,7 +3,9 @@
 // process that converts that task alone, waits for it and tells the engine how it ended, so
 // that a crash, a kill or a hang of one conversion ends nothing but that conversion.
 //
-// Arguments: the engine's process id (the worker ends when that process has gone).
+// Arguments: the engine's process id (the worker ends when that process has gone). With
+// "--probe" after it, it is the engine's probe process instead (engine/worker/ProbeServer.h),
+// with a memory file for pictures as descriptor 4.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,6 +20,8 @@
 #include <string>
 
 #include "engine/common/LeakCheck.h"
+#include "engine/worker/ProbeMessages.h"
+#include "engine/worker/ProbeServer.h"
 #include "engine/worker/TaskProcess.h"
 #include "engine/worker/WorkerChannel.h"
 #include "engine/worker/WorkerMessages.h"
@@ -69,8 +73,10 @@ int main(int argc, char** argv) {
   if (argc < 2 || ::fcntl(fd, F_GETFD) < 0) return 2;
   // Set before exec by the engine; the engine may have ended in between.
   if (std::to_string(::getppid()) != argv[1]) return 0;
+  const bool probe = argc > 2 && std::string(argv[2]) == worker::kProbeModeArgument;
+  if (probe && ::fcntl(worker::kProbePixelsFd, F_GETFD) < 0) return 2;
   // Descriptors the engine's process left open by mistake stay out of the conversions.
-  ::close_range(fd + 1, ~0U, 0);
+  ::close_range(probe ? worker::kProbePixelsFd + 1 : fd + 1, ~0U, 0);
   // The program's standard output may be a script's JSON lines: whatever a codec library prints
   // there goes to standard error instead.
   ::dup2(STDERR_FILENO, STDOUT_FILENO);
@@ -81,6 +87,7 @@ int main(int argc, char** argv) {
   struct sigaction action = {};
   action.sa_handler = OnEnd;
   sigaction(SIGTERM, &action, nullptr);
+  if (probe) return worker::RunProbeServer(fd, worker::kProbePixelsFd, std::atoi(argv[1]));
 
   std::string message;
   for (;;) {

@@ -267,6 +267,13 @@ TEST(WindowMessages, EveryCodeIsWordedInBothLanguages) {
       {{TMessageCode::CannotConvert, {"/m/a.avi"}, "Unknown input format \"xyz\""},
        "无法转换",
        "cannot be converted"},
+      {{TMessageCode::ProbeEnded, {"/m/a.avi", "signal", "6", "SIGABRT"}, {}},
+       "读取“/m/a.avi”的进程意外结束：信号 6 (SIGABRT)",
+       "reading \"/m/a.avi\" ended unexpectedly: signal 6 (SIGABRT)"},
+      {{TMessageCode::ProbeEnded, {"/m/a.avi", "signal", "64", ""}, {}}, "信号 64", "signal 64"},
+      {{TMessageCode::ProbeEnded, {"/m/a.avi", "exit", "3", ""}, {}}, "退出码 3", "exit status 3"},
+      {{TMessageCode::ProbeEnded, {"/m/a.avi", "wait", "1407", ""}, {}}, "等待状态 1407", "wait status 1407"},
+      {{TMessageCode::ProbeStalled, {"/m/a.avi", "20"}, {}}, "20 秒内没有回应", "no answer within 20 s"},
   };
   for (const UiLanguage language : {UiLanguage::Chinese, UiLanguage::English}) {
     const UiTranslations translations(language);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/probe/MediaProbe.h"
+#include "tests/engine_probe/EngineProbe.h"
 #include "tests/support/ColourClips.h"
 #include "tests/support/MediaClips.h"
 
@@ -41,7 +41,7 @@ TEST(ProbeColour, MatchesTheFfmpegToolForEachMatrixAndRange) {
        "-vf scale=out_range=full -c:v libx264 -preset ultrafast -pix_fmt yuv420p -color_range pc"},
       {"jpegrange.jpg", "-frames:v 1 -q:v 2"},
   };
-  auto probe = CreateMediaProbe();
+  auto probe = probetest::EngineProbe();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string clip = testclips::Make(c.name, source + c.args);
@@ -87,7 +87,7 @@ TEST(ProbeColour, TellsAnHdrSourceAndItsDepth) {
            "-color_trc bt709"),
        false, 10},
   };
-  auto probe = CreateMediaProbe();
+  auto probe = probetest::EngineProbe();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(probe->LoadFile(c.clip, "")) << probe->LastError();

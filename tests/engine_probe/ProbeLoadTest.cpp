@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/probe/MediaProbe.h"
+#include "tests/engine_probe/EngineProbe.h"
 #include "tests/engine_probe/ProbeClips.h"
 #include "tests/support/EverydayClips.h"
 #include "tests/support/MediaClips.h"
@@ -77,7 +77,7 @@ const std::vector<SourceCase>& sourceCases() {
 }
 
 TEST(ProbeLoad, DescribesEachKindOfSource) {
-  auto probe = CreateMediaProbe();
+  auto probe = probetest::EngineProbe();
   for (const SourceCase& c : sourceCases()) {
     SCOPED_TRACE(c.label);
     const std::string path = c.make();
@@ -117,7 +117,7 @@ TEST(ProbeLoad, ReportsSizesBeyondFourGiB) {
   std::filesystem::copy_file(fastStartMp4(), path, std::filesystem::copy_options::overwrite_existing);
   const uintmax_t size = (uintmax_t{5} << 30) + 1234;
   std::filesystem::resize_file(path, size);
-  auto probe = CreateMediaProbe();
+  auto probe = probetest::EngineProbe();
   ASSERT_TRUE(probe->LoadFile(path, "")) << probe->LastError();
   EXPECT_EQ(probe->GetFileSize(), static_cast<int64_t>(size));
   EXPECT_NE(probe->GetFileInfoText().find("Size: " + std::to_string(size) + " bytes"), std::string::npos);
@@ -126,7 +126,7 @@ TEST(ProbeLoad, ReportsSizesBeyondFourGiB) {
 }
 
 TEST(ProbeLoad, WithoutVideoThereIsNoFrameToRead) {
-  auto probe = CreateMediaProbe();
+  auto probe = probetest::EngineProbe();
   for (const std::string& path : {testclips::AudioOnly(), coverArtMp3()}) {
     SCOPED_TRACE(path);
     ASSERT_TRUE(probe->LoadFile(path, "")) << probe->LastError();
@@ -158,7 +158,7 @@ TEST(ProbeLoad, StillPicturesAreImage2WithOneOpaqueFrame) {
         sum += std::abs(int((pixels[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF));
     return sum / (3.0 * static_cast<double>(pixels.size()));
   };
-  auto probe = CreateMediaProbe();
+  auto probe = probetest::EngineProbe();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = testclips::Make(c.name, source + " " + c.args);
@@ -207,7 +207,7 @@ TEST(ProbeLoad, RefusesWhatIsNotReadableMedia) {
       {"unknown forced format", testclips::VideoWithAudio, "no-such-format", "no-such-format"},
       {"wrong forced format", testclips::VideoWithAudio, "wav", "Invalid data"},
   };
-  auto probe = CreateMediaProbe();
+  auto probe = probetest::EngineProbe();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     // A good file first: a failed load must not leave it described.
@@ -222,7 +222,7 @@ TEST(ProbeLoad, RefusesWhatIsNotReadableMedia) {
 }
 
 TEST(ProbeLoad, SeeksOnlyTheVideoStream) {
-  auto probe = CreateMediaProbe();
+  auto probe = probetest::EngineProbe();
   ASSERT_TRUE(probe->LoadFile(testclips::VideoWithAudio(), ""));
   const int video = probe->VideoStreamIndex();
   const int audio = 1 - video;
@@ -253,7 +253,7 @@ TEST(ProbeLoad, OneProbeTakesSourcesOfEverySizeAndOrientationInTurn) {
       {"portrait phone mov once more", everydayclips::PortraitPhoneMov, 360, 640},
       {"landscape mp4 again", everydayclips::LandscapeMp4, 640, 480},
   };
-  auto probe = CreateMediaProbe();
+  auto probe = probetest::EngineProbe();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ASSERT_TRUE(probe->LoadFile(c.make(), "")) << probe->LastError();
@@ -271,7 +271,7 @@ TEST(ProbeLoad, OneProbeTakesSourcesOfEverySizeAndOrientationInTurn) {
 }
 
 TEST(ProbeLoad, CloseForgetsTheSource) {
-  auto probe = CreateMediaProbe();
+  auto probe = probetest::EngineProbe();
   ASSERT_TRUE(probe->LoadFile(testclips::VideoWithAudio(), ""));
   probe->Close();
   EXPECT_EQ(probe->GetFileName(), "");

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/probe/MediaProbe.h"
+#include "tests/engine_probe/EngineProbe.h"
 #include "tests/engine_probe/ProbeClips.h"
 
 using probeclips::FrameNumberOf;
@@ -35,7 +35,7 @@ class NumberedSeek : public testing::TestWithParam<std::string> {
     return number;
   }
 
-  std::unique_ptr<TAVProbe> probe = CreateMediaProbe();
+  std::shared_ptr<TAVProbe> probe = probetest::EngineProbe();
 };
 
 TEST_P(NumberedSeek, FindsTheFirstFrameAtOrAfterTheTimeInAnyOrder) {
@@ -101,7 +101,7 @@ TEST(ProbeRotation, AppliesTheDisplayMatrix) {
       {90, 48, 64, 4, 59},    // turned counterclockwise: top-left goes to bottom-left, as ffmpeg shows it
       {180, 64, 48, 59, 43},  // upside down: bottom-right
   };
-  auto probe = CreateMediaProbe();
+  auto probe = probetest::EngineProbe();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.displayMatrixDegrees);
     ASSERT_TRUE(probe->LoadFile(probeclips::RedCornerRotated(c.displayMatrixDegrees), ""))

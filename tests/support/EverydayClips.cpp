@@ -202,6 +202,8 @@ namespace {
 std::string wovenPicture(const std::string& size, const std::string& rate, const std::string& weave) {
   return "-f lavfi -i \"testsrc2=s=" + size + ":r=" + rate + ":d=2,tinterlace=mode=" + weave +
          "\" -f lavfi -i sine=sample_rate=48000:duration=2 -ac 2 ";
+}
+
 // A flash at 1 and 3 s of a 4 s film, and a beep of `frequency` with each.
 std::string filmPicture() {
   return "color=c=black:s=160x120:r=25:d=4,drawbox=w=iw:h=ih:c=white:t=fill:enable='between(mod(t+1,2),0,0."
