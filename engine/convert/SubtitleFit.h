@@ -1,6 +1,7 @@
 #pragma once
-// Which subtitle tracks an output container can keep: text in any text form the container takes
-// (MP4's mov_text, WebM's WebVTT, MKV's SRT or ASS), bitmaps (PGS, VobSub, DVB) only as they are.
+// Which subtitle tracks an output container can keep, as the conversion keeps them (SubtitleTracks.h):
+// text in the text form the container takes (MP4's mov_text, WebM's WebVTT, MKV's SRT or ASS),
+// bitmaps (PGS, VobSub, DVB) only as they are.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
