@@ -279,6 +279,8 @@ std::string Phone4kPortraitMov() {
       "phone_4k_portrait.mov",
       "-f lavfi -i \"testsrc2=s=2160x3840:r=30:d=0.1,noise=alls=12:allf=t\" -f lavfi -i "
       "sine=sample_rate=48000:duration=0.1 -c:v libx264 -preset ultrafast -crf 12 -pix_fmt yuv420p -c:a aac");
+}
+
 std::string FilmMkvTwoLanguages() {
   return testclips::Make(
       "film.mkv",
