@@ -1,6 +1,7 @@
 // The tracks box: which of the source's sound and subtitle tracks the output takes, the subtitle
 // files added to them, what is burned into the picture, and the deinterlacing choice beside it.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -56,13 +58,19 @@ QGroupBox* TfrmOption::CreateTracksBox() {
   lvTracks->setHeaderLabels({tr("轨道"), tr("语言"), tr("编码"), tr("标题"), tr("标记")});
   lvTracks->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   lvTracks->header()->setStretchLastSection(true);
-  lvTracks->setFixedHeight(fontMetrics().height() * 6);
+  // The column's other boxes decide its width; a long title scrolls.
+  lvTracks->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  // A film's usual two sound and three subtitle tracks in view; more scroll.
+  lvTracks->setFixedHeight(lvTracks->header()->sizeHint().height() + 5 * (fontMetrics().height() + 3) +
+                           lvTracks->horizontalScrollBar()->sizeHint().height() + 4);
   box->addWidget(lvTracks);
 
   auto* row = new QHBoxLayout;
   lblSubtitleBurn = new QLabel(tr("字幕烧入画面"), grpTracks);
   cboSubtitleBurn = new QComboBox(grpTracks);
-  cboSubtitleBurn->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // The choices' long wording would widen the column; the list shows them whole when it opens.
+  cboSubtitleBurn->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  cboSubtitleBurn->setMinimumContentsLength(16);
   lblSubtitleBurn->setBuddy(cboSubtitleBurn);
   btnSubtitleFile = new QPushButton(tr("添加字幕文件..."), grpTracks);
   row->addWidget(lblSubtitleBurn);
@@ -152,6 +160,11 @@ void TfrmOption::ShowTracks() {
     shown = cboSubtitleBurn->count() - 1;
   }
   cboSubtitleBurn->setCurrentIndex(shown);
+  cboSubtitleBurn->setToolTip(cboSubtitleBurn->currentText());
+  int widest = 0;
+  for (int i = 0; i < cboSubtitleBurn->count(); ++i)
+    widest = std::max(widest, cboSubtitleBurn->fontMetrics().horizontalAdvance(cboSubtitleBurn->itemText(i)));
+  cboSubtitleBurn->view()->setMinimumWidth(widest + 32);
   FShowingTracks = false;
 }
 

@@ -810,11 +810,11 @@
     </message>
     <message>
         <source>字幕烧入画面</source>
-        <translation>Burn into the picture</translation>
+        <translation>Burn in</translation>
     </message>
     <message>
         <source>添加字幕文件...</source>
-        <translation>Add subtitle file...</translation>
+        <translation>Add file...</translation>
     </message>
     <message>
         <source>默认</source>
