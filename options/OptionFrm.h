@@ -50,7 +50,8 @@ class TfrmOption : public QDialog {
 
   void LoadProbe(TAVProbe* probe);
   DialogSnapshot Snapshot() const;
-  // After LoadProbe: marks the task's clip again when it was marked on the same track-bar scale.
+  // After LoadProbe: marks the task's clip again when it was marked on the same track-bar scale,
+  // and adds the task's subtitle files to the source's tracks again.
   void RestoreClip(const DialogSnapshot& settings);
   // Offers "use the same settings for the other N files" when n > 0; hides the box otherwise.
   void SetRestCount(int n);

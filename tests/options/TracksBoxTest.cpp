@@ -104,6 +104,10 @@ TEST_F(TracksBoxTest, TicksAndChoicesGoIntoTheSettingsAndBack) {
   dialog.LoadProbe(&probe);
   EXPECT_EQ(dialog.Snapshot().subtitleFiles, "");
   EXPECT_EQ(dialog.lvTracks->topLevelItemCount(), 4);
+  // A task opened again for a change gets its own files back with its clip.
+  dialog.RestoreClip(s);
+  EXPECT_EQ(dialog.Snapshot().subtitleFiles, "/films/film.fr.srt");
+  EXPECT_EQ(dialog.lvTracks->topLevelItemCount(), 5);
 }
 
 // A preset's languages tick the tracks of that language and stay languages until a tick changes.
