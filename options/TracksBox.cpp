@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "builder/TrackChoices.h"
+#include "formats/OutputFormats.h"
 #include "options/OptionFrm.h"
 #include "options/RadioGroup.h"
 
@@ -82,6 +83,7 @@ QGroupBox* TfrmOption::CreateTracksBox() {
           [this](QTreeWidgetItem* item) { lvTracksItemChanged(item); });
   connect(cboSubtitleBurn, &QComboBox::currentIndexChanged, this, &TfrmOption::cboSubtitleBurnSelect);
   connect(btnSubtitleFile, &QPushButton::clicked, this, &TfrmOption::btnSubtitleFileClick);
+  connect(grpFormats, &TRadioGroup::itemIndexChanged, this, [this] { ShowTracks(); });
   ShowTracks();
   return grpTracks;
 }
@@ -108,7 +110,14 @@ void TfrmOption::ShowTracks() {
   FShowingTracks = true;
   const std::vector<TTrackInfo> audio = AudioTrackList();
   const std::vector<TTrackInfo> subtitles = SubtitleTrackList();
-  const bool subtitlesLeftOut = FSubtitleBurn == tracks::kNone;
+  // A format without a picture takes no subtitles and has nothing to deinterlace.
+  const int format = grpFormats ? grpFormats->ItemIndex() : -1;
+  const bool picture = format < 0 || format >= static_cast<int>(formats::kFormatCount) ||
+                       !formats::kOutputFormats[static_cast<size_t>(format)].audioOnly;
+  const bool subtitlesLeftOut = FSubtitleBurn == tracks::kNone || !picture;
+  cboSubtitleBurn->setEnabled(picture);
+  btnSubtitleFile->setEnabled(picture);
+  if (grpDeinterlace) grpDeinterlace->setEnabled(picture);
 
   lvTracks->clear();
   const auto add = [&](Kind kind, const std::vector<TTrackInfo>& list, const std::vector<bool>& picked) {

@@ -110,6 +110,21 @@ TEST_F(TracksBoxTest, TicksAndChoicesGoIntoTheSettingsAndBack) {
   EXPECT_EQ(dialog.lvTracks->topLevelItemCount(), 5);
 }
 
+// An output without a picture takes no subtitles and has nothing to deinterlace; its sound ticks stay.
+TEST_F(TracksBoxTest, AFormatWithoutAPictureTakesNoSubtitles) {
+  const int mp3 = dialog.grpFormats->Items().indexOf(QStringLiteral("MP3"));
+  ASSERT_GE(mp3, 0);
+  dialog.grpFormats->Button(mp3)->click();
+  EXPECT_TRUE(Row(1)->flags() & Qt::ItemIsEnabled);
+  EXPECT_FALSE(Row(2)->flags() & Qt::ItemIsEnabled);
+  EXPECT_FALSE(dialog.cboSubtitleBurn->isEnabled());
+  EXPECT_FALSE(dialog.grpDeinterlace->isEnabled());
+  dialog.grpFormats->Button(dialog.grpFormats->Items().indexOf(QStringLiteral("MKV")))->click();
+  EXPECT_TRUE(Row(2)->flags() & Qt::ItemIsEnabled);
+  EXPECT_TRUE(dialog.cboSubtitleBurn->isEnabled());
+  EXPECT_TRUE(dialog.grpDeinterlace->isEnabled());
+}
+
 // A preset's languages tick the tracks of that language and stay languages until a tick changes.
 TEST_F(TracksBoxTest, LanguagesTickTheirTracksAndStayLanguages) {
   DialogSnapshot preset;
