@@ -54,7 +54,10 @@ TSourceFacts SourceFactsOf(const TAVProbe& probe) {
   facts.fileName = QString::fromStdString(probe.GetFileName());
   facts.readable = true;
   facts.formatName = probe.GetFormatName();
-  facts.durationUs = probe.GetFileStreamInfo().Duration;
+  const TFileStreamInfo info = probe.GetFileStreamInfo();
+  facts.durationUs = info.Duration;
+  facts.audioTracks = info.AudioTracks;
+  facts.subtitleTracks = info.SubtitleTracks;
   facts.fileSize = probe.GetFileSize();
   return facts;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/api/Message.h"
+#include "engine/api/Probe.h"
 
 class QWidget;
 class TAVProbe;
@@ -25,6 +26,9 @@ struct TSourceFacts {
   std::string formatName;
   int64_t durationUs = 0;
   int64_t fileSize = 0;
+  // The sound and subtitle tracks the probe lists: a subtitle burned by language needs them.
+  std::vector<TTrackInfo> audioTracks{};
+  std::vector<TTrackInfo> subtitleTracks{};
 };
 
 struct TSourceScan {

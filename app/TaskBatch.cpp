@@ -232,7 +232,8 @@ void TfrmMain::mnuRerunClick() {
 void TfrmMain::RebuildOutput(int row) {
   const TTask& task = FTaskList->At(row);
   if (!task.Settings) return;
-  const ProbeView view{task.Task.input.FileName, task.Source.formatName, task.Source.durationUs};
+  const ProbeView view{task.Task.input.FileName, task.Source.formatName, task.Source.durationUs,
+                       task.Source.audioTracks, task.Source.subtitleTracks};
   // Its own name is free for it.
   NewTask rebuilt = BuildTask(*task.Settings, view, task.Source.fileSize, Naming(row));
   rebuilt.index = task.Task.index;

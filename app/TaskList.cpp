@@ -103,7 +103,8 @@ void TfrmMain::ShowAddOutcome(const AddTaskResult& added) {
 
 bool TfrmMain::AddBuiltTask(const DialogSnapshot& settings, const TSourceFacts& source,
                             QStringList* problems) {
-  const ProbeView view{source.fileName.toStdString(), source.formatName, source.durationUs};
+  const ProbeView view{source.fileName.toStdString(), source.formatName, source.durationUs,
+                       source.audioTracks, source.subtitleTracks};
   return AddNewTask(BuildTask(settings, view, source.fileSize, Naming()), source, &settings, problems);
 }
 

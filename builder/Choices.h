@@ -34,6 +34,8 @@ inline constexpr std::array<Choice, 5> kAudioCodecs = {
     {{"自动", "auto"}, {"AAC", "aac"}, {"AC3", "ac3"}, {"FLAC", "flac"}, {"MP3", "mp3"}}};
 inline constexpr std::array<Choice, 4> kVideoCodecs = {
     {{"自动", "auto"}, {"DivX", "divx"}, {"XviD", "xvid"}, {"X264", "x264"}}};
+// In the order of the output record's Deinterlace (0 automatic, 1 always, 2 never).
+inline constexpr std::array<Choice, 3> kDeinterlace = {{{"自动", "auto"}, {"总是", "on"}, {"从不", "off"}}};
 
 // The index of the item whose command-line name is cliName, or -1.
 template <size_t N>
@@ -81,6 +83,7 @@ inline constexpr auto kFrameRateNames = NamesOf(kFrameRates);
 inline constexpr auto kAspectRatioNames = NamesOf(kAspectRatios);
 inline constexpr auto kAudioCodecNames = NamesOf(kAudioCodecs);
 inline constexpr auto kVideoCodecNames = NamesOf(kVideoCodecs);
+inline constexpr auto kDeinterlaceNames = NamesOf(kDeinterlace);
 
 // Formats are listed as the dialog shows them where that is the name in another case ("MP4", but
 // "hevc" for "MP4 (HEVC)").

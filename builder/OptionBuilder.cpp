@@ -8,6 +8,7 @@
 #include "builder/FilterChain.h"
 #include "builder/FormatStep.h"
 #include "builder/OutputNaming.h"
+#include "builder/TrackChoices.h"
 #include "builder/Watermark.h"
 
 namespace {
@@ -16,6 +17,25 @@ namespace {
 const formats::OutputFormat& ChosenFormat(const DialogSnapshot& dialog) {
   const bool inList = dialog.formatIndex >= 0 && dialog.formatIndex < static_cast<int>(formats::kFormatCount);
   return formats::kOutputFormats[inList ? static_cast<size_t>(dialog.formatIndex) : formats::kDefaultFormat];
+}
+
+// The tracks the output takes and the subtitle burned into its picture. "all" and "keep" are the
+// records' defaults; "none" leaves every subtitle out, the kept ones too.
+void ApplyTrackChoices(const DialogSnapshot& dialog, const ProbeView& probe, TOutputOptions& out) {
+  if (dialog.audioTracksText != tracks::kAll) out.AudioTracks = dialog.audioTracksText;
+  if (dialog.subtitleTracksText != tracks::kAll) out.SubtitleTracks = dialog.subtitleTracksText;
+  const std::string& burn = dialog.subtitleBurnText;
+  if (burn == tracks::kNone) {
+    out.SubtitleBurn = tracks::kNone;
+    out.SubtitleTracks = tracks::kNone;
+  } else if (burn.starts_with(tracks::kBurnPrefix)) {
+    // A language the source has no track of burns nothing.
+    if (const int number = tracks::BurnedTrack(burn, probe.subtitleTracks); number > 0)
+      out.SubtitleBurn = std::string(tracks::kBurnPrefix) + std::to_string(number);
+  } else if (burn != tracks::kKeep) {
+    out.SubtitleBurn = burn;
+  }
+  out.SubtitleFiles = dialog.subtitleFiles;
 }
 
 }  // namespace
@@ -36,6 +56,10 @@ TOutputOptions BuildOutputOptions(const DialogSnapshot& dialog, const ProbeView&
   out.CopyTimestamp = dialog.copyTimestampChecked;
   out.CopyCompatible = dialog.copyCompatibleChecked;
   out.VideoFilters = BuildVideoFilters(dialog);
+  if (dialog.deinterlaceIndex >= 0 &&
+      static_cast<size_t>(dialog.deinterlaceIndex) < choices::kDeinterlace.size())
+    out.Deinterlace = dialog.deinterlaceIndex;
+  ApplyTrackChoices(dialog, probe, out);
 
   ApplyFormatOverrides(format, dialog.normIndex, out);
   // Rate limits belong to the engine's disc targets and encoders, never to a user choice.

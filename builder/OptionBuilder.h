@@ -7,15 +7,21 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "builder/DialogSnapshot.h"
 #include "engine/api/Options.h"
+#include "engine/api/Probe.h"
 
 // What the builder reads of the probe that holds the source.
 struct ProbeView {
   std::string fileName;    // the source's full path
   std::string formatName;  // the input format name the probe used
   int64_t durationUs = 0;  // 0 or less when unknown
+  // The source's tracks as the probe lists them (empty when it lists none): a burn choice that
+  // names a language burns the first subtitle track of it.
+  std::vector<TTrackInfo> audioTracks{};
+  std::vector<TTrackInfo> subtitleTracks{};
 };
 
 struct NamingContext {

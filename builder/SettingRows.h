@@ -27,6 +27,9 @@ enum class FlagKind {
   TurnOn,     // checks the box and fills the `parts` edits after it with the value's comma-separated parts
   Watermark,  // a watermark's value, read as the command line's watermark flags read it (WatermarkFlags)
   Folder,     // an existing folder, kept with a delimiter at its end
+  Tracks,     // one of the words of `value` but LIST, or a LIST of track numbers and languages
+  Subtitles,  // one of the words of `value`, burn:N reading as burn: and a track number or language
+  AddFile,    // an existing file, added to the "|"-separated list the setting holds
 };
 
 struct Flag {
@@ -37,7 +40,9 @@ struct Flag {
   int parts = 1;  // TurnOn: how many edits after the check box the value fills
 };
 
-enum class Saved { InPresets, SessionOnly };
+// InPresets: presets, the remembered session and the kept task list; SessionOnly: not presets;
+// TaskOnly: only the kept task list (it belongs to one source, as its clip does).
+enum class Saved { InPresets, SessionOnly, TaskOnly };
 
 inline constexpr Flag kNoFlag{};
 
@@ -55,6 +60,10 @@ constexpr Flag TurnOn(std::string_view name, std::string_view value, std::string
 }
 constexpr Flag Watermark(std::string_view name, std::string_view value, std::string_view help) {
   return {name, FlagKind::Watermark, value, help};
+}
+
+constexpr Flag Tracks(std::string_view name, std::string_view value, std::string_view help) {
+  return {name, FlagKind::Tracks, value, help};
 }
 
 template <class Names>
@@ -168,6 +177,32 @@ constexpr choices::ChoiceList Items(const Names& names) {
   X(bool, copyCompatibleChecked, false, "copyCompatible", choices::kNoChoices,                               \
     setting::Switch("--copy-compatible", "copy a stream that no setting changes instead of converting it"),  \
     setting::Saved::InPresets)                                                                               \
+  X(int, deinterlaceIndex, 0, "deinterlace", setting::Items(choices::kDeinterlaceNames),                     \
+    setting::Choose("--deinterlace",                                                                         \
+                    "make an interlaced picture progressive: auto when the source is found interlaced"),     \
+    setting::Saved::InPresets)                                                                               \
+  X(std::string, audioTracksText, "all", "audioTracks", choices::kNoChoices,                                 \
+    setting::Tracks("--audio-tracks", "all|default|LIST",                                                    \
+                    "sound tracks converted: all (where the format holds several), the default one, or "     \
+                    "a comma list of track numbers (from 1) and ISO 639 languages, e.g. jpn,eng"),           \
+    setting::Saved::InPresets)                                                                               \
+  X(std::string, subtitleTracksText, "all", "subtitleTracks", choices::kNoChoices,                           \
+    setting::Tracks("--subtitle-tracks", "all|none|LIST",                                                    \
+                    "subtitle tracks kept where the format holds them: all, none, or a comma list of "       \
+                    "track numbers (from 1; files beside the source after the source's own) and "            \
+                    "languages"),                                                                            \
+    setting::Saved::InPresets)                                                                               \
+  X(std::string, subtitleBurnText, "keep", "subtitles", choices::kNoChoices,                                 \
+    (setting::Flag{"--subtitles", setting::FlagKind::Subtitles, "keep|keep-or-burn|burn:N|forced|none",      \
+                   "keep the subtitles where the format holds them and burn none; keep them and burn the "   \
+                   "first that the format cannot hold; burn subtitle track N (or the first of a language, "  \
+                   "burn:eng) into the picture; burn only the cues marked forced; or no subtitles at all"}), \
+    setting::Saved::InPresets)                                                                               \
+  X(std::string, subtitleFiles, "", "subtitleFiles", choices::kNoChoices,                                    \
+    (setting::Flag{"--subtitle-file", setting::FlagKind::AddFile, "PATH",                                    \
+                   "take an SRT, ASS/SSA or WebVTT file as a subtitle track of each source, numbered after "  \
+                   "its own and those beside it (may be given again)"}),                                     \
+    setting::Saved::TaskOnly)                                                                                \
   X(bool, overwriteChecked, true, "overwrite", choices::kNoChoices,                                          \
     setting::SwitchOff("--no-overwrite", "never replace an existing output; pick a _(new_N) name"),          \
     setting::Saved::InPresets)                                                                               \

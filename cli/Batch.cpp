@@ -12,6 +12,7 @@
 #include "builder/OutputNaming.h"
 #include "cli/RecordPrinter.h"
 #include "cli/TaskSettings.h"
+#include "cli/TrackReport.h"
 #include "tasks/AddTask.h"
 #include "tasks/ConcurrentFiles.h"
 
@@ -111,7 +112,11 @@ std::vector<FileTask> AddTasks(const CliRequest& request, const std::vector<std:
         task.message = "cannot read the file: " + added.error;
         break;
       case AddOutcome::Built:
-        if (settings.records) PrintRecords(*settings.records, added.task.input, added.task.output);
+        if (settings.records) {
+          PrintRecords(*settings.records, added.task.input, added.task.output);
+          PrintTracks(*settings.records, added.task.audioTracks, added.task.subtitleTracks, added.task.input,
+                      added.task.output);
+        }
         task.state = FileTask::State::Converted;
         break;
       case AddOutcome::Added:

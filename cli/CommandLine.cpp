@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builder/Choices.h"
+#include "builder/TrackChoices.h"
 #include "cli/WatermarkFlags.h"
 #include "presets/SettingsFields.h"
 
@@ -119,6 +120,46 @@ std::string FolderWithDelimiter(const std::string& value) {
   return value + '/';
 }
 
+// The words a flag's value may be besides a LIST or burn:N, from its help's value ("all|default|LIST").
+std::vector<std::string> ValueWords(std::string_view value) {
+  std::vector<std::string> words;
+  size_t begin = 0;
+  while (begin <= value.size()) {
+    const size_t bar = std::min(value.find('|', begin), value.size());
+    const std::string_view word = value.substr(begin, bar - begin);
+    if (!word.empty() && word != "LIST" && !word.starts_with(tracks::kBurnPrefix)) words.emplace_back(word);
+    begin = bar + 1;
+  }
+  return words;
+}
+
+std::string TrackChoice(const std::string& flag, const std::string& value, std::string_view shape) {
+  const std::string lower = Lower(value);
+  for (const std::string& word : ValueWords(shape))
+    if (lower == word) return word;
+  if (const std::optional<std::string> list = tracks::TrackList(value)) return *list;
+  throw UsageError(flag + ": '" + value + "' is not " + std::string(shape) +
+                   " (LIST: track numbers from 1 and ISO 639 languages, comma-separated)");
+}
+
+std::string SubtitleChoice(const std::string& flag, const std::string& value, std::string_view shape) {
+  if (const std::optional<std::string> burn = tracks::BurnChoice(value)) return *burn;
+  throw UsageError(flag + ": '" + value + "' is not one of " + std::string(shape) +
+                   " (N: a subtitle track's number from 1, or a language)");
+}
+
+// Another file in the setting's "|"-separated list.
+std::string WithFile(const std::string& flag, const std::string& value, const std::string& list) {
+  std::error_code ec;
+  if (value.empty() || !std::filesystem::is_regular_file(std::filesystem::u8path(value), ec))
+    throw UsageError(flag + ": '" + value + "' is not a file");
+  if (value.find('|') != std::string::npos) throw UsageError(flag + ": a file name with '|' cannot be given");
+  // The conversion runs elsewhere than the current folder.
+  const std::u8string absolute = std::filesystem::absolute(std::filesystem::u8path(value), ec).u8string();
+  const std::string path = ec ? value : std::string(absolute.begin(), absolute.end());
+  return list.empty() ? path : list + "|" + path;
+}
+
 std::string WatchFolder(const std::string& flag, const std::string& value) {
   std::error_code ec;
   if (value.empty() || !std::filesystem::is_directory(std::filesystem::u8path(value), ec))
@@ -174,6 +215,17 @@ void ApplySetting(size_t row, const std::string& flag, const std::string& value,
     case setting::FlagKind::Folder:
       d.*std::get<TextSetting>(field.member) = FolderWithDelimiter(value);
       break;
+    case setting::FlagKind::Tracks:
+      d.*std::get<TextSetting>(field.member) = TrackChoice(flag, value, field.flag.value);
+      break;
+    case setting::FlagKind::Subtitles:
+      d.*std::get<TextSetting>(field.member) = SubtitleChoice(flag, value, field.flag.value);
+      break;
+    case setting::FlagKind::AddFile: {
+      std::string& list = d.*std::get<TextSetting>(field.member);
+      list = WithFile(flag, value, list);
+      break;
+    }
     case setting::FlagKind::None:
       break;
   }
@@ -398,6 +450,14 @@ std::vector<FlagDoc> FlagDocs() {
         break;
       case setting::FlagKind::Watermark:
         if (flag.value == "FILE") doc.offers = Pictures;
+        break;
+      case setting::FlagKind::Tracks:
+      case setting::FlagKind::Subtitles:
+        doc.offers = Words;
+        doc.words = ValueWords(flag.value);
+        break;
+      case setting::FlagKind::AddFile:
+        doc.offers = SubtitleFiles;
         break;
       default:
         break;

@@ -140,6 +140,9 @@ std::string CompletionValueCases() {
       case FlagValues::Pictures:
         branch(flag, "            _filedir '@(bmp|png|jpg|jpeg|BMP|PNG|JPG|JPEG)'\n");
         break;
+      case FlagValues::SubtitleFiles:
+        branch(flag, "            _filedir '@(srt|ass|ssa|vtt|SRT|ASS|SSA|VTT)'\n");
+        break;
       case FlagValues::Presets:
         // Names may hold spaces: one per line, inserted quoted.
         branch(flag,

@@ -9,7 +9,7 @@
 enum class FlagSection { Settings, Running, Information };
 
 // What the bash completion offers for a flag's value.
-enum class FlagValues { None, Words, Folders, Pictures, Presets };
+enum class FlagValues { None, Words, Folders, Pictures, SubtitleFiles, Presets };
 
 struct FlagDoc {
   std::string name;   // "--concurrent"

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "options/Image.h"
 #include "options/OptionFrm.h"
@@ -41,6 +42,9 @@ void TfrmOption::SetAccessibility() {
   you->setAccessibleName(Spoken(tr("顶端 ")));
   sysize->setAccessibleName(Spoken(tr("大小")));
   btnPTSs->setAccessibleName(tr("帮助"));
+
+  lvTracks->setAccessibleName(Spoken(grpTracks->title()));
+  cboSubtitleBurn->setAccessibleName(Spoken(lblSubtitleBurn->text()));
 
   edtScale->setAccessibleName(Spoken(chkScale->text()));
   edtRotate->setAccessibleName(Spoken(chkRotate->text()));

@@ -67,6 +67,9 @@ void TfrmOption::LoadProbe(TAVProbe* probe) {
   UpdatePreview();
   mmoAVFileInfo->setPlainText(probe ? QString::fromStdString(probe->GetFileInfoText()) : QString());
   UpdateHdrLabel();
+  // Subtitle files belong to the source they were added to, as its clip does.
+  FSubtitleFiles.clear();
+  ShowTracks();
 }
 
 void TfrmOption::SetupPreviewRange() {

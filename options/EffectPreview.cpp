@@ -30,8 +30,9 @@ void TfrmOption::btnPreviewEffectClick() {
   }
   if (!WatermarkTimesAccepted()) return;
   const DialogSnapshot snapshot = Snapshot();
-  const ProbeView source{FProbe->GetFileName(), FProbe->GetFormatName(),
-                         FProbe->GetFileStreamInfo().Duration};
+  const TFileStreamInfo info = FProbe->GetFileStreamInfo();
+  const ProbeView source{FProbe->GetFileName(), FProbe->GetFormatName(), info.Duration, info.AudioTracks,
+                         info.SubtitleTracks};
   NamingContext naming;
   naming.fileExists = [](const std::string&) { return false; };  // the preview writes nothing
   const TOutputOptions output = BuildOutputOptions(snapshot, source, naming);

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "builder/DialogSnapshot.h"
 #include "engine/api/Probe.h"
@@ -31,6 +33,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QVBoxLayout;
 class TImage;
 class TRadioGroup;
@@ -46,7 +50,8 @@ class TfrmOption : public QDialog {
 
   void LoadProbe(TAVProbe* probe);
   DialogSnapshot Snapshot() const;
-  // After LoadProbe: marks the task's clip again when it was marked on the same track-bar scale.
+  // After LoadProbe: marks the task's clip again when it was marked on the same track-bar scale,
+  // and adds the task's subtitle files to the source's tracks again.
   void RestoreClip(const DialogSnapshot& settings);
   // Offers "use the same settings for the other N files" when n > 0; hides the box otherwise.
   void SetRestCount(int n);
@@ -161,6 +166,23 @@ class TfrmOption : public QDialog {
   QLineEdit* edtImlib2Txt = nullptr;
   QRadioButton* rdoBeforeHook = nullptr;
 
+  // Tracks box: the source's sound and subtitle tracks, each with a tick, the subtitle files added
+  // to them, and what is burned into the picture. The choices are held as the settings speak them
+  // (builder/TrackChoices.h) and change only when the user changes a tick or the burn choice, so a
+  // preset's "jpn" stays "jpn" until then.
+  QGroupBox* grpTracks = nullptr;
+  QTreeWidget* lvTracks = nullptr;
+  QLabel* lblSubtitleBurn = nullptr;
+  QComboBox* cboSubtitleBurn = nullptr;
+  QPushButton* btnSubtitleFile = nullptr;
+  TRadioGroup* grpDeinterlace = nullptr;
+  void lvTracksItemChanged(QTreeWidgetItem* item);
+  void cboSubtitleBurnSelect(int index);
+  void btnSubtitleFileClick();
+  // The source's tracks as the probe lists them, the added subtitle files after its own.
+  std::vector<TTrackInfo> AudioTrackList() const;
+  std::vector<TTrackInfo> SubtitleTrackList() const;
+
   // Video effects box.
   QGroupBox* grpVideoFilter = nullptr;
   QCheckBox* chkVertFlip = nullptr;
@@ -227,6 +249,8 @@ class TfrmOption : public QDialog {
   void CreateSourceInfoBox();
   QGroupBox* CreateHookBox();
   QGroupBox* CreateEffectsBox();
+  QGroupBox* CreateTracksBox();
+  void ShowTracks();  // the list, its ticks and the burn choice, from the probe and the choices
   void CreateDialogButtons(QVBoxLayout* middle);
   void CreateStreamBoxes(QVBoxLayout* right);
   QGroupBox* CreateVolumeBox();
@@ -257,4 +281,9 @@ class TfrmOption : public QDialog {
   int64_t FTimeStep = 1;
   int FStreamIndex = -1;
   std::unique_ptr<PresetStore> FPresets;
+  std::string FAudioTracks = "all";
+  std::string FSubtitleTracks = "all";
+  std::string FSubtitleBurn = "keep";
+  std::string FSubtitleFiles;
+  bool FShowingTracks = false;  // while ShowTracks fills the controls: no choice changes
 };

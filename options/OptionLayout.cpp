@@ -124,6 +124,7 @@ void TfrmOption::CreateControls() {
   left->addWidget(lblHdr);
   left->addWidget(CreateClipBox());
   CreateOutputChoices(left);
+  left->addWidget(CreateTracksBox());
   left->addStretch(1);
 
   CreateSourceInfoBox();
@@ -138,6 +139,9 @@ void TfrmOption::CreateControls() {
   // Right column: the stream parameters.
   CreateStreamBoxes(right);
   right->addWidget(CreatePadCropBox());
+  grpDeinterlace = new TRadioGroup(tr(" 去隔行 "), TRadioGroup::ItemsOf(choices::kDeinterlace), 3, this);
+  grpDeinterlace->SetItemIndex(0);
+  right->addWidget(grpDeinterlace);
   right->addStretch(1);
 
   // Compact boxes, as the form's 8-point font was laid out.

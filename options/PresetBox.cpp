@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "builder/TrackChoices.h"
 #include "options/OptionFrm.h"
 #include "presets/PresetStore.h"
 
@@ -97,7 +98,10 @@ void TfrmOption::btnSavePresetClick() {
           .trimmed();
   if (!ok || name.isEmpty()) return;
   std::string error;
-  if (!Presets().Save(name.toStdString(), Snapshot(), error)) {
+  // Tracks ticked by number are saved by their languages, so that the preset fits the next file.
+  const DialogSnapshot settings =
+      tracks::SpokenInLanguages(Snapshot(), AudioTrackList(), SubtitleTrackList());
+  if (!Presets().Save(name.toStdString(), settings, error)) {
     FSeam.ShowMessage(this, tr("预设无法保存:") + QLatin1Char('\r') + FromStd(error),
                       QApplication::applicationDisplayName(), MsgIcon::Information, MsgButtons::Ok);
     return;

@@ -68,6 +68,7 @@ QRadioButton* TRadioGroup::Button(int index) const {
 // The choice lists' item texts that have translations (builder/Choices.h keeps them free of Qt);
 // listed here so that lupdate finds them.
 [[maybe_unused]] static constexpr const char* kTranslatedChoiceTexts[] = {
-    QT_TRANSLATE_NOOP("choices", "自动"), QT_TRANSLATE_NOOP("choices", "单声道"),
-    QT_TRANSLATE_NOOP("choices", "立体"), QT_TRANSLATE_NOOP("choices", "不变"),
-    QT_TRANSLATE_NOOP("choices", "原始尺寸")};
+    QT_TRANSLATE_NOOP("choices", "自动"),     QT_TRANSLATE_NOOP("choices", "单声道"),
+    QT_TRANSLATE_NOOP("choices", "立体"),     QT_TRANSLATE_NOOP("choices", "不变"),
+    QT_TRANSLATE_NOOP("choices", "原始尺寸"), QT_TRANSLATE_NOOP("choices", "总是"),
+    QT_TRANSLATE_NOOP("choices", "从不")};

@@ -92,10 +92,12 @@ constexpr Binding kBindings[] = {
     Bound{&TfrmOption::you, "watermarkTop"},
     Bound{&TfrmOption::sysize, "watermarkSize"},
     Bound{&TfrmOption::edtPTSs, "watermarkTimes"},
+    Bound{&TfrmOption::grpDeinterlace, "deinterlace"},
 };
 
 // Settings whose controls are no plain value, read and written in Snapshot and ApplySettings.
-constexpr std::string_view kBoundBeside[] = {"watermarkColor", "watermarkTimesOn"};
+constexpr std::string_view kBoundBeside[] = {"watermarkColor", "watermarkTimesOn", "audioTracks",
+                                             "subtitleTracks", "subtitles",        "subtitleFiles"};
 
 constexpr bool EverySettingHasOneControl() {
   if (std::size(kBindings) + std::size(kBoundBeside) != std::size(kSettingsFields)) return false;
@@ -131,6 +133,11 @@ DialogSnapshot TfrmOption::Snapshot() const {
   s.ptssEnabled = rdoPTSs->isEnabledTo(this);
   s.ptssChecked = rdoPTSs->isChecked();
   s.beforeHookChecked = rdoBeforeHook->isChecked();
+
+  s.audioTracksText = FAudioTracks;
+  s.subtitleTracksText = FSubtitleTracks;
+  s.subtitleBurnText = FSubtitleBurn;
+  s.subtitleFiles = FSubtitleFiles;
   return s;
 }
 
@@ -142,6 +149,12 @@ void TfrmOption::ApplySettings(const DialogSnapshot& s) {
   (s.ptssChecked ? rdoPTSs : rdoStandardHook)->setChecked(true);
   // Hidden, the box is looked at afresh when it shows.
   if (isVisible()) UpdateHookControls();
+
+  FAudioTracks = s.audioTracksText;
+  FSubtitleTracks = s.subtitleTracksText;
+  FSubtitleBurn = s.subtitleBurnText;
+  FSubtitleFiles = s.subtitleFiles;
+  ShowTracks();
 
   // A box checked already does not signal again, so every edit's Enabled state is set here.
   chkAudioVolumeClick();

@@ -7,6 +7,9 @@
 #include "options/TrackBar.h"
 
 void TfrmOption::RestoreClip(const DialogSnapshot& s) {
+  // The subtitle files added to this source, which LoadProbe let go of as it does the clip.
+  FSubtitleFiles = s.subtitleFiles;
+  ShowTracks();
   // The points are kept in source time; on this source's scale they fall on these positions.
   if (FTimeStep <= 0 || s.clipEndMs <= s.clipStartMs) return;
   const auto position = [this](int32_t ms) { return static_cast<int>(int64_t{ms} * 1000 / FTimeStep); };

@@ -16,7 +16,15 @@ struct ValueOf<T DialogSnapshot::*> {
 };
 
 bool InScope(const SettingsField& field, SettingsScope scope) {
-  return scope == SettingsScope::Session || !field.sessionOnly;
+  switch (field.saved) {
+    case setting::Saved::InPresets:
+      return true;
+    case setting::Saved::SessionOnly:
+      return scope != SettingsScope::Preset;
+    case setting::Saved::TaskOnly:
+      return scope == SettingsScope::Task;
+  }
+  return false;
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {

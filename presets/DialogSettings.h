@@ -7,8 +7,9 @@
 #include "presets/FlatJson.h"
 
 enum class SettingsScope {
-  Session,  // what carries over to the next run of the program: everything but the clip
-  Preset,   // what a preset holds: everything but the clip and the output folder
+  Task,     // what the kept task list holds of a task: everything but the clip, kept beside it
+  Session,  // what carries over to the next run of the program: all but what belongs to one source
+  Preset,   // what a preset holds: the session's settings but the output folder
 };
 
 // Choices are stored by their items' names ("format": "mp4"), which stay when a list grows or is

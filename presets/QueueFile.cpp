@@ -62,7 +62,7 @@ const TaskTime kTaskTimes[] = {
 };
 
 json SettingsToJson(const DialogSnapshot& settings) {
-  FlatObject flat = SettingsToFlat(settings, SettingsScope::Session);
+  FlatObject flat = SettingsToFlat(settings, SettingsScope::Task);
   for (const TaskBool& field : kTaskBools) flat[field.key] = settings.*field.member;
   for (const TaskTime& field : kTaskTimes) flat[field.key] = static_cast<int64_t>(settings.*field.member);
   json object = json::object();
@@ -81,7 +81,7 @@ DialogSnapshot SettingsFromJson(const json& object) {
     else if (value.is_string())
       flat[key] = value.get<std::string>();
   }
-  DialogSnapshot settings = SettingsFromFlat(flat, SettingsScope::Session, DialogSnapshot{});
+  DialogSnapshot settings = SettingsFromFlat(flat, SettingsScope::Task, DialogSnapshot{});
   for (const TaskBool& field : kTaskBools)
     if (const auto found = flat.find(field.key); found != flat.end())
       if (const bool* b = std::get_if<bool>(&found->second)) settings.*field.member = *b;

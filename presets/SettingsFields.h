@@ -25,13 +25,13 @@ using TextSetting = std::string DialogSnapshot::*;
 struct SettingsField {
   std::string_view key;  // part of the files' format: never rename one
   std::variant<IntSetting, BoolSetting, TextSetting> member;
-  choices::ChoiceList choices;  // for an index: its items' names, saved in its place
-  setting::Flag flag;           // the command line's flag that sets it, if any
-  bool sessionOnly = false;     // remembered from one run to the next, but no part of a preset
+  choices::ChoiceList choices;                       // for an index: its items' names, saved in its place
+  setting::Flag flag;                                // the command line's flag that sets it, if any
+  setting::Saved saved = setting::Saved::InPresets;  // which of the saved files hold it
 };
 
 #define BRELVANE_SETTINGS_FIELD(Type, member, value, key, choices, flag, saved) \
-  {key, &DialogSnapshot::member, choices, flag, saved == setting::Saved::SessionOnly},
+  {key, &DialogSnapshot::member, choices, flag, saved},
 
 inline constexpr SettingsField kSettingsFields[] = {BRELVANE_DIALOG_SETTINGS(BRELVANE_SETTINGS_FIELD)};
 

@@ -28,7 +28,9 @@ AddTaskResult AddTask(IMediaEngine& engine, const std::string& fileName, const T
   }
   ProbeCloser closer(probe);
 
-  const ProbeView source{probe.GetFileName(), probe.GetFormatName(), probe.GetFileStreamInfo().Duration};
+  const TFileStreamInfo info = probe.GetFileStreamInfo();
+  const ProbeView source{probe.GetFileName(), probe.GetFormatName(), info.Duration, info.AudioTracks,
+                         info.SubtitleTracks};
   const std::optional<DialogSnapshot> settings = settingsFor(source);
   if (!settings) return result;
 
@@ -44,6 +46,8 @@ NewTask BuildTask(const DialogSnapshot& settings, const ProbeView& source, int64
   NewTask task;
   task.durationUs = source.durationUs;
   task.sourceBytes = sourceBytes;
+  task.audioTracks = source.audioTracks;
+  task.subtitleTracks = source.subtitleTracks;
   task.keepExistingOutput = !settings.overwriteChecked;
   task.output = BuildOutputOptions(settings, source, naming);
   task.input = BuildInputOptions(settings, source);

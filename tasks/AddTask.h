@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "builder/OptionBuilder.h"
 #include "engine/api/MediaEngine.h"
@@ -19,7 +20,10 @@ struct NewTask {
   TOutputOptions output;
   int64_t durationUs = 0;   // the source's, as the probe read it; 0 or less when unknown
   int64_t sourceBytes = 0;  // the source file's size
-  int index = -1;           // the engine's task index once registered
+  // The source's tracks as the probe listed them, for telling what becomes of each.
+  std::vector<TTrackInfo> audioTracks{};
+  std::vector<TTrackInfo> subtitleTracks{};
+  int index = -1;  // the engine's task index once registered
   // The overwrite box was unticked (--no-overwrite): the records say Overwrite whenever the name
   // was free, so the engine is told on its own never to replace a file that appears under it.
   bool keepExistingOutput = false;

@@ -877,6 +877,86 @@
         <source>按现在的设置做不出这一时刻的画面</source>
         <translation>The picture at this moment cannot be made with these settings</translation>
     </message>
+    <message>
+        <source> 去隔行 </source>
+        <translation> Deinterlace </translation>
+    </message>
+    <message>
+        <source> 音轨和字幕 </source>
+        <translation> Sound and subtitle tracks </translation>
+    </message>
+    <message>
+        <source>轨道</source>
+        <translation>Track</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>编码</source>
+        <translation>Codec</translation>
+    </message>
+    <message>
+        <source>标题</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>标记</source>
+        <translation>Marks</translation>
+    </message>
+    <message>
+        <source>字幕烧入画面</source>
+        <translation>Burn in</translation>
+    </message>
+    <message>
+        <source>添加字幕文件...</source>
+        <translation>Add file...</translation>
+    </message>
+    <message>
+        <source>默认</source>
+        <translation>default</translation>
+    </message>
+    <message>
+        <source>强制</source>
+        <translation>forced</translation>
+    </message>
+    <message>
+        <source>声音 %1</source>
+        <translation>Sound %1</translation>
+    </message>
+    <message>
+        <source>字幕 %1</source>
+        <translation>Subtitle %1</translation>
+    </message>
+    <message>
+        <source>来源没有列出音轨和字幕</source>
+        <translation>The source lists no sound or subtitle tracks</translation>
+    </message>
+    <message>
+        <source>不烧入，保留格式能容纳的字幕</source>
+        <translation>None; keep the subtitles the format holds</translation>
+    </message>
+    <message>
+        <source>保留，并烧入第一条格式不能容纳的</source>
+        <translation>Keep, and burn the first the format cannot hold</translation>
+    </message>
+    <message>
+        <source>烧入字幕 %1</source>
+        <translation>Burn subtitle %1</translation>
+    </message>
+    <message>
+        <source>只烧入强制字幕</source>
+        <translation>Forced cues only</translation>
+    </message>
+    <message>
+        <source>不要字幕</source>
+        <translation>No subtitles at all</translation>
+    </message>
+    <message>
+        <source>字幕文件 (*.srt *.ass *.ssa *.vtt)</source>
+        <translation>Subtitle files (*.srt *.ass *.ssa *.vtt)</translation>
+    </message>
 </context>
 <context>
     <name>choices</name>
@@ -899,6 +979,14 @@
     <message>
         <source>原始尺寸</source>
         <translation>Source size</translation>
+    </message>
+    <message>
+        <source>总是</source>
+        <translation>Always</translation>
+    </message>
+    <message>
+        <source>从不</source>
+        <translation>Never</translation>
     </message>
 </context>
 </TS>

@@ -20,6 +20,8 @@ class FakeProbe final : public TAVProbe {
   int64_t fileSize = 123456;
   std::set<std::string> unreadable;  // paths that fail to load
   bool videoIsHdr = false;           // a 10-bit HDR (PQ or HLG) video
+  std::vector<TTrackInfo> audioTracks;
+  std::vector<TTrackInfo> subtitleTracks;
   // Record.
   int loads = 0;
   int closes = 0;
@@ -50,6 +52,8 @@ class FakeProbe final : public TAVProbe {
     info.AudioStreamCount = 1;
     info.VideoIsHdr = videoIsHdr;
     info.VideoBitDepth = videoIsHdr ? 10 : 8;
+    info.AudioTracks = audioTracks;
+    info.SubtitleTracks = subtitleTracks;
     return info;
   }
   int VideoStreamCount() const override { return 1; }

@@ -10,9 +10,11 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/Language.h"
+#include "options/OptionFrm.h"
 #include "tests/app/WindowFixture.h"
 
 namespace {
@@ -28,20 +30,11 @@ std::string Named(const QWidget* w, const QString& text) {
       .toStdString();
 }
 
-class ReadsWhole : public WindowTest, public ::testing::WithParamInterface<UiLanguage> {};
-
-TEST_P(ReadsWhole, EveryTextAndEveryColumnInView) {
-  const UiTranslations translations(GetParam());
-  TfrmMain& w = Window();
-  AddTasks(2);
-  w.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  DeliverEvents();
-  std::cout << "window width " << w.width() << " (designed 668)\n";
-  EXPECT_LE(w.width(), 900) << "far wider than designed";
-
+// Every visible caption, label, check box, button and group title of `root` shown whole; how many
+// were looked at.
+int ExpectTextsWhole(QWidget& root) {
   int checked = 0;
-  for (QWidget* c : w.findChildren<QWidget*>()) {
+  for (QWidget* c : root.findChildren<QWidget*>()) {
     if (!c->isVisible()) continue;
     if (auto* label = qobject_cast<QLabel*>(c); label && !label->text().isEmpty()) {
       EXPECT_LE(Advance(label, label->text()), label->contentsRect().width()) << Named(label, label->text());
@@ -60,7 +53,22 @@ TEST_P(ReadsWhole, EveryTextAndEveryColumnInView) {
       ++checked;
     }
   }
-  EXPECT_GE(checked, 9);
+  return checked;
+}
+
+class ReadsWhole : public WindowTest, public ::testing::WithParamInterface<UiLanguage> {};
+
+TEST_P(ReadsWhole, EveryTextAndEveryColumnInView) {
+  const UiTranslations translations(GetParam());
+  TfrmMain& w = Window();
+  AddTasks(2);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  DeliverEvents();
+  std::cout << "window width " << w.width() << " (designed 668)\n";
+  EXPECT_LE(w.width(), 900) << "far wider than designed";
+
+  EXPECT_GE(ExpectTextsWhole(w), 9);
 
   // The columns: each header whole, all of them within the view.
   QHeaderView* header = w.lvFiles->horizontalHeader();
@@ -85,6 +93,35 @@ TEST_P(ReadsWhole, EveryTextAndEveryColumnInView) {
               w.lvFiles->columnWidth(column))
         << "column " << w.lvFiles->model()->headerData(column, Qt::Horizontal).toString().toStdString()
         << " cuts " << text;
+}
+
+// The settings dialog with a film's tracks listed: every text whole, and still on a laptop's screen.
+TEST_P(ReadsWhole, SettingsDialogWithAFilmsTracks) {
+  const UiTranslations translations(GetParam());
+  FakeProbe film;
+  film.audioTracks.resize(2);
+  film.subtitleTracks.resize(3);
+  const char* languages[] = {"eng", "jpn", "fre"};
+  for (int i = 0; i < 3; ++i) {
+    TTrackInfo& t = film.subtitleTracks[static_cast<size_t>(i)];
+    t.Number = i + 1, t.Language = languages[i], t.Codec = i == 2 ? "hdmv_pgs_subtitle" : "ass";
+    if (i >= 2) continue;
+    TTrackInfo& a = film.audioTracks[static_cast<size_t>(i)];
+    a.Number = i + 1, a.Language = languages[i], a.Codec = "aac", a.Title = "Stereo", a.Default = i == 0;
+  }
+  film.subtitleTracks[1].Forced = true;
+  ASSERT_TRUE(film.LoadFile("/films/film.mkv", ""));
+  TfrmOption dialog(nullptr, seam);
+  dialog.LoadProbe(&film);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  std::cout << "dialog " << dialog.width() << "x" << dialog.height() << " (designed 1021x460)\n";
+  EXPECT_LE(dialog.width(), 1366);
+  EXPECT_LE(dialog.height(), 700);
+  EXPECT_GE(ExpectTextsWhole(dialog), 40);
+  if (const char* picture = std::getenv("BRELVANE_DIALOG_PICTURE"))  // for a person to look at
+    dialog.grab().save(QString::fromUtf8(picture) +
+                       QLatin1String(GetParam() == UiLanguage::Chinese ? "-zh.png" : "-en.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ReadsWhole, ::testing::Values(UiLanguage::Chinese, UiLanguage::English),

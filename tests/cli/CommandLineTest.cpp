@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <numeric>
 #include <sstream>
@@ -11,10 +12,12 @@
 #include <vector>
 
 #include "builder/Choices.h"
+#include "builder/OptionBuilder.h"
 #include "cli/CommandLine.h"
 #include "cli/ProgressText.h"
 #include "cli/RecordPrinter.h"
 #include "cli/TaskSettings.h"
+#include "cli/TrackReport.h"
 #include "cli/WatchCommand.h"
 #include "formats/OutputFormats.h"
 
@@ -58,11 +61,118 @@ TEST(CommandLine, BadUsageNamesTheFlag) {
       {{"--watch", Temp(), "--settle", "0.05"}, "--settle"},
       {{"--watch", Temp(), "--settle", "soon"}, "--settle"},
       {{"--recursive", "a.avi"}, "--recursive"},
+      {{"--deinterlace", "yes", "a.avi"}, "--deinterlace"},
+      {{"--audio-tracks", "none", "a.avi"}, "--audio-tracks"},
+      {{"--audio-tracks", "0", "a.avi"}, "--audio-tracks"},
+      {{"--audio-tracks", "eng,", "a.avi"}, "--audio-tracks"},
+      {{"--audio-tracks", "english", "a.avi"}, "--audio-tracks"},
+      {{"--subtitle-tracks", "default", "a.avi"}, "--subtitle-tracks"},
+      {{"--subtitles", "burn", "a.avi"}, "--subtitles"},
+      {{"--subtitles", "burn:0", "a.avi"}, "--subtitles"},
+      {{"--subtitles", "burn:1,2", "a.avi"}, "--subtitles"},
+      {{"--subtitles", "all", "a.avi"}, "--subtitles"},
+      {{"--subtitle-file", "/no/such/film.srt", "a.avi"}, "--subtitle-file"},
   };
   for (const auto& c : cases) {
     const ParseResult r = Parse(c.args);
     EXPECT_EQ(r.error.rfind(c.flag, 0), 0u) << c.flag << " gave: " << r.error;
   }
+}
+
+// The track, subtitle and deinterlace flags as the records each source gets say them; a burn named by
+// language takes that language's first subtitle track of the source.
+TEST(CommandLine, TrackAndDeinterlaceFlagsReachTheRecords) {
+  ProbeView source{"/films/film.mkv", "matroska", 60'000'000};
+  source.subtitleTracks.resize(2);
+  source.subtitleTracks[0].Number = 1, source.subtitleTracks[0].Language = "eng";
+  source.subtitleTracks[1].Number = 2, source.subtitleTracks[1].Language = "jpn";
+  const struct {
+    std::vector<std::string> args;
+    const char* audio;
+    const char* kept;
+    const char* burn;
+    int32_t deinterlace;
+  } cases[] = {
+      {{}, "", "", "", 0},
+      {{"--audio-tracks", "ALL"}, "", "", "", 0},
+      {{"--audio-tracks", "Default"}, "default", "", "", 0},
+      {{"--audio-tracks", "2, JPN"}, "2,jpn", "", "", 0},
+      {{"--subtitle-tracks", "none"}, "", "none", "", 0},
+      {{"--subtitle-tracks", "eng,3"}, "", "eng,3", "", 0},
+      {{"--subtitles", "keep"}, "", "", "", 0},
+      {{"--subtitles", "keep-or-burn"}, "", "", "keep-or-burn", 0},
+      {{"--subtitles", "burn:2"}, "", "", "burn:2", 0},
+      {{"--subtitles", "burn:ja"}, "", "", "burn:2", 0},
+      {{"--subtitles", "burn:fre"}, "", "", "", 0},  // the film has no French track: nothing burned
+      {{"--subtitles", "Forced"}, "", "", "forced", 0},
+      {{"--subtitle-tracks", "eng", "--subtitles", "none"}, "", "none", "none", 0},
+      {{"--deinterlace", "on"}, "", "", "", 1},
+      {{"--deinterlace", "OFF"}, "", "", "", 2},
+      {{"--deinterlace", "off", "--deinterlace", "auto"}, "", "", "", 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("film.mkv");
+    const ParseResult r = Parse(args);
+    ASSERT_EQ(r.error, "") << args.front();
+    NamingContext naming;
+    naming.fileExists = [](const std::string&) { return false; };
+    const TOutputOptions out = BuildOutputOptions(r.request.dialog, source, naming);
+    const std::string shown = c.args.empty() ? "(none)" : c.args.front() + " " + c.args[1];
+    EXPECT_EQ(out.AudioTracks, c.audio) << shown;
+    EXPECT_EQ(out.SubtitleTracks, c.kept) << shown;
+    EXPECT_EQ(out.SubtitleBurn, c.burn) << shown;
+    EXPECT_EQ(out.Deinterlace, c.deinterlace) << shown;
+  }
+
+  // Subtitle files add up, as absolute paths, in the order given.
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "brelvane-cli-subtitles";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "film.en.srt") << "1\n00:00:01,000 --> 00:00:02,000\nHello\n";
+  std::ofstream(folder / "film.ja.ass") << "[Script Info]\n";
+  const ParseResult files = Parse({"--subtitle-file", (folder / "film.en.srt").string(), "--subtitle-file",
+                                   (folder / "film.ja.ass").string(), "film.mkv"});
+  ASSERT_EQ(files.error, "");
+  NamingContext naming;
+  naming.fileExists = [](const std::string&) { return false; };
+  EXPECT_EQ(BuildOutputOptions(files.request.dialog, source, naming).SubtitleFiles,
+            (folder / "film.en.srt").string() + "|" + (folder / "film.ja.ass").string());
+  std::filesystem::remove_all(folder);
+}
+
+// The dry run says what becomes of each track the probe lists, or that it lists none.
+TEST(CommandLine, DryRunTellsWhatBecomesOfEachTrack) {
+  std::vector<TTrackInfo> audio(2), subtitles(3);
+  audio[0].Number = 1, audio[0].Language = "eng", audio[0].Codec = "aac", audio[0].Default = true;
+  audio[1].Number = 2, audio[1].Language = "jpn", audio[1].Codec = "ac3";
+  subtitles[0].Number = 1, subtitles[0].Language = "eng", subtitles[0].Codec = "subrip";
+  subtitles[1].Number = 2, subtitles[1].Language = "jpn", subtitles[1].Codec = "ass";
+  subtitles[2].Number = 3, subtitles[2].Codec = "subrip", subtitles[2].FileName = "/films/film.srt";
+  TInputOptions in;
+  TOutputOptions out;
+  out.AudioTracks = "jpn";
+  out.SubtitleTracks = "1,3";
+  out.SubtitleBurn = "burn:2";
+  std::ostringstream text;
+  PrintTracks(text, audio, subtitles, in, out);
+  const std::string said = text.str();
+  for (const char* line :
+       {"track.sound 1 eng aac default: left out\n", "track.sound 2 jpn ac3: converted\n",
+        "track.subtitle 1 eng subrip: kept where the format holds it, else left out\n",
+        "track.subtitle 2 jpn ass: burned into the picture\n",
+        "track.subtitle 3 und subrip file /films/film.srt: kept where the format holds it"})
+    EXPECT_NE(said.find(line), std::string::npos) << line << "\nin:\n" << said;
+
+  out.SubtitleBurn = "none";
+  out.SubtitleTracks = "none";
+  in.ExtOptions = "";
+  std::ostringstream none;
+  PrintTracks(none, audio, subtitles, in, out);
+  EXPECT_NE(none.str().find("track.subtitle 2 jpn ass: left out\n"), std::string::npos) << none.str();
+
+  std::ostringstream unlisted;
+  PrintTracks(unlisted, {}, {}, in, out);
+  EXPECT_EQ(unlisted.str(), "track: the source lists no sound or subtitle tracks\n\n");
 }
 
 TEST(CommandLine, FlagsSetTheDialogsControls) {

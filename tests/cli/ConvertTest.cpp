@@ -19,6 +19,7 @@
 
 #include "builder/OptionBuilder.h"
 #include "cli/RecordPrinter.h"
+#include "cli/TrackReport.h"
 #include "engine/api/MediaEngine.h"
 #include "tests/cli/ConvertProcess.h"
 #include "tests/support/MediaClips.h"
@@ -53,8 +54,9 @@ TEST(ConvertCommand, DryRunPrintsTheBuildersRecords) {
 
   std::unique_ptr<IMediaEngine> engine(brelvane_engine_create());
   ASSERT_TRUE(engine && engine->Probe().LoadFile(clip, ""));
-  const ProbeView probe{engine->Probe().GetFileName(), engine->Probe().GetFormatName(),
-                        engine->Probe().GetFileStreamInfo().Duration};
+  const TFileStreamInfo info = engine->Probe().GetFileStreamInfo();
+  const ProbeView probe{engine->Probe().GetFileName(), engine->Probe().GetFormatName(), info.Duration,
+                        info.AudioTracks, info.SubtitleTracks};
   DialogSnapshot d;
   d.formatIndex = 11;
   d.cutClipEnabled = d.cutClipChecked = true;
@@ -72,6 +74,7 @@ TEST(ConvertCommand, DryRunPrintsTheBuildersRecords) {
     const TInputOptions in = BuildInputOptions(d, probe);
     naming.takenNames.insert(output.FileName);
     PrintRecords(expected, in, output);
+    PrintTracks(expected, info.AudioTracks, info.SubtitleTracks, in, output);
   }
   EXPECT_EQ(run.out, expected.str());
   // The second task of the same source gets a name of its own.

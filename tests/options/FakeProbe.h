@@ -24,6 +24,8 @@ class FakeProbe : public TAVProbe {
   bool canOverlay = false;  // the engine's watermark filters
   bool canDrawText = false;
   bool refuseOutputPicture = false;
+  std::vector<TTrackInfo> audioTracks;
+  std::vector<TTrackInfo> subtitleTracks;
 
   std::vector<int64_t> seeks;
   std::vector<int> seekStreams;
@@ -50,6 +52,8 @@ class FakeProbe : public TAVProbe {
     info.VideoStreamCount = videoStreams;
     info.VideoIsHdr = hdr;
     info.VideoBitDepth = bitDepth;
+    info.AudioTracks = audioTracks;
+    info.SubtitleTracks = subtitleTracks;
     return info;
   }
   int VideoStreamCount() const override { return videoStreams; }
