@@ -289,7 +289,7 @@ TEST(ProbeLoad, CloseForgetsTheSource) {
 // The settings dialog lists a film's sound and subtitle tracks for choosing, numbered as the output
 // record counts them, and a subtitle file beside a source after its own tracks.
 TEST(ProbeTracks, ListsSoundAndSubtitleTracksAndTheFilesBeside) {
-  auto probe = CreateMediaProbe();
+  auto probe = probetest::EngineProbe();
   ASSERT_TRUE(probe->LoadFile(everydayclips::FilmMkvTwoLanguages(), "")) << probe->LastError();
   TFileStreamInfo info = probe->GetFileStreamInfo();
   const std::vector<TTrackInfo> sound = {{1, 1, "eng", "aac", "", "", true, false},
