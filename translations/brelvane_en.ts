@@ -170,6 +170,8 @@
     <message>
         <source>“%1”的时间戳在 %2 处已损坏</source>
         <translation>The time stamps of &quot;%1&quot; are damaged at %2</translation>
+    </message>
+    <message>
         <source>读取“%1”的进程意外结束：信号 %2</source>
         <translation>The process reading &quot;%1&quot; ended unexpectedly: signal %2</translation>
     </message>

@@ -83,12 +83,13 @@ TEST(AddOnce, AddingATaskOpensItsSourceOnceAndTheRunOnceMore) {
     const char* what;
     std::string source;
     const char* format;
+    int runOpens;  // the conversion's own, and for a picture the field check's look at its first frames
   } cases[] = {
-      {"H.264/AAC MP4 to MP4", testclips::VideoWithAudio(), "mp4"},
-      {"XviD AVI with MP3 to MKV", everydayclips::XvidAviWithMp3(44100, true), "mkv"},
-      {"portrait phone MOV to MP3, video left out", everydayclips::PortraitPhoneMov(), "mp3"},
-      {"MKV with subtitles to AVI", everydayclips::MkvWithLongerSubtitles(), "avi"},
-      {"WAV to WMA", testclips::AudioOnly(), "wma"},
+      {"H.264/AAC MP4 to MP4", testclips::VideoWithAudio(), "mp4", 2},
+      {"XviD AVI with MP3 to MKV", everydayclips::XvidAviWithMp3(44100, true), "mkv", 2},
+      {"portrait phone MOV to MP3, video left out", everydayclips::PortraitPhoneMov(), "mp3", 1},
+      {"MKV with subtitles to AVI", everydayclips::MkvWithLongerSubtitles(), "avi", 2},
+      {"WAV to WMA", testclips::AudioOnly(), "wma", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -107,7 +108,7 @@ TEST(AddOnce, AddingATaskOpensItsSourceOnceAndTheRunOnceMore) {
     ASSERT_TRUE(recorder.WaitForEnd());
     const Event end = EventsOf(recorder.Snapshot(), 0).back();
     EXPECT_TRUE(end.finished && !end.failed) << end.text;
-    EXPECT_EQ(opens.Take(), 1);  // the conversion's own, on its worker
+    EXPECT_EQ(opens.Take(), c.runOpens);  // on its worker
   }
 }
 

@@ -256,7 +256,11 @@ TEST_F(HookBoxTest, PreviewAsksTheEngineForTheOutputFrameAndShowsItAtActualSize)
              dialog.btnCancel->click();
            }});
   ASSERT_EQ(seam.messages.size(), 1u);
-  EXPECT_TRUE(seam.messages[0].text.endsWith(QStringLiteral("\rno video in the output")));
+  // A sentence of ours in the dialog's language, the engine's text under it.
+  EXPECT_TRUE(
+      seam.messages[0].text.startsWith(QStringLiteral("无法预览效果:\r按现在的设置做不出这一时刻的画面")))
+      << seam.messages[0].text.toStdString();
+  EXPECT_TRUE(seam.messages[0].text.endsWith(QStringLiteral("\nno video in the output")));
 }
 
 TEST_F(HookBoxTest, HandlersBehindThePanel) {
