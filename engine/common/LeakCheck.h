@@ -22,9 +22,17 @@ namespace ff {
 inline constexpr bool kLeakChecked = true;
 // Reports the leaks it finds and ends the process with the sanitizer's exit code.
 inline void CheckLeaksBeforeExit() { __lsan_do_leak_check(); }
+// While one lives, what this thread allocates is never reported as a leak.
+struct UncheckedAllocations {
+  UncheckedAllocations() { __lsan_disable(); }
+  ~UncheckedAllocations() { __lsan_enable(); }
+  UncheckedAllocations(const UncheckedAllocations&) = delete;
+  UncheckedAllocations& operator=(const UncheckedAllocations&) = delete;
+};
 #else
 inline constexpr bool kLeakChecked = false;
 inline void CheckLeaksBeforeExit() {}
+struct UncheckedAllocations {};
 #endif
 
 }  // namespace ff

@@ -1,5 +1,6 @@
 #include "engine/convert/EncodeStage.h"
 
+#include "engine/common/LeakCheck.h"
 #include "engine/convert/FilterGraphText.h"
 #include "engine/convert/StartOffsets.h"
 #include "formats/OutputFormats.h"
@@ -12,6 +13,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 namespace ff {
 
@@ -110,7 +113,15 @@ void KeepIncreasing(EncodeStage& stage, AVPacket& packet, int muxerFlags) {
 bool SendAndWrite(EncodeStage& stage, AVFrame* frame, AVFormatContext* output, AVPacket* packet,
                   std::string& error) {
   AVCodecContext* enc = stage.encoder.get();
-  int err = avcodec_send_frame(enc, frame);
+  int err = 0;
+  {
+    // FFmpeg 5.1's libx265 wrapper keeps 8 bytes with each frame the encoder holds and frees them
+    // only as its packets come out: a stopped conversion, which does not drain the encoder, leaves
+    // them behind. Not ours to free, so not reported.
+    std::optional<UncheckedAllocations> x265Frames;
+    if (kLeakChecked && std::strcmp(enc->codec->name, "libx265") == 0) x265Frames.emplace();
+    err = avcodec_send_frame(enc, frame);
+  }
   if (err < 0 && err != AVERROR_EOF) {
     error = std::string("Encoding with \"") + enc->codec->name + "\" failed: " + ErrorText(err);
     return false;

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/common/LeakCheck.h"
+
 namespace worker {
 
 namespace {
@@ -105,6 +107,15 @@ FolderAccess ConversionAccess(const std::string& source, const std::string& outp
     access.readable.push_back(Env("XDG_DATA_HOME", home + "/.local/share") + "/fonts");
     access.readable.push_back(home + "/.fonts");
     access.readable.push_back(home + "/.fontconfig");
+  }
+  // A sanitizer build's leak check reads its suppressions when it first finds a leak, which is
+  // after the conversion was confined.
+  if (ff::kLeakChecked) {
+    const std::string options = Env("LSAN_OPTIONS", "");
+    if (const size_t at = options.find("suppressions="); at != std::string::npos) {
+      const size_t from = at + std::strlen("suppressions=");
+      access.readable.push_back(options.substr(from, options.find(':', from) - from));
+    }
   }
   access.writable.push_back(Folder(output));
   return access;
