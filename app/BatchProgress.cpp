@@ -3,14 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 
-namespace {
-
-// The window's texts, under the window's translation context.
-struct MainText {
-  Q_DECLARE_TR_FUNCTIONS(TfrmMain)
-};
-
-}  // namespace
+#include "app/MainText.h"
 
 TRunFigures ComputeRunFigures(const std::vector<TTaskProgress>& tasks, qint64 elapsedMs) {
   TRunFigures f;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/MainText.h"
 #include "engine/api/Probe.h"
 
 QStringList MediaFilesIn(const QString& folder, const QStringList& patterns) {
@@ -77,11 +78,6 @@ TSourceFacts ProbeSource(TAVProbe& probe, const QString& fileName) {
 }
 
 namespace {
-
-// The window's texts, under the window's translation context.
-struct MainText {
-  Q_DECLARE_TR_FUNCTIONS(TfrmMain)
-};
 
 // Shared by the worker and the GUI thread.
 struct ScanState {

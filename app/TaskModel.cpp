@@ -4,14 +4,10 @@
 #include <QColor>
 #include <QCoreApplication>
 
+#include "app/MainText.h"
 #include "app/PathText.h"
 
 namespace {
-
-// The list's texts, under the window's translation context.
-struct MainText {
-  Q_DECLARE_TR_FUNCTIONS(TfrmMain)
-};
 
 const QColor kFailedBackground(255, 214, 214);
 

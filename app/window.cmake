@@ -12,7 +12,7 @@ add_library(brelvane_window STATIC
   ListMenu.cpp
   MainFrm.cpp MainFrm.h
   MessageText.cpp MessageText.h
-  PathText.cpp PathText.h
+  PathText.cpp PathText.h MainText.h
   PreviewWindow.cpp PreviewWindow.h
   ProgramEntry.cpp ProgramEntry.h
   ProgressDelegate.cpp ProgressDelegate.h

@@ -11,11 +11,10 @@
 
 #include "builder/TrackChoices.h"
 #include "options/OptionFrm.h"
+#include "options/StdText.h"
 #include "presets/PresetStore.h"
 
 namespace {
-
-QString FromStd(const std::string& s) { return QString::fromStdString(s); }
 
 // Built-in presets whose names read differently in another language; the name itself (the file,
 // --preset) stays as it is, only the drop-down shows it translated.

@@ -18,14 +18,13 @@
 #include "formats/OutputFormats.h"
 #include "options/OptionFrm.h"
 #include "options/RadioGroup.h"
+#include "options/StdText.h"
 
 namespace {
 
 enum Kind { Sound = 0, Subtitle = 1 };
 constexpr int kKindRole = Qt::UserRole;
 constexpr int kPlaceRole = Qt::UserRole + 1;
-
-QString FromStd(const std::string& text) { return QString::fromStdString(text); }
 
 std::vector<std::string> Split(const std::string& list) {
   std::vector<std::string> parts;

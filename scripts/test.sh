@@ -14,7 +14,9 @@ echo "== formatting"
 bash scripts/check-format.sh
 
 echo "== build (tests)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELVANE_SANITIZE=OFF >/dev/null
+# Line tables only (-g1): the reports of a failure name files and lines, and the build is quicker.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DBRELVANE_SANITIZE=OFF >/dev/null
 cmake --build build -j "$jobs"
 echo "== tests (with glibc's heap checks)"
 # Writes past a buffer's end made inside FFmpeg's own code escape the sanitizers; glibc's checked
@@ -23,7 +25,7 @@ LD_PRELOAD=libc_malloc_debug.so.0 GLIBC_TUNABLES=glibc.malloc.check=3 MALLOC_PER
   ctest --test-dir build -j "$jobs" --timeout 600
 
 echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer)"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRELVANE_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DBRELVANE_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 echo "== tests under the sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"

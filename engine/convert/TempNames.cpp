@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/common/Utf8Path.h"
 #include "engine/convert/OutputNames.h"
 
 #if !defined(_WIN32)
@@ -27,13 +28,6 @@ constexpr std::string_view kMarker = ".brelvane-";
 constexpr std::string_view kPartEnd = ".part";
 // A longer extension is left out of the temporary name; the muxer is always named, not guessed.
 constexpr size_t kMaxKeptExtensionBytes = 32;
-
-fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
-
-std::string Utf8Of(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 std::string HostHash() {
   char host[256] = {};

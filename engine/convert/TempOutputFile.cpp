@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/common/Utf8Path.h"
 #include "engine/convert/OutputNames.h"
 #include "engine/convert/TempNames.h"
 #include "engine/convert/TempRegistry.h"
@@ -22,13 +23,6 @@ namespace {
 
 // Tried names before giving up on finding a free one.
 constexpr int kMaxNameTries = 10000;
-
-fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
-
-std::string Utf8Of(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 fs::path FolderOf(const fs::path& finalPath) {
   std::error_code ec;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/library/SecondsText.h"
 #include "engine/library/WorkerRegistry.h"
 #include "engine/library/WorkerSpawn.h"
 #include "engine/worker/WorkerChannel.h"
@@ -24,12 +25,6 @@ std::chrono::milliseconds TimeLimit() {
   const char* text = std::getenv("BRELVANE_PROBE_STALL_SECONDS");
   const double seconds = text ? std::strtod(text, nullptr) : 0.0;
   return std::chrono::milliseconds(seconds > 0 ? static_cast<int64_t>(seconds * 1000) : 20000);
-}
-
-std::string Seconds(std::chrono::milliseconds time) {
-  const auto ms = time.count();
-  return ms % 1000 == 0 ? std::to_string(ms / 1000)
-                        : std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100);
 }
 
 worker::ProbeReply Failure(std::string error, TMessage message = {}) {
@@ -141,9 +136,9 @@ worker::ProbeReply ProbeProcess::Ask(const worker::ProbeRequest& request, const 
     if (got == worker::Received::Timeout) {
       ::kill(pid_, SIGKILL);
       Reap();
-      return Failure(
-          "\"" + file + "\": reading it gave no answer within " + Seconds(timeLimit_) + " s and was given up",
-          {TMessageCode::ProbeStalled, {file, Seconds(timeLimit_)}, {}});
+      return Failure("\"" + file + "\": reading it gave no answer within " + SecondsText(timeLimit_) +
+                         " s and was given up",
+                     {TMessageCode::ProbeStalled, {file, SecondsText(timeLimit_)}, {}});
     }
     worker::ProbeReply reply;
     if (!worker::Decode(answer, reply)) continue;  // not an answer: keep waiting for one

@@ -13,6 +13,7 @@
 
 #include "engine/common/LeakCheck.h"
 #include "engine/convert/TempNames.h"
+#include "engine/library/SecondsText.h"
 #include "engine/library/WorkerRegistry.h"
 #include "engine/library/WorkerSpawn.h"
 #include "engine/worker/WorkerChannel.h"
@@ -27,12 +28,6 @@ using namespace std::chrono_literals;
 constexpr int kPollMs = 100;
 // After a kill, how long the worker may take to report the end before it is killed as well.
 constexpr auto kReapGrace = 3s;
-
-std::string Seconds(std::chrono::milliseconds time) {
-  const auto ms = time.count();
-  return ms % 1000 == 0 ? std::to_string(ms / 1000)
-                        : std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100);
-}
 
 // Bytes the process has read and written so far (any file, socket or pipe); -1 when unknown.
 int64_t IoBytes(pid_t pid) {
@@ -268,16 +263,16 @@ TranscodeResult WorkerProcess::Run(const worker::TaskMessage& task, const Worker
       return TranscodeResult{false,
                              true,
                              "\"" + file + "\": the conversion made no progress for " +
-                                 Seconds(watch.stallTime) + " s and was ended",
+                                 SecondsText(watch.stallTime) + " s and was ended",
                              {},
-                             {TMessageCode::Stalled, {file, Seconds(watch.stallTime)}, {}}};
+                             {TMessageCode::Stalled, {file, SecondsText(watch.stallTime)}, {}}};
     case Killed::StopTooLong:
       return TranscodeResult{false,
                              false,
                              "\"" + file + "\": the conversion did not stop within " +
-                                 Seconds(watch.stopGrace) + " s and was ended; nothing was kept",
+                                 SecondsText(watch.stopGrace) + " s and was ended; nothing was kept",
                              {},
-                             {TMessageCode::StopTooLong, {file, Seconds(watch.stopGrace)}, {}}};
+                             {TMessageCode::StopTooLong, {file, SecondsText(watch.stopGrace)}, {}}};
     case Killed::No:
       break;
   }

@@ -12,7 +12,6 @@ namespace worker {
 namespace {
 
 constexpr uint8_t kReply = 80;
-constexpr int64_t kMaxMessageArgs = 16;  // more means a damaged message
 
 // Numbers in the machine's own byte order: both ends are the same program on the same machine.
 struct Out {

@@ -73,9 +73,6 @@ class Reader {
   bool ok_ = false;
 };
 
-// More arguments than any message has means a damaged one.
-constexpr int64_t kMaxMessageArgs = 16;
-
 struct PutField {
   Writer& w;
   template <class T>

@@ -6,14 +6,9 @@
 #include "builder/Choices.h"
 #include "builder/OptionBuilder.h"
 #include "engine/api/OptionFields.h"
+#include "tests/builder/BuildFixture.h"
 
 namespace {
-
-const ProbeView kProbe{"/v/clip.rmvb", "rm", 10'000'000};
-
-NamingContext NothingOnDisk() {
-  return NamingContext{[](const std::string&) { return false; }, {}};
-}
 
 TOutputOptions BuildOutput(const DialogSnapshot& d, const ProbeView& probe = kProbe) {
   return BuildOutputOptions(d, probe, NothingOnDisk());

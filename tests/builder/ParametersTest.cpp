@@ -7,17 +7,17 @@
 #include "builder/OptionBuilder.h"
 #include "builder/TypedNumber.h"
 #include "engine/api/OptionFields.h"
+#include "tests/builder/BuildFixture.h"
 
 namespace {
 
 constexpr int kAvi = 4;
-const ProbeView kProbe{"/v/clip.rmvb", "rm", 10'000'000};
 
-TOutputOptions Build(const std::function<void(DialogSnapshot&)>& set) {
+TOutputOptions BuildAvi(const std::function<void(DialogSnapshot&)>& set) {
   DialogSnapshot d;
   d.formatIndex = kAvi;
   set(d);
-  return BuildOutputOptions(d, kProbe, NamingContext{[](const std::string&) { return false; }, {}});
+  return BuildOutputOptions(d, kProbe, NothingOnDisk());
 }
 
 TEST(TypedNumber, OnlySignedDecimal32BitWholeNumbersCount) {
@@ -57,9 +57,9 @@ TEST(Parameters, EverythingAutomaticSetsNothingButTheName) {
   expected.FileExt = ".avi";
   expected.FileName = "/v/clip_(new).avi";
   expected.Overwrite = true;
-  EXPECT_EQ(Build([](DialogSnapshot&) {}), expected);
+  EXPECT_EQ(BuildAvi([](DialogSnapshot&) {}), expected);
   // Edits behind unticked boxes are not read.
-  EXPECT_EQ(Build([](DialogSnapshot& d) {
+  EXPECT_EQ(BuildAvi([](DialogSnapshot& d) {
               d.videoBitRateText = d.audioBitRateText = d.audioVolumeText = "5";
               d.cropTopText = d.padTopText = "8";
               // The watermark box reaches neither record.
@@ -107,7 +107,7 @@ TEST(Parameters, TypedNumbersWithTheirDefaults) {
       {"pad 1.5", [](auto& d) { d.padChecked = true, d.padRightText = "1.5"; },
        [](auto& o) { return o.PadRight; }, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.field(Build(c.set)), c.value) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(c.field(BuildAvi(c.set)), c.value) << c.what;
 }
 
 TEST(Parameters, ChoicesByItem) {
@@ -149,19 +149,19 @@ TEST(Parameters, ChoicesByItem) {
       {"index outside a list", [](auto& d) { d.frameSizeIndex = 99, d.audioCodecIndex = -1; },
        [](auto& o) { return o.FrameSize + o.AudioCodec; }, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.field(Build(c.set)), c.value) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(c.field(BuildAvi(c.set)), c.value) << c.what;
 }
 
 TEST(Parameters, EveryFrameSizeIsTheTextBeforeItsFirstBlank) {
   for (int i = 1; i < static_cast<int>(choices::kFrameSizes.size()); ++i) {
-    const std::string size = Build([&](DialogSnapshot& d) { d.frameSizeIndex = i; }).FrameSize;
+    const std::string size = BuildAvi([&](DialogSnapshot& d) { d.frameSizeIndex = i; }).FrameSize;
     EXPECT_EQ(std::string(choices::kFrameSizes[i]).rfind(size + " - ", 0), 0u) << size;
     EXPECT_EQ(size.find(' '), std::string::npos);
   }
 }
 
 TEST(Parameters, PaddingWritesZeroEdgesAndBlackAllTheSame) {
-  const TOutputOptions out = Build([](DialogSnapshot& d) {
+  const TOutputOptions out = BuildAvi([](DialogSnapshot& d) {
     d.padChecked = true;
     d.cropChecked = true, d.cropTopText = "7", d.cropBottomText = "7", d.cropLeftText = "5",
     d.cropRightText = "5";

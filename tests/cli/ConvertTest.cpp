@@ -302,8 +302,12 @@ const SafetyCase kSafetyCases[] = {
        unsetenv("BRELVANE_TEST_WORKER_PIDS");
        // Killed outright, the program and its conversion's process together: no handler runs. The
        // program is held first, or it would clean up after its conversion's process.
+       // The supervisor notes the id after its fork, so the file may come a moment after the data.
        long task = 0;
-       std::ifstream(folder + "task-0.pid") >> task;
+       for (int i = 0; i < 1500 && task <= 0; ++i) {
+         std::ifstream(folder + "task-0.pid") >> task;
+         if (task <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+       }
        ASSERT_GT(task, 0);
        child.Signal(SIGSTOP);
        kill(static_cast<pid_t>(task), SIGKILL);

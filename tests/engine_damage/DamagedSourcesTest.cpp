@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "builder/OptionBuilder.h"
+#include "tests/engine_damage/Bytes.h"
 #include "tests/engine_transcode/OutputProbe.h"
 #include "tests/engine_transcode/TranscodeTestSupport.h"
 #include "tests/support/EverydayClips.h"
@@ -128,11 +129,6 @@ std::string AacInMp4WithDamagedHeader() {
     const size_t stts = bytes.find("stts");
     for (int i = 0; i < 4; ++i) bytes.at(stts + 16 + i) = "\x7f\xff\xff\xff"[i];
   });
-}
-
-uint32_t Le32(const std::string& bytes, size_t at) {
-  return Byte(bytes, at) | Byte(bytes, at + 1) << 8 | Byte(bytes, at + 2) << 16 |
-         uint32_t{Byte(bytes, at + 3)} << 24;
 }
 
 // 2 s of a camera's MJPEG + PCM, avi, whose pictures from 30 % on are zeroed (a card that failed

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/common/LogRepeats.h"
+#include "tests/engine_damage/Bytes.h"
 #include "tests/engine_transcode/TranscodeTestSupport.h"
 #include "tests/support/EverydayClips.h"
 #include "tests/support/MediaClips.h"
@@ -103,12 +104,6 @@ INSTANTIATE_TEST_SUITE_P(
               return shown;
             }()}),
     [](const testing::TestParamInfo<RepeatCase>& param) { return std::string(param.param.name); });
-
-uint32_t Le32(const std::string& bytes, size_t at) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes.at(at + i));
-  return value;
-}
 
 // An XviD + MP3 AVI whose every picture after the first is noise, its chunks' sizes intact: the
 // decoder's threads complain about each picture in several ways.

@@ -105,7 +105,7 @@ struct EverydayCase {
   const char* audioCodec;
 };
 
-std::string CaseName(const ::testing::TestParamInfo<EverydayCase>& param) { return param.param.name; }
+std::string EverydayCaseName(const ::testing::TestParamInfo<EverydayCase>& param) { return param.param.name; }
 void PrintTo(const EverydayCase& c, std::ostream* out) { *out << c.name; }
 
 void ExpectWhole(const EverydayCase& c, const RunOutcome& run, const std::string& path) {
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         EverydayCase{"DivxAc3ToAvi", everydayclips::DivxAviWithAc3, "AVI", 3.0, "mpeg4", "mp3"},
         EverydayCase{"XvidMp3Vbr44kToMkv", [] { return everydayclips::XvidAviWithMp3(44100, true); }, "MKV",
                      3.0, "h264", "vorbis"}),
-    CaseName);
+    EverydayCaseName);
 
 // Two 2 s recordings put end to end make 4 s, whether the second restarts its time stamps or
 // jumps ahead; a change of picture size and sound between programmes is taken to the first's.
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "h264", "vorbis"},
                       EverydayCase{"PsWithAChannelChangeToMov", everydayclips::JoinedPsProgrammes, "MOV", 4.0,
                                    "h264", "aac"}),
-    CaseName);
+    EverydayCaseName);
 
 TEST(ProgrammeChange, RebuildsTheFiltersAndKeepsOneSetOfParameters) {
   std::string path;

@@ -87,7 +87,7 @@ Box Differences(const TFramePicture& a, const TFramePicture& b, int tolerance, i
   return box;
 }
 
-TFramePicture FrameAt(const std::string& path, int64_t timeUs) {
+TFramePicture BurnedFrameAt(const std::string& path, int64_t timeUs) {
   std::unique_ptr<TAVProbe> probe = CreateMediaProbe();
   EXPECT_TRUE(probe->LoadFile(path, "")) << probe->LastError();
   EXPECT_TRUE(probe->SeekFrame(timeUs, probe->VideoStreamIndex())) << probe->LastError();
@@ -230,7 +230,8 @@ TEST(SubtitleBurn, ShowsInThePictureOnlyWhileItsCueShows) {
     burned.SubtitleBurn = c.burn;
     ConvertOrFail(in, burned);
     for (const auto& [atUs, cue] : c.on) {
-      const Box box = Differences(FrameAt(burned.FileName, atUs), FrameAt(plain.FileName, atUs), 40);
+      const Box box =
+          Differences(BurnedFrameAt(burned.FileName, atUs), BurnedFrameAt(plain.FileName, atUs), 40);
       ASSERT_FALSE(box.Empty()) << atUs;
       if (cue)
         EXPECT_TRUE(Inside(box, *cue)) << atUs << ": " << box.Text();
@@ -238,7 +239,8 @@ TEST(SubtitleBurn, ShowsInThePictureOnlyWhileItsCueShows) {
         EXPECT_TRUE(box.top > 150 && box.left > 40 && box.right < 280) << atUs << ": " << box.Text();
     }
     for (int64_t atUs : c.off)
-      EXPECT_TRUE(Differences(FrameAt(burned.FileName, atUs), FrameAt(plain.FileName, atUs), 40).Empty())
+      EXPECT_TRUE(
+          Differences(BurnedFrameAt(burned.FileName, atUs), BurnedFrameAt(plain.FileName, atUs), 40).Empty())
           << atUs;
   }
 }
@@ -370,7 +372,7 @@ TEST(SubtitleBurn, WatermarkLiesOverTheSubtitles) {
   out.WatermarkLeft = 60;  // inside cue A's box
   out.WatermarkTop = 150;
   ConvertOrFail(in, out);
-  const TFramePicture frame = FrameAt(out.FileName, 800'000);
+  const TFramePicture frame = BurnedFrameAt(out.FileName, 800'000);
   const auto rgb = [&frame](int x, int y) { return frame.Pixels[size_t(y) * frame.Width + x] & 0xFFFFFF; };
   const auto near = [](uint32_t a, uint32_t b) {
     for (int shift : {0, 8, 16})
