@@ -9,6 +9,10 @@
 #                                  often each case runs, in turns; BASELINE=<commit> also builds that
 #                                  commit in a folder of its own and times its brelvane-convert, for
 #                                  before and after)
+#
+# A last run of each case has every task's process note its phases (BRELVANE_PHASE_TIMES): the
+# table after the ratios gives their means per task, and what is spent outside the task's process
+# (the library's checks before the run, starting the workers, reporting).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -55,6 +59,7 @@ measure() {
   fi
   awk '{ printf "%s %.2f\n", $1, $2 + $3 }' "$WORK/time"
 }
+PHASES=()
 best() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }'; }
 
@@ -64,10 +69,11 @@ echo "FFmpeg: $(ffmpeg -version | head -1)"
 echo
 printf "%-30s %9s %9s %8s %9s %9s %8s\n" "case, 2 at a time" "ours" "parallel" "ratio" "before" "after/bef" "goal"
 
-# label folder extension format ffmpeg-output-options
-CASES=("120 FLAC songs to MP3|songs|flac|mp3|-c:a libmp3lame" "40 phone clips to MP4|phone|mp4|mp4|-c:v libx264 -c:a aac")
+# label folder extension format ffmpeg-output-options goal-against-parallel
+CASES=("120 FLAC songs to MP3|songs|flac|mp3|-c:a libmp3lame|<= 0.35"
+  "40 phone clips to MP4|phone|mp4|mp4|-c:v libx264 -c:a aac|<= 0.70")
 for c in "${CASES[@]}"; do
-  IFS='|' read -r label folder ext format options <<<"$c"
+  IFS='|' read -r label folder ext format options goal <<<"$c"
   t_ours="" t_ff="" t_before=""
   for ((r = 0; r < REPEAT; r++)); do
     rm -rf "$WORK/o" && mkdir "$WORK/o"
@@ -85,11 +91,40 @@ for c in "${CASES[@]}"; do
   done
   if [[ -n $BEFORE ]]; then
     printf "%-30s %8.2fs %8.2fs %8s %8.2fs %9s %8s\n" "$label" "$t_ours" "$t_ff" "$(ratio "$t_ours" "$t_ff")" \
-      "$t_before" "$(ratio "$t_ours" "$t_before")" "<= 1.10"
+      "$t_before" "$(ratio "$t_ours" "$t_before")" "$goal; <= 1.05"
   else
-    printf "%-30s %8.2fs %8.2fs %8s %9s %9s %8s\n" "$label" "$t_ours" "$t_ff" "$(ratio "$t_ours" "$t_ff")" "-" "-" "-"
+    printf "%-30s %8.2fs %8.2fs %8s %9s %9s %8s\n" "$label" "$t_ours" "$t_ff" "$(ratio "$t_ours" "$t_ff")" "-" "-" "$goal"
   fi
+  # The phases, from one more run; each task's line "[name] Phase times (ms): forked 0.41, ...".
+  rm -rf "$WORK/o" && mkdir "$WORK/o"
+  files=("$WORK/$folder"/*."$ext")
+  read -r t _ <<<"$(BRELVANE_PHASE_TIMES=1 measure "$OURS" --format "$format" -j 2 --out "$WORK/o" "${files[@]}")"
+  PHASES+=("$label|$t|${#files[@]}|$(grep -o 'Phase times (ms): .*' "$WORK/out" | cut -d: -f2- | tr '\n' ';')")
 done
 echo
 echo "Time ratios: ours / GNU parallel running ffmpeg (lower is better); after/bef: this tree's time"
 echo "over the BASELINE commit's (a conversion process per task against conversions in one process)."
+echo
+echo "Where a task's time goes (ms, mean per task; two tasks run at once, so a task's share of the"
+echo "wall time is wall x 2 / tasks):"
+for p in "${PHASES[@]}"; do
+  IFS='|' read -r label wall count lines <<<"$p"
+  echo "  $label"
+  awk -v lines="$lines" -v wall="$wall" -v count="$count" 'BEGIN {
+    n = split(lines, task, ";"); tasks = 0
+    for (i = 1; i <= n; i++) {
+      if (task[i] == "") continue
+      tasks++; m = split(task[i], part, ",")
+      for (j = 1; j <= m; j++) {
+        k = split(part[j], word, " "); name = word[1]
+        for (w = 2; w < k; w++) name = name " " word[w]
+        if (!(name in sum)) order[++names] = name
+        sum[name] += word[k]; inside += word[k]
+      }
+    }
+    if (tasks == 0) { print "    (no task noted its phases)"; exit }
+    for (i = 1; i <= names; i++) printf "    %-14s %8.2f\n", order[i], sum[order[i]] / tasks
+    share = wall * 2000 / count
+    printf "    %-14s %8.2f\n    %-14s %8.2f\n", "elsewhere", share - inside / tasks, "task share", share
+  }'
+done

@@ -86,7 +86,9 @@ for c in "${CASES[@]}"; do
   run_us() { measure "$BENCH" 1 "$(format_of "$video" "$audio")" "$SRC" "$WORK/us.$ext"; }
   compare run_ff run_us
   t_ff=$A_T m_ff=$A_M c_ff=$A_C t_us=$B_T m_us=$B_M c_us=$B_C
-  printf "%-34s %9.2fs %9.2fs %8s %8s %10s\n" "$label one file, time" "$t_us" "$t_ff" "$(ratio "$t_us" "$t_ff")" "<= 1.02" \
+  goal="<= 1.02"
+  [[ $label == MP4 || $label == AVI || $label == WMV ]] && goal="<= 0.97"
+  printf "%-34s %9.2fs %9.2fs %8s %8s %10s\n" "$label one file, time" "$t_us" "$t_ff" "$(ratio "$t_us" "$t_ff")" "$goal" \
     "$(ratio "$c_us" "$c_ff")"
   mem_rows+=("$label|$m_us|$m_ff")
 done
@@ -109,7 +111,7 @@ for c in "${TODAY[@]}"; do
   run_us() { measure "$BENCH" 1 "row:$name" "$SRC" "$WORK/us.$ext"; }
   compare run_ff run_us
   t_ff=$A_T m_ff=$A_M c_ff=$A_C t_us=$B_T m_us=$B_M c_us=$B_C
-  printf "%-34s %9.2fs %9.2fs %8s %8s %10s\n" "$label one file, time" "$t_us" "$t_ff" "$(ratio "$t_us" "$t_ff")" "<= 1.02" \
+  printf "%-34s %9.2fs %9.2fs %8s %8s %10s\n" "$label one file, time" "$t_us" "$t_ff" "$(ratio "$t_us" "$t_ff")" "<= 1.00" \
     "$(ratio "$c_us" "$c_ff")"
   if [[ $label == HEVC || $label == AV1 ]]; then
     printf "%-34s %9.2fs %9.2fs %8s %8s\n" "  $label time / clip length" "$t_us" "20.00" "$(ratio "$t_us" 20)" "< 3"
@@ -139,7 +141,7 @@ for count in 4 3; do
   run_us() { measure "$BENCH" 2 x:libx264:aac "$SRC" $(outputs "$count"); }
   compare run_ff run_us
   t_ff=$A_T m_ff=$A_M c_ff=$A_C t_us=$B_T m_us=$B_M c_us=$B_C
-  goal="<= 0.95"
+  goal="<= 0.86"
   [[ $count == 4 ]] || goal="info"
   printf "%-34s %9.2fs %9.2fs %8s %8s %10s\n" "$count x MP4, 2 at a time, time" "$t_us" "$t_ff" "$(ratio "$t_us" "$t_ff")" \
     "$goal" "$(ratio "$c_us" "$c_ff")"
@@ -200,6 +202,7 @@ if wanted burn; then
   compare run_ffburn run_burn
   printf "%-34s %9.2fs %9.2fs %8s %8s %10s\n" "  same, against ffmpeg subtitles=" "$B_T" "$A_T" \
     "$(ratio "$B_T" "$A_T")" "<= 1.00" "$(ratio "$B_C" "$A_C")"
+fi
 
 # A second sound track costs no more than its own encoding: the clip with a second AAC track into
 # MP4 (both tracks converted), against the ffmpeg tool converting every track (-map 0); and the

@@ -1,7 +1,8 @@
 #include "builder/TrackChoices.h"
 
 #include <algorithm>
-#include <array>
+
+#include "formats/Languages.h"
 
 namespace tracks {
 
@@ -41,27 +42,10 @@ std::string Joined(const std::vector<std::string>& entries) {
   return text;
 }
 
-// Each language's two-letter code and its three-letter codes (terminology, then bibliographic).
-struct Codes {
-  std::string_view two, three, other;
-};
-constexpr std::array<Codes, 30> kLanguages{{
-    {"en", "eng", ""},    {"ja", "jpn", ""},    {"fr", "fra", "fre"}, {"de", "deu", "ger"},
-    {"es", "spa", ""},    {"it", "ita", ""},    {"zh", "zho", "chi"}, {"ko", "kor", ""},
-    {"ru", "rus", ""},    {"pt", "por", ""},    {"nl", "nld", "dut"}, {"sv", "swe", ""},
-    {"no", "nor", ""},    {"da", "dan", ""},    {"fi", "fin", ""},    {"pl", "pol", ""},
-    {"tr", "tur", ""},    {"ar", "ara", ""},    {"hi", "hin", ""},    {"th", "tha", ""},
-    {"vi", "vie", ""},    {"cs", "ces", "cze"}, {"el", "ell", "gre"}, {"he", "heb", ""},
-    {"hu", "hun", ""},    {"uk", "ukr", ""},    {"id", "ind", ""},    {"ro", "ron", "rum"},
-    {"fa", "fas", "per"}, {"ms", "msa", "may"},
-}};
-
+// A language of the table by its terminology code; any other tag as it is, in lower case.
 std::string Canonical(std::string_view language) {
-  const std::string lower = Lower(language);
-  for (const Codes& c : kLanguages)
-    if (lower == c.two || lower == c.three || (!c.other.empty() && lower == c.other))
-      return std::string(c.three);
-  return lower;
+  std::string code = formats::LanguageCode(language);
+  return code.empty() ? Lower(language) : code;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "engine/convert/EncodeStage.h"
 
-#include "engine/common/LeakCheck.h"
 #include "engine/convert/FilterGraphText.h"
 #include "engine/convert/StartOffsets.h"
 #include "formats/OutputFormats.h"
@@ -110,18 +109,39 @@ void KeepIncreasing(EncodeStage& stage, AVPacket& packet, int muxerFlags) {
   if (packet.dts != AV_NOPTS_VALUE) stage.lastMuxDts = packet.dts;
 }
 
+bool WritePacket(EncodeStage& stage, AVPacket* packet, AVFormatContext* output, std::string& error) {
+  packet->stream_index = stage.stream->index;
+  av_packet_rescale_ts(packet, stage.encoder->time_base, stage.stream->time_base);
+  KeepIncreasing(stage, *packet, output->oformat->flags);
+  const int err = av_interleaved_write_frame(output, packet);
+  if (err < 0) {
+    error = "Writing the output failed: " + ErrorText(err);
+    return false;
+  }
+  return true;
+}
+
+bool WriteThreadsPackets(EncodeStage& stage, AVFormatContext* output, std::string& error) {
+  std::vector<Packet> made;
+  const bool encoded = stage.thread->Take(made, error);
+  for (Packet& packet : made)
+    if (!WritePacket(stage, packet.get(), output, error)) return false;
+  return encoded;
+}
+
 bool SendAndWrite(EncodeStage& stage, AVFrame* frame, AVFormatContext* output, AVPacket* packet,
                   std::string& error) {
-  AVCodecContext* enc = stage.encoder.get();
-  int err = 0;
-  {
-    // FFmpeg 5.1's libx265 wrapper keeps 8 bytes with each frame the encoder holds and frees them
-    // only as its packets come out: a stopped conversion, which does not drain the encoder, leaves
-    // them behind. Not ours to free, so not reported.
-    std::optional<UncheckedAllocations> x265Frames;
-    if (kLeakChecked && std::strcmp(enc->codec->name, "libx265") == 0) x265Frames.emplace();
-    err = avcodec_send_frame(enc, frame);
+  if (stage.thread) {
+    if (!frame) {
+      if (!EndEncodeThread(stage, false, output, error)) return false;
+    } else {
+      if (!stage.thread->Send(frame, error)) return false;
+      ++stage.framesEncoded;
+      return WriteThreadsPackets(stage, output, error);
+    }
   }
+  AVCodecContext* enc = stage.encoder.get();
+  int err = SendToEncoder(enc, frame);
   if (err < 0 && err != AVERROR_EOF) {
     error = std::string("Encoding with \"") + enc->codec->name + "\" failed: " + ErrorText(err);
     return false;
@@ -135,14 +155,7 @@ bool SendAndWrite(EncodeStage& stage, AVFrame* frame, AVFormatContext* output, A
       error = std::string("Encoding with \"") + enc->codec->name + "\" failed: " + ErrorText(err);
       return false;
     }
-    packet->stream_index = stage.stream->index;
-    av_packet_rescale_ts(packet, enc->time_base, stage.stream->time_base);
-    KeepIncreasing(stage, *packet, output->oformat->flags);
-    err = av_interleaved_write_frame(output, packet);
-    if (err < 0) {
-      error = "Writing the output failed: " + ErrorText(err);
-      return false;
-    }
+    if (!WritePacket(stage, packet, output, error)) return false;
   }
 }
 
@@ -548,6 +561,22 @@ void GiveDefaultLayout(AVFrame& frame) {
   const int channels = std::max(1, frame.ch_layout.nb_channels);
   av_channel_layout_uninit(&frame.ch_layout);
   av_channel_layout_default(&frame.ch_layout, channels);
+}
+
+void StartEncodeThread(EncodeStage& stage) {
+  if (stage.encoder && avcodec_is_open(stage.encoder.get()) && !stage.thread)
+    stage.thread = std::make_unique<EncodeThread>(stage.encoder.get(), stage.sink);
+}
+
+bool EndEncodeThread(EncodeStage& stage, bool dropQueued, AVFormatContext* output, std::string& error) {
+  if (!stage.thread) return true;
+  const bool ended = stage.thread->End(dropQueued, error);
+  std::string writeError;
+  const bool written = WriteThreadsPackets(stage, output, writeError);
+  stage.thread.reset();
+  if (!ended) return false;
+  if (!written) error = writeError;
+  return written;
 }
 
 bool EncodeAndWrite(EncodeStage& stage, AVFrame* frame, AVFormatContext* output, AVPacket* packet,

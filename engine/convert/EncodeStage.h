@@ -11,6 +11,7 @@
 #include "engine/common/ChannelLayout.h"
 #include "engine/convert/AudioFrameQueue.h"
 #include "engine/convert/ColourDescription.h"
+#include "engine/convert/EncodeThread.h"
 #include "engine/convert/EncoderChoice.h"
 #include "engine/convert/FilterPipe.h"
 #include "engine/convert/HdrMetadata.h"
@@ -63,11 +64,17 @@ struct EncodeStage {
   InterlacePlan interlace;
   // Video: the subtitle track burned into the picture; null: none.
   std::unique_ptr<SubtitleBurn> burn;
+  // Video: the encoder on a thread of its own while frames come (StartEncodeThread); null: the
+  // encoder runs on the conversion's thread, as it does for the drain at the end.
+  std::unique_ptr<EncodeThread> thread;
 
   EncodeStage() = default;
   EncodeStage(const EncodeStage&) = delete;
   EncodeStage& operator=(const EncodeStage&) = delete;
-  ~EncodeStage() { EndBeforeFree(encoder.get(), framesEncoded); }
+  ~EncodeStage() {
+    thread.reset();  // gives the encoder back
+    EndBeforeFree(encoder.get(), framesEncoded);
+  }
 };
 
 // What both stages need to know of the run.
@@ -115,6 +122,13 @@ void GiveDefaultLayout(AVFrame& frame);
 // Gives one decoded frame (nullptr: the end) to the stage's filters, through the tone mapping when
 // the source is HDR. The frame is taken over (left empty) as av_buffersrc_add_frame does.
 bool SendToFilters(EncodeStage& stage, AVFrame* frame, std::string& error);
+
+// Moves the stage's encoder onto a thread of its own: from here on EncodeAndWrite queues the frames
+// and writes what the encoder has made so far.
+void StartEncodeThread(EncodeStage& stage);
+// Ends the stage's encode thread and writes every packet it made; `dropQueued` (a stop) leaves the
+// frames it had not taken yet. The encoder is on the conversion's thread again.
+bool EndEncodeThread(EncodeStage& stage, bool dropQueued, AVFormatContext* output, std::string& error);
 
 // Sends one filtered frame (nullptr flushes) to the encoder and writes every packet it gives.
 bool EncodeAndWrite(EncodeStage& stage, AVFrame* frame, AVFormatContext* output, AVPacket* packet,

@@ -1,29 +1,13 @@
 #include "engine/convert/TrackChoice.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
+
+#include "formats/Languages.h"
 
 namespace ff {
 
 namespace {
-
-// Languages by their two-letter, terminology and bibliographic codes.
-struct LanguageCodes {
-  std::string_view two, three, bibliographic;
-};
-constexpr std::array<LanguageCodes, 40> kLanguages{{
-    {"ar", "ara", ""},    {"bg", "bul", ""},    {"ca", "cat", ""},    {"cs", "ces", "cze"},
-    {"da", "dan", ""},    {"de", "deu", "ger"}, {"el", "ell", "gre"}, {"en", "eng", ""},
-    {"es", "spa", ""},    {"et", "est", ""},    {"fa", "fas", "per"}, {"fi", "fin", ""},
-    {"fr", "fra", "fre"}, {"he", "heb", ""},    {"hi", "hin", ""},    {"hr", "hrv", ""},
-    {"hu", "hun", ""},    {"id", "ind", ""},    {"is", "isl", "ice"}, {"it", "ita", ""},
-    {"ja", "jpn", ""},    {"ko", "kor", ""},    {"lt", "lit", ""},    {"lv", "lav", ""},
-    {"ms", "msa", "may"}, {"nb", "nob", ""},    {"nl", "nld", "dut"}, {"no", "nor", ""},
-    {"pl", "pol", ""},    {"pt", "por", ""},    {"ro", "ron", "rum"}, {"ru", "rus", ""},
-    {"sk", "slk", "slo"}, {"sl", "slv", ""},    {"sr", "srp", ""},    {"sv", "swe", ""},
-    {"th", "tha", ""},    {"tr", "tur", ""},    {"uk", "ukr", ""},    {"zh", "zho", "chi"},
-}};
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
@@ -63,14 +47,7 @@ bool MuxerHoldsSeveralSoundTracks(std::string_view muxerName) {
   return false;
 }
 
-std::string CanonicalLanguage(std::string_view tag) {
-  const std::string lower = Lower(Trimmed(tag));
-  for (const LanguageCodes& codes : kLanguages)
-    if (lower == codes.two || lower == codes.three ||
-        (!codes.bibliographic.empty() && lower == codes.bibliographic))
-      return std::string(codes.three);
-  return {};
-}
+std::string CanonicalLanguage(std::string_view tag) { return formats::LanguageCode(tag); }
 
 TrackChoiceResult ChooseTracks(const std::vector<std::string>& languages, std::string_view choice,
                                bool several, int defaultPlace) {

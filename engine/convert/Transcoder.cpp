@@ -1,6 +1,7 @@
 #include "engine/convert/Transcoder.h"
 
 #include "engine/common/FFmpegLog.h"
+#include "engine/common/PhaseTimes.h"
 #include "engine/common/SourceFile.h"
 #include "engine/common/TimeBase.h"
 #include "engine/convert/ClaimedSampleRate.h"
@@ -228,6 +229,7 @@ class Conversion {
   Clock::time_point lastPreview_{};    // long ago: the first frame is due
   Clock::time_point drainStopSeen_{};  // when the encoders' drain first saw a stop
   bool previewDue_ = false;
+  bool firstFrameMarked_ = false;
 };
 
 int64_t Conversion::TotalMs() const {
@@ -600,6 +602,10 @@ bool Conversion::FilterFrame(SourceStream& s, AVFrame* frame, std::string& error
     }
     const bool ok = ff::EncodeAndWrite(stage, f, setup_.out.get(), outPacket_.get(), error);
     av_frame_unref(f);
+    if (!firstFrameMarked_) {
+      firstFrameMarked_ = true;
+      ff::phases::Mark("first frame");
+    }
     if (!ok) return false;
   }
 }
@@ -625,6 +631,8 @@ bool Conversion::Refilter(SourceStream& s, const AVFrame& frame, int64_t atUs, s
 // Waits while paused; false once a stop is asked for. Checked wherever the conversion may spend
 // long: between packets, and between the frames that the filters make of one.
 bool Conversion::KeepGoing() {
+  // Parked means the work has stopped: the encoder finishes the few frames it was given first.
+  if (videoStage_.thread && control_.IsPaused()) videoStage_.thread->WaitIdle();
   const auto pauseStart = Clock::now();
   const bool going = control_.WaitWhilePaused();
   paused_ += Clock::now() - pauseStart;
@@ -927,6 +935,7 @@ std::string Conversion::Damage() {
 
 bool Conversion::Finish(bool stopped, std::string& error) {
   for (SourceStream* s : Converted()) {
+    if (!ff::EndEncodeThread(*s->stage, stopped, setup_.out.get(), error)) return false;
     // A stopped encoder that has given a packet keeps the rest: libvpx encodes its whole
     // look-ahead in the first call of its drain.
     if (stopped && s->stage->lastMuxDts != AV_NOPTS_VALUE) continue;
@@ -961,6 +970,7 @@ bool Conversion::DrainCutShort() {
 void Conversion::StartTimelines() {
   videoStage_.stopDraining = [this] { return DrainCutShort(); };
   for (const auto& track : sound_) track->stage.stopDraining = [this] { return DrainCutShort(); };
+  ff::StartEncodeThread(videoStage_);
   AVIOContext* pb = setup_.source.format->pb;
   sourceBytes_ = pb ? std::max<int64_t>(0, avio_size(pb)) : 0;
   runawayEndUs_ = ff::RunawayEndUs(*setup_.source.format, sourceBytes_);
@@ -1047,6 +1057,7 @@ TranscodeResult Conversion::RunSteps() {
     result.message = result.failed ? error : "Stopped before anything was written";
     return result;
   }
+  ff::phases::Mark("opened");
   StartTimelines();
   if (!Pump(error)) {
     result.failed = true;
@@ -1060,6 +1071,7 @@ TranscodeResult Conversion::RunSteps() {
     result.message = error;
     return result;
   }
+  ff::phases::Mark("converted");
   // A stop that came while the last frames were made is still a stop: the part made is kept.
   stopped = stopped || control_.StopRequested();
   if (std::string damage = stopped ? std::string() : Damage(); !damage.empty()) {
@@ -1072,6 +1084,7 @@ TranscodeResult Conversion::RunSteps() {
     result.message = error;
     return result;
   }
+  ff::phases::Mark("finished");
   stopped = stopped || control_.StopRequested();  // a stop while the encoders drained
   if (setup_.out->pb) outputBytes_ = std::max<int64_t>(0, avio_size(setup_.out->pb));
   setup_.out.reset();  // closes the file before it is named
@@ -1080,6 +1093,7 @@ TranscodeResult Conversion::RunSteps() {
     result.message = std::move(missing);
     return result;
   }
+  ff::phases::Mark("checked");
   const ff::CommitRule rule{output_.Overwrite && !settings_.keepExistingOutput, output_.FileExt,
                             settings_.untouchable};
   if (!(stopped ? temp_.KeepPartial(error) : temp_.Commit(rule, error))) {
@@ -1089,6 +1103,7 @@ TranscodeResult Conversion::RunSteps() {
     return result;
   }
   result.outputFile = temp_.NamedPath();
+  ff::phases::Mark("named");
   Report(true);
   if (stopped) {
     result.message = "Stopped at " + TimeText(positionUs_) + "; the part converted is kept as \"" +

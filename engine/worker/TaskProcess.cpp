@@ -8,6 +8,7 @@
 #include <exception>
 #include <thread>
 
+#include "engine/common/PhaseTimes.h"
 #include "engine/convert/FailureCodes.h"
 #include "engine/convert/TempRegistry.h"
 #include "engine/convert/Transcoder.h"
@@ -95,6 +96,7 @@ int RunTaskProcess(int socketFd, const TaskMessage& task) {
   sigaddset(&term, SIGTERM);
   sigprocmask(SIG_UNBLOCK, &term, nullptr);  // blocked by the worker until now
 
+  ff::phases::Mark("forked");
   Live live;
   live.preview = task.preview;
   live.logLevel = task.logLevel;
@@ -119,6 +121,7 @@ int RunTaskProcess(int socketFd, const TaskMessage& task) {
       log(TLogLevel::Error, "The conversion is not confined to its folders: " + detail);
       break;
   }
+  ff::phases::Mark("confined");
   // Sent from the conversion's thread, so that it follows every progress report made before it.
   live.control.OnParked([socketFd](int pause) { SendMessage(socketFd, EncodeNumber(Kind::Parked, pause)); });
   std::thread(FollowCommands, socketFd, std::ref(live)).detach();
@@ -145,6 +148,7 @@ int RunTaskProcess(int socketFd, const TaskMessage& task) {
     const std::string text = "Unknown error while converting";
     result = TranscodeResult{false, true, text, {}, ff::CodedFailure(task.input.FileName, text)};
   }
+  if (const std::string times = ff::phases::Line(); !times.empty()) log(TLogLevel::Info, times);
   SendMessage(socketFd, Encode(ResultMessage{result.finished, result.failed, result.message,
                                              result.outputFile, result.coded}));
   return 0;

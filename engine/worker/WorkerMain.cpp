@@ -20,6 +20,7 @@
 #include <string>
 
 #include "engine/common/LeakCheck.h"
+#include "engine/common/PhaseTimes.h"
 #include "engine/worker/ProbeMessages.h"
 #include "engine/worker/ProbeServer.h"
 #include "engine/worker/TaskProcess.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     if (got != worker::Received::Message || worker::KindOf(message) != worker::Kind::Task ||
         !worker::Decode(message, task))
       continue;
+    ff::phases::Start();
     const pid_t workerPid = ::getpid();
     // SIGTERM waits until the task's process id is known (the handler must not miss it).
     sigset_t term, previous;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/convert/SubtitleBurn.h"
 #include "engine/convert/Transcoder.h"
@@ -183,6 +184,39 @@ TEST(PgsWriter, RunLengthsOfEveryLength) {
   row.insert(row.end(), 200, 9);
   const std::vector<uint8_t> expected = {5, 0, 2, 0, 0x84, 7, 0, 0x40, 70, 0, 0xC0, 200, 9, 0, 0};
   EXPECT_EQ(testclips::PgsRunLengths(row, static_cast<int>(row.size()), 1), expected);
+}
+
+// The packets of a file's stream of this codec, in order.
+std::vector<std::string> PacketsOf(const std::string& path, AVCodecID codec) {
+  std::vector<std::string> packets;
+  AVFormatContext* raw = nullptr;
+  if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return packets;
+  std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> file(
+      raw, [](AVFormatContext* f) { avformat_close_input(&f); });
+  if (avformat_find_stream_info(file.get(), nullptr) < 0) return packets;
+  int index = -1;
+  for (unsigned i = 0; i < file->nb_streams; ++i)
+    if (file->streams[i]->codecpar->codec_id == codec) index = static_cast<int>(i);
+  std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(),
+                                                        [](AVPacket* p) { av_packet_free(&p); });
+  while (index >= 0 && av_read_frame(file.get(), packet.get()) >= 0) {
+    if (packet->stream_index == index)
+      packets.emplace_back(reinterpret_cast<const char*>(packet->data), static_cast<size_t>(packet->size));
+    av_packet_unref(packet.get());
+  }
+  return packets;
+}
+
+// Without a burn choice, MKV keeps the film's PGS track as it is: the same pictures, byte for byte.
+TEST(BitmapSubtitles, KeptAsTheyAreInMkv) {
+  TInputOptions in;
+  in.FileName = Film();
+  const TOutputOptions out = Output("pgs_kept.mkv", "");
+  ConvertOrFail(in, out);
+  const std::vector<std::string> source = PacketsOf(in.FileName, AV_CODEC_ID_HDMV_PGS_SUBTITLE);
+  ASSERT_FALSE(source.empty());
+  EXPECT_EQ(PacketsOf(out.FileName, AV_CODEC_ID_HDMV_PGS_SUBTITLE), source);
+  EXPECT_EQ(PacketsOf(out.FileName, AV_CODEC_ID_SUBRIP).size(), 2u);
 }
 
 // Each case: the burn choice and the clip's start; times of the output where a cue shows, and where
