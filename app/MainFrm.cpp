@@ -353,12 +353,16 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (FRunGoing &&
-      FSeam.ShowMessage(
-          this, tr("确信要停止转换吗？") + QLatin1Char('\r') + tr("未完成的任务可以在下次启动时恢复。"),
-          ApplicationTitle(), MsgIcon::Information, MsgButtons::YesNo) != MsgAnswer::Yes) {
-    event->ignore();
-    return;
+  if (FRunGoing) {
+    FAskingClose = true;
+    const MsgAnswer answer =
+        FSeam.ShowMessage(this, CloseQuestion(), ApplicationTitle(), MsgIcon::Information, MsgButtons::YesNo);
+    FAskingClose = false;
+    // A run that ended while the question was up leaves nothing to stop: the window closes, as asked.
+    if (answer != MsgAnswer::Yes && FRunGoing) {
+      event->ignore();
+      return;
+    }
   }
   FPendingAdds.reset();  // the files not yet in the list are not added
   FormCloseQuery();

@@ -233,6 +233,7 @@ class TfrmMain : public QMainWindow {
   void EndAdding(const QStringList& unreadable, const QStringList& refused);
   void AddHandedFiles();
   QString StopQuestion() const;
+  QString CloseQuestion() const;
   // Sources are being read or added: the list is not to be changed or run meanwhile.
   bool Adding() const { return FScanning || FPendingAdds.has_value(); }
   QStringList MediaPatterns() const;
@@ -270,6 +271,7 @@ class TfrmMain : public QMainWindow {
   bool FPaused = false;
   int FRunNumber = 0;            // counts the runs started, so an answer knows which run it was about
   bool FAskingStop = false;      // the stop question is up
+  bool FAskingClose = false;     // the question on closing during a run is up
   bool FScanning = false;        // a batch of sources is being probed
   bool FCloseAfterScan = false;  // the window was closed meanwhile
   std::optional<TPendingAdds> FPendingAdds;

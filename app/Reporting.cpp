@@ -60,6 +60,7 @@ void TfrmMain::FFVCLTerminate(int index, bool finished, bool failed, const QStri
     FRunGoing = false;
     FPaused = false;
     if (FAskingStop) FSeam.CloseMessage(this, StopQuestion());
+    if (FAskingClose) FSeam.CloseMessage(this, CloseQuestion());
     btnAdd->setEnabled(true);
     SetTaskButtons(FTaskList->Count() > 0);
     btnStart->setEnabled(std::any_of(FTaskList->Tasks().cbegin(), FTaskList->Tasks().cend(),

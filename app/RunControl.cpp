@@ -83,6 +83,10 @@ void TfrmMain::btnResumeClick() {
 
 QString TfrmMain::StopQuestion() const { return tr("确信要停止转换吗？"); }
 
+QString TfrmMain::CloseQuestion() const {
+  return StopQuestion() + QLatin1Char('\r') + tr("未完成的任务可以在下次启动时恢复。");
+}
+
 void TfrmMain::btnStopClick() {
   // The run goes on while the question is up; when it ends meanwhile the question is closed and
   // there is nothing left to stop (a later run is not this one).

@@ -41,12 +41,15 @@ if [[ -n $BASELINE ]]; then
   BEFORE=$BASE_BUILD/bin/brelvane-convert
 fi
 
+# The test pattern is softened as a camera's lens softens a picture: its one-pixel edges in motion
+# read as combed to FFmpeg's idet, and a conversion would then deinterlace it, which the ffmpeg tool
+# does not do.
 echo "Generating 120 FLAC songs (4 s) and 40 phone clips (2 s)..."
 mkdir -p "$WORK/songs" "$WORK/phone"
 seq 1 120 | parallel -j2 ffmpeg -nostdin -y -loglevel error -f lavfi -i "sine=frequency={}0:sample_rate=44100:duration=4" \
   -ac 2 -c:a flac "$WORK/songs/song{}.flac"
 seq 1 40 | parallel -j2 ffmpeg -nostdin -y -loglevel error \
-  -f lavfi -i "testsrc2=size=1280x720:rate=30:duration=2" -f lavfi -i "sine=frequency={}00:duration=2" \
+  -f lavfi -i "testsrc2=size=1280x720:rate=30:duration=2,gblur=sigma=1" -f lavfi -i "sine=frequency={}00:duration=2" \
   -ac 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -shortest -metadata:s:v rotate=90 \
   "$WORK/phone/clip{}.mp4"
 

@@ -22,9 +22,12 @@ BENCH=$BUILD/bin/brelvane_engine_bench
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 SRC=$WORK/source.mp4
+# The test pattern is softened as a camera's lens softens a picture: its one-pixel edges in motion
+# read as combed to FFmpeg's idet, and a conversion would then deinterlace it, which the ffmpeg tool
+# does not do.
 echo "Generating the 1280x720, 20 s source clip..."
 ffmpeg -nostdin -y -hide_banner -loglevel error \
-  -f lavfi -i testsrc2=size=1280x720:rate=25:duration=20 \
+  -f lavfi -i testsrc2=size=1280x720:rate=25:duration=20,gblur=sigma=1 \
   -f lavfi -i sine=frequency=440:sample_rate=44100:duration=20 \
   -ac 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -shortest "$SRC"
 

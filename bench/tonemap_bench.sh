@@ -22,7 +22,10 @@ trap 'rm -rf "$WORK"' EXIT
 HLG=$WORK/hlg.mp4
 SDR=$WORK/sdr.mp4
 echo "Generating the 1920x1080, $LENGTH s HLG clip and its SDR twin..."
-PICTURE="-f lavfi -i testsrc2=size=1920x1080:rate=25:duration=$LENGTH"
+# The test pattern is softened as a camera's lens softens a picture: its one-pixel edges in motion
+# read as combed to FFmpeg's idet, and a conversion would then deinterlace it, which the ffmpeg tool
+# does not do.
+PICTURE="-f lavfi -i testsrc2=size=1920x1080:rate=25:duration=$LENGTH,gblur=sigma=1"
 ffmpeg -nostdin -y -hide_banner -loglevel error $PICTURE \
   -vf "format=rgb24,zscale=transfer=arib-std-b67:primaries=bt2020:matrix=bt2020nc:range=limited:transferin=bt709:primariesin=bt709:npl=203,format=yuv420p10le" \
   -c:v libx265 -preset ultrafast -x265-params log-level=error \

@@ -301,3 +301,23 @@ TEST_F(QueueTest, ClosingDuringARunAsksAndSaysTheTasksCanComeBack) {
   EXPECT_TRUE(idle.close());
   EXPECT_TRUE(seam.messages.empty());
 }
+
+// The run ends while the question is up: it is closed, and the window closes as the user asked.
+TEST_F(QueueTest, ACloseQuestionOvertakenByTheEndOfTheRunClosesTheWindow) {
+  TfrmMain& w = Restart();
+  w.UseQueueFile(queueFile);
+  w.show();
+  AddThroughDialog(Source(QStringLiteral("a.avi")), [](TfrmOption* o) { o->grpFormats->SetItemIndex(9); });
+  w.btnStartClick();
+  seam.messages.clear();
+  seam.whileMessageShown = [&] {
+    engine->events.OnTerminate(0, true, false, "", "");
+    engine->events.OnTerminate(-1, false, false, "", "");
+    DeliverEvents();
+  };
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(seam.closedMessages,
+            std::vector<QString>{QStringLiteral("确信要停止转换吗？\r未完成的任务可以在下次启动时恢复。")});
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(w.RunGoing());
+}
