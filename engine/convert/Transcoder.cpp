@@ -970,7 +970,9 @@ bool Conversion::DrainCutShort() {
 void Conversion::StartTimelines() {
   videoStage_.stopDraining = [this] { return DrainCutShort(); };
   for (const auto& track : sound_) track->stage.stopDraining = [this] { return DrainCutShort(); };
-  ff::StartEncodeThread(videoStage_);
+  // A conversion alone leaves part of the second core idle while it decodes: the encoder gets a
+  // thread of its own. Conversions that share the cores each keep one busy already.
+  if (settings_.encoderThreads == 0) ff::StartEncodeThread(videoStage_);
   AVIOContext* pb = setup_.source.format->pb;
   sourceBytes_ = pb ? std::max<int64_t>(0, avio_size(pb)) : 0;
   runawayEndUs_ = ff::RunawayEndUs(*setup_.source.format, sourceBytes_);
