@@ -143,7 +143,7 @@ bool SendAndWrite(EncodeStage& stage, AVFrame* frame, AVFormatContext* output, A
   AVCodecContext* enc = stage.encoder.get();
   int err = SendToEncoder(enc, frame);
   if (err < 0 && err != AVERROR_EOF) {
-    error = std::string("Encoding with \"") + enc->codec->name + "\" failed: " + ErrorText(err);
+    error = EncodingFailure(*enc, err);
     return false;
   }
   if (frame) ++stage.framesEncoded;
@@ -152,7 +152,7 @@ bool SendAndWrite(EncodeStage& stage, AVFrame* frame, AVFormatContext* output, A
     err = avcodec_receive_packet(enc, packet);
     if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return true;
     if (err < 0) {
-      error = std::string("Encoding with \"") + enc->codec->name + "\" failed: " + ErrorText(err);
+      error = EncodingFailure(*enc, err);
       return false;
     }
     if (!WritePacket(stage, packet, output, error)) return false;

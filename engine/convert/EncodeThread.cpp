@@ -13,6 +13,10 @@ int SendToEncoder(AVCodecContext* encoder, const AVFrame* frame) {
   return avcodec_send_frame(encoder, frame);
 }
 
+std::string EncodingFailure(const AVCodecContext& encoder, int err) {
+  return std::string("Encoding with \"") + encoder.codec->name + "\" failed: " + ErrorText(err);
+}
+
 EncodeThread::EncodeThread(AVCodecContext* encoder, const LogSink* sink)
     : encoder_(encoder), sink_(sink), thread_([this] { Run(); }) {}
 
@@ -70,10 +74,6 @@ bool EncodeThread::End(bool dropQueued, std::string& error) {
   return !failed_;
 }
 
-std::string EncodeThread::FailureText(int err) const {
-  return std::string("Encoding with \"") + encoder_->codec->name + "\" failed: " + ErrorText(err);
-}
-
 void EncodeThread::Fail(const std::string& error) {
   {
     std::lock_guard lock(mutex_);
@@ -102,11 +102,11 @@ void EncodeThread::Run() {
     changed_.notify_all();  // room in the queue
     int err = SendToEncoder(encoder_, frame.get());
     frame.reset();
-    if (err < 0 && err != AVERROR_EOF) return Fail(FailureText(err));
+    if (err < 0 && err != AVERROR_EOF) return Fail(EncodingFailure(*encoder_, err));
     for (;;) {
       err = avcodec_receive_packet(encoder_, packet.get());
       if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) break;
-      if (err < 0) return Fail(FailureText(err));
+      if (err < 0) return Fail(EncodingFailure(*encoder_, err));
       Packet made = MakePacket();
       if (!made) return Fail("Out of memory");
       av_packet_move_ref(made.get(), packet.get());

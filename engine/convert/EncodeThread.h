@@ -18,6 +18,8 @@ namespace ff {
 // avcodec_send_frame, with the allocations FFmpeg 5.1's libx265 wrapper keeps for frames a stopped
 // encoder still holds left out of the leak check (they are freed only as its packets come out).
 int SendToEncoder(AVCodecContext* encoder, const AVFrame* frame);
+// "Encoding with \"libx264\" failed: …", for an error of the encoder's.
+std::string EncodingFailure(const AVCodecContext& encoder, int err);
 
 class EncodeThread {
  public:
@@ -46,7 +48,6 @@ class EncodeThread {
 
  private:
   void Run();
-  std::string FailureText(int err) const;
   void Fail(const std::string& error);
 
   AVCodecContext* const encoder_;
