@@ -105,7 +105,10 @@ std::vector<QueuedTask> TQueueKeeper::Kept() const {
   for (const TTask& t : tasks_.Tasks()) {
     // Records built elsewhere have no settings to build them again from.
     if (!t.Settings) continue;
-    kept.push_back({t.Task.input.FileName, t.OutputFile.toStdString(), KeptState(t.State), *t.Settings});
+    std::vector<std::string> partials;
+    for (const QString& part : t.PartialFiles) partials.push_back(part.toStdString());
+    kept.push_back({t.Task.input.FileName, t.OutputFile.toStdString(), KeptState(t.State), *t.Settings,
+                    std::move(partials)});
   }
   return kept;
 }

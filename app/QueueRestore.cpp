@@ -53,7 +53,14 @@ bool TfrmMain::RestoreTasks(const std::vector<QueuedTask>& tasks) {
       continue;
     }
     // The shared way of building a task: names made against what the disk and the list hold now.
-    if (AddBuiltTask(present[i]->settings, source, &refused)) ++restored;
+    if (!AddBuiltTask(present[i]->settings, source, &refused)) continue;
+    ++restored;
+    // Only the task's own stopped parts: a list file that names another file removes nothing.
+    QStringList parts;
+    for (const std::string& part : present[i]->partials)
+      if (QFileInfo(QString::fromStdString(part)).fileName().contains(QLatin1String("_(partial")))
+        parts << QString::fromStdString(part);
+    FTaskList->Update(FTaskList->Count() - 1, [&](TTask& t) { t.PartialFiles = parts; });
   }
   LogBlock(QStringLiteral("***%1 of %2 unfinished tasks restored.").arg(restored).arg(tasks.size()));
   EndAdding({}, refused);

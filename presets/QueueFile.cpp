@@ -107,7 +107,8 @@ std::string WriteQueueJson(const std::vector<QueuedTask>& tasks) {
     list.push_back({{"source", task.source},
                     {"output", task.output},
                     {"state", StateName(task.state)},
-                    {"settings", SettingsToJson(task.settings)}});
+                    {"settings", SettingsToJson(task.settings)},
+                    {"partials", task.partials}});
   const json document = {{"kind", kKind}, {"version", kVersion}, {"tasks", std::move(list)}};
   // Texts that are not UTF-8 are written with replacement characters rather than refused.
   return document.dump(1, ' ', false, json::error_handler_t::replace) + '\n';
@@ -145,7 +146,12 @@ std::optional<std::vector<QueuedTask>> ReadQueueJson(std::string_view text, std:
       error = "task " + std::to_string(tasks.size() + 1) + " is incomplete";
       return std::nullopt;
     }
-    tasks.push_back({*source, *output, *state, SettingsFromJson(*settings)});
+    // Written since the first version: a list without it kept no parts.
+    std::vector<std::string> partials;
+    if (const auto parts = entry.find("partials"); parts != entry.end() && parts->is_array())
+      for (const json& part : *parts)
+        if (part.is_string() && !part.get_ref<const std::string&>().empty()) partials.push_back(part);
+    tasks.push_back({*source, *output, *state, SettingsFromJson(*settings), std::move(partials)});
   }
   return tasks;
 }

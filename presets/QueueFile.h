@@ -17,6 +17,8 @@ struct QueuedTask {
   std::string output;
   QueuedState state = QueuedState::Waiting;
   DialogSnapshot settings;
+  // The "_(partial)" files the task's own stops kept: the run that completes it removes them.
+  std::vector<std::string> partials;
 
   bool operator==(const QueuedTask&) const = default;
 };

@@ -161,6 +161,41 @@ TEST_F(QueueTest, AKilledWindowsUnfinishedTasksComeBackRebuiltAgainstTheDisk) {
   EXPECT_EQ(now[1].output, (exeDir.path() + QStringLiteral("/c_(new_1).mp4")).toStdString());
 }
 
+// A stop's "_(partial)" file is kept with its task: after the next start the run that completes the
+// task removes it, and a list file that names any other file removes nothing.
+TEST_F(QueueTest, AStoppedTasksPartComesBackWithItAndGoesWhenItCompletes) {
+  TfrmMain& w = Restart();
+  w.UseQueueFile(queueFile);
+  const QString a = Source(QStringLiteral("a.avi"));
+  AddThroughDialog(a, [](TfrmOption* o) { o->grpFormats->SetItemIndex(9); });
+  const QString part = Source(QStringLiteral("a_(new)_(partial).mp4"));
+  w.btnStartClick();
+  engine->events.OnTerminate(0, false, false, "", part.toStdString());
+  engine->events.OnTerminate(-1, false, false, "", "");
+  DeliverEvents();
+  std::vector<QueuedTask> kept = KeptOnceWritten(1, QueuedState::Stopped);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].partials, std::vector<std::string>{part.toStdString()});
+
+  // As a later start reads it, with a file of the user's slipped in among the parts.
+  const QString usersFile = Source(QStringLiteral("holiday.mp4"));
+  kept[0].partials.push_back(usersFile.toStdString());
+  window.reset();
+  WriteAll(queueFile, QByteArray::fromStdString(WriteQueueJson(kept)));
+  TfrmMain& again = Restart();
+  seam.messageAnswers.push_back(MsgAnswer::Yes);
+  again.UseQueueFile(queueFile);
+  ASSERT_EQ(again.Tasks().Count(), 1);
+  again.btnStartClick();
+  const QString output = Source(QStringLiteral("a_(new).mp4"));
+  engine->events.OnTerminate(0, true, false, "", output.toStdString());
+  engine->events.OnTerminate(-1, false, false, "", "");
+  DeliverEvents();
+  EXPECT_FALSE(QFile::exists(part));
+  EXPECT_TRUE(QFile::exists(output));
+  EXPECT_TRUE(QFile::exists(usersFile));
+}
+
 TEST_F(QueueTest, WhatIsOfferedBackAndWhatIsNot) {
   const QString a = Source(QStringLiteral("a.avi")), b = Source(QStringLiteral("b.avi"));
   const QString gone = exeDir.path() + QStringLiteral("/gone.avi");
@@ -220,7 +255,8 @@ TEST_F(QueueTest, WhatIsOfferedBackAndWhatIsNot) {
 }
 
 TEST_F(QueueTest, ADamagedOrForeignFileIsSetAsideAndANewListKept) {
-  const std::string whole = WriteQueueJson({QueuedTask{"/x/a.avi", "/x/a.mp4", QueuedState::Waiting, {}}});
+  const std::string whole =
+      WriteQueueJson({QueuedTask{"/x/a.avi", "/x/a.mp4", QueuedState::Waiting, {}, {}}});
   const struct {
     const char* name;
     QByteArray content;

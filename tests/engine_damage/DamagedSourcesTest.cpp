@@ -194,6 +194,22 @@ std::string AvchdClipClaiming23Hours() {
   });
 }
 
+// 1 s phone clip (H.264 + AAC in MP4) whose picture track lost its time scale and its edit list to
+// zeros: FFmpeg reads the scale as 1, so each frame's 512 ticks become 512 seconds.
+std::string Mp4WhosePictureLostItsTimeScale() {
+  const std::string clean = testclips::Make(
+      "damage_clean_scale.mp4",
+      "-f lavfi -i testsrc=size=320x240:rate=25:duration=1 -f lavfi -i sine=sample_rate=44100:duration=1 "
+      "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -video_track_timescale 12800");
+  return DamagedCopy("damage_scale.mp4", clean, [](std::string& bytes) {
+    const size_t mdhd = bytes.find("mdhd");  // the picture's track comes first
+    ASSERT_NE(mdhd, std::string::npos);
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(mdhd + 16), 4, '\0');
+    const size_t edts = bytes.find("edts");
+    if (edts != std::string::npos) bytes.replace(edts, 4, "free");
+  });
+}
+
 struct Records {
   TInputOptions input;
   TOutputOptions output;
@@ -325,7 +341,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageCase{"PictureDiesEarly", CameraAviWhosePictureDiesEarly, "MP4",
                                "The source's picture ended with errors at 00:00:00."},
                     DamageCase{"AvchdLengthDamaged", AvchdClipClaiming23Hours, "MP4", nullptr},
-                    DamageCase{"TsStartsApart", TsWhosePictureClaimsALateStart, "OGG", nullptr}),
+                    DamageCase{"TsStartsApart", TsWhosePictureClaimsALateStart, "OGG", nullptr},
+                    DamageCase{"Mp4TimeScaleLost", Mp4WhosePictureLostItsTimeScale, "M2V",
+                               "The source's time stamps run past what it can hold at"}),
     [](const testing::TestParamInfo<DamageCase>& param) { return std::string(param.param.name); });
 
 struct UnknownStreamCase {
