@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <algorithm>
 
-#include "app/MainText.h"
-
 TRunFigures ComputeRunFigures(const std::vector<TTaskProgress>& tasks, qint64 elapsedMs) {
   TRunFigures f;
   f.total = static_cast<int>(tasks.size());
@@ -37,14 +35,15 @@ QString DurationText(qint64 ms) {
 
 QString RunFiguresText(const TRunFigures& f, TRunPhase phase) {
   const QString gap = QStringLiteral("    ");
-  QString text = phase == TRunPhase::Paused ? MainText::tr("已暂停") + gap : QString();
-  text += MainText::tr("已完成 %1/%2 个文件").arg(f.converted).arg(f.total);
-  if (f.failed > 0) text += MainText::tr("，失败 %1 个").arg(f.failed);
-  text += gap + MainText::tr("总进度 %1%").arg(f.percent);
-  text += gap + MainText::tr("已用时间 %1").arg(DurationText(f.elapsedMs));
+  QString text =
+      phase == TRunPhase::Paused ? QCoreApplication::translate("TfrmMain", "已暂停") + gap : QString();
+  text += QCoreApplication::translate("TfrmMain", "已完成 %1/%2 个文件").arg(f.converted).arg(f.total);
+  if (f.failed > 0) text += QCoreApplication::translate("TfrmMain", "，失败 %1 个").arg(f.failed);
+  text += gap + QCoreApplication::translate("TfrmMain", "总进度 %1%").arg(f.percent);
+  text += gap + QCoreApplication::translate("TfrmMain", "已用时间 %1").arg(DurationText(f.elapsedMs));
   if (phase == TRunPhase::Running && f.leftMs >= 0)
-    text += gap + MainText::tr("剩余时间 约 %1").arg(DurationText(f.leftMs));
-  if (f.speed > 0) text += gap + MainText::tr("速度 %1x").arg(f.speed, 0, 'f', 1);
+    text += gap + QCoreApplication::translate("TfrmMain", "剩余时间 约 %1").arg(DurationText(f.leftMs));
+  if (f.speed > 0) text += gap + QCoreApplication::translate("TfrmMain", "速度 %1x").arg(f.speed, 0, 'f', 1);
   return text;
 }
 

@@ -7,8 +7,8 @@
 
 #include "app/AppException.h"
 #include "app/MainFrm.h"
-#include "app/MessageText.h"
 #include "app/PathText.h"
+#include "seam/MessageText.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <mutex>
 #include <thread>
 
-#include "app/MainText.h"
 #include "engine/api/Probe.h"
 
 QStringList MediaFilesIn(const QString& folder, const QStringList& patterns) {
@@ -117,9 +116,10 @@ TSourceScan ScanSources(QWidget* parent, TAVProbe& probe, const QStringList& pat
     state.finished = true;
   });
 
-  QProgressDialog progress(MainText::tr("正在读取文件…"), MainText::tr("取消"), 0, 0, parent);
+  QProgressDialog progress(QCoreApplication::translate("TfrmMain", "正在读取文件…"),
+                           QCoreApplication::translate("TfrmMain", "取消"), 0, 0, parent);
   progress.setObjectName(QStringLiteral("dlgScan"));
-  progress.setWindowTitle(MainText::tr("添加视频"));
+  progress.setWindowTitle(QCoreApplication::translate("TfrmMain", "添加视频"));
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(400);
   progress.setAutoReset(false);

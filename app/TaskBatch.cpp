@@ -16,10 +16,10 @@
 #include "app/Application.h"
 #include "app/ConfigFile.h"
 #include "app/MainFrm.h"
-#include "app/MessageText.h"
 #include "app/PathText.h"
 #include "builder/OptionBuilder.h"
 #include "options/OptionFrm.h"
+#include "seam/MessageText.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "app/AppException.h"
 #include "app/ConfigFile.h"
 #include "app/MainFrm.h"
-#include "app/MessageText.h"
 #include "app/PathText.h"
 #include "builder/OptionBuilder.h"
 #include "options/OptionFrm.h"
+#include "seam/MessageText.h"
 #include "tasks/AddTask.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <QColor>
 #include <QCoreApplication>
 
-#include "app/MainText.h"
 #include "app/PathText.h"
 
 namespace {
@@ -32,17 +31,17 @@ int TTaskModel::columnCount(const QModelIndex& parent) const { return parent.isV
 QString TTaskModel::StateText(TTaskState state) {
   switch (state) {
     case TTaskState::Waiting:
-      return MainText::tr("等待");
+      return QCoreApplication::translate("TfrmMain", "等待");
     case TTaskState::Converting:
-      return MainText::tr("转换中");
+      return QCoreApplication::translate("TfrmMain", "转换中");
     case TTaskState::Paused:
-      return MainText::tr("已暂停");
+      return QCoreApplication::translate("TfrmMain", "已暂停");
     case TTaskState::Done:
-      return MainText::tr("完成");
+      return QCoreApplication::translate("TfrmMain", "完成");
     case TTaskState::Failed:
-      return MainText::tr("失败");
+      return QCoreApplication::translate("TfrmMain", "失败");
     case TTaskState::Stopped:
-      return MainText::tr("已停止");
+      return QCoreApplication::translate("TfrmMain", "已停止");
   }
   return QString();
 }
@@ -95,23 +94,23 @@ QVariant TTaskModel::headerData(int section, Qt::Orientation orientation, int ro
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   switch (section) {
     case colSource:
-      return MainText::tr("源视频");
+      return QCoreApplication::translate("TfrmMain", "源视频");
     case colDuration:
-      return MainText::tr("总时间");
+      return QCoreApplication::translate("TfrmMain", "总时间");
     case colSize:
-      return MainText::tr("大小");
+      return QCoreApplication::translate("TfrmMain", "大小");
     case colOutput:
-      return MainText::tr("输出视频");
+      return QCoreApplication::translate("TfrmMain", "输出视频");
     case colProgress:
-      return MainText::tr("转换进度");
+      return QCoreApplication::translate("TfrmMain", "转换进度");
     case colFrameRate:
-      return MainText::tr("帧速率");
+      return QCoreApplication::translate("TfrmMain", "帧速率");
     case colTime:
-      return MainText::tr("当前时间");
+      return QCoreApplication::translate("TfrmMain", "当前时间");
     case colOutputSize:
-      return MainText::tr("输出大小");
+      return QCoreApplication::translate("TfrmMain", "输出大小");
     case colState:
-      return MainText::tr("状态");
+      return QCoreApplication::translate("TfrmMain", "状态");
     default:
       return {};
   }

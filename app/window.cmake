@@ -11,8 +11,7 @@ add_library(brelvane_window STATIC
   Language.cpp Language.h
   ListMenu.cpp
   MainFrm.cpp MainFrm.h
-  MessageText.cpp MessageText.h
-  PathText.cpp PathText.h MainText.h
+  PathText.cpp PathText.h
   PreviewWindow.cpp PreviewWindow.h
   ProgramEntry.cpp ProgramEntry.h
   ProgressDelegate.cpp ProgressDelegate.h
@@ -29,7 +28,7 @@ add_library(brelvane_window STATIC
   WindowFit.cpp
   WindowMemory.cpp
   WorkFolder.cpp WorkFolder.h)
-target_link_libraries(brelvane_window PUBLIC brelvane_common brelvane_seam_api brelvane_vcl brelvane_options
+target_link_libraries(brelvane_window PUBLIC brelvane_common brelvane_seam_api brelvane_seam_words brelvane_vcl brelvane_options
                                              brelvane_tasks brelvane_presets Qt6::Widgets Qt6::Network)
 
 # The English translation of the window's and the dialog's texts, built by lrelease into the

@@ -5,9 +5,11 @@
 #include <QGuiApplication>
 
 #include "builder/OptionBuilder.h"
+#include "formats/OutputFormats.h"
 #include "options/ClipPreview.h"
 #include "options/OptionFrm.h"
 #include "options/PreviewMath.h"
+#include "seam/MessageText.h"
 
 namespace {
 
@@ -30,6 +32,12 @@ void TfrmOption::btnPreviewEffectClick() {
   }
   if (!WatermarkTimesAccepted()) return;
   const DialogSnapshot snapshot = Snapshot();
+  const size_t format = static_cast<size_t>(snapshot.formatIndex);
+  if (format < formats::kFormatCount && formats::kOutputFormats[format].audioOnly) {
+    FSeam.ShowMessage(this, tr("所选的输出格式只含声音，没有可以预览的视频图像."),
+                      QApplication::applicationDisplayName(), MsgIcon::Information, MsgButtons::Ok);
+    return;
+  }
   const TFileStreamInfo info = FProbe->GetFileStreamInfo();
   const ProbeView source{FProbe->GetFileName(), FProbe->GetFormatName(), info.Duration, info.AudioTracks,
                          info.SubtitleTracks};
@@ -46,10 +54,12 @@ void TfrmOption::btnPreviewEffectClick() {
   }
   const QImage shown = made ? ToImage(picture) : QImage();
   if (shown.isNull()) {
-    // A sentence in the dialog's language; the engine's own text follows as the detail.
-    QString text = tr("无法预览效果:") + QLatin1Char('\r') + tr("按现在的设置做不出这一时刻的画面");
-    if (const QString detail = QString::fromStdString(FProbe->LastError()); !detail.isEmpty())
-      text += QLatin1Char('\n') + detail;
+    // Why, worded in the dialog's language, with FFmpeg's own text under it; an engine that gives
+    // no code is not quoted in English.
+    const TMessage why = FProbe->LastMessage();
+    const QString text =
+        tr("无法预览效果:") + QLatin1Char('\r') +
+        (why.HasCode() ? MessageText::WithDetail(why) : tr("按现在的设置做不出这一时刻的画面"));
     FSeam.ShowMessage(this, text, QApplication::applicationDisplayName(), MsgIcon::Warning, MsgButtons::Ok);
     return;
   }

@@ -536,6 +536,10 @@
         <translation>Cannot preview the effect:</translation>
     </message>
     <message>
+        <source>所选的输出格式只含声音，没有可以预览的视频图像.</source>
+        <translation>The chosen output format holds sound only: there is no video picture to preview.</translation>
+    </message>
+    <message>
         <source>预览效果 %1x%2 PTS: %3</source>
         <translation>Preview %1x%2 PTS: %3</translation>
     </message>

@@ -43,6 +43,10 @@ TMessage CodedFailure(const std::string& fileName, const std::string& text) {
     if (end <= start.size()) break;
     return {TMessageCode::WatermarkUnreadable, {text.substr(start.size(), end - start.size())}, {}};
   }
+  // The output preview's decoding: "Cannot decode the source: <FFmpeg's text>".
+  if (StartsWith(text, "Cannot decode the source: "))
+    return {TMessageCode::NoPicture, {fileName}, After(text, ": ")};
+  if (text == "No frame of the source could be decoded") return {TMessageCode::NoPicture, {fileName}, {}};
   return {TMessageCode::ConversionFailed, {fileName}, text};
 }
 

@@ -11,6 +11,7 @@
 #include "engine/common/FFmpegPtr.h"
 #include "engine/common/TimeBase.h"
 #include "engine/convert/ColourDescription.h"
+#include "engine/convert/FailureCodes.h"
 #include "engine/convert/KnownSources.h"
 #include "engine/convert/SubtitleFiles.h"
 #include "engine/convert/WatermarkFilter.h"
@@ -230,7 +231,8 @@ class MediaProbe final : public TAVProbe {
   bool ReadOutputPicture(const TInputOptions& input, const TOutputOptions& output, int64_t timeUs,
                          TFramePicture& picture) override {
     std::string error;
-    return ::ReadOutputPicture(input, output, timeUs, picture, error) || fail(error);
+    return ::ReadOutputPicture(input, output, timeUs, picture, error) ||
+           fail(ff::CodedFailure(input.FileName, error), error);
   }
 
  private:

@@ -20,9 +20,9 @@
 #include "app/Application.h"
 #include "app/Language.h"
 #include "app/MainFrm.h"
-#include "app/MessageText.h"
 #include "options/OptionFrm.h"
 #include "options/RadioGroup.h"
+#include "seam/MessageText.h"
 #include "tests/support/MediaClips.h"
 #include "tests/support/ScriptedDialogSeam.h"
 

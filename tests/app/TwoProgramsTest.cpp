@@ -84,8 +84,11 @@ TEST_F(TwoProgramsTest, OneProgramKeepsTheListAndLaterStartsHandTheirFilesToIt) 
   for (const char* name : {"a.avi", "b.mkv"}) {
     const QString source = home.path() + QLatin1Char('/') + QLatin1String(name);
     QFile(source).open(QIODevice::WriteOnly);
-    tasks.push_back({source.toStdString(), (source + QStringLiteral("_(new).wmv")).toStdString(),
-                     QueuedState::Waiting, DialogSnapshot{}});
+    tasks.push_back({source.toStdString(),
+                     (source + QStringLiteral("_(new).wmv")).toStdString(),
+                     QueuedState::Waiting,
+                     DialogSnapshot{},
+                     {}});
   }
   QDir().mkpath(home.path() + QStringLiteral("/state/brelvane"));
   {

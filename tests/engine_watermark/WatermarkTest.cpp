@@ -255,6 +255,14 @@ TEST_F(Watermark, PreviewIsTheConvertedFrame) {
   std::string error;
   EXPECT_FALSE(ReadOutputPicture(in, audioOnly, 0, none, error));
   EXPECT_FALSE(error.empty());
+  // The probe says why as a code, for the dialog to word: here the watermark's picture is gone.
+  TOutputOptions lostPicture = out;
+  lostPicture.WatermarkImage = OutPath("gone.png");
+  const std::unique_ptr<TAVProbe> probe = CreateMediaProbe();
+  EXPECT_FALSE(probe->ReadOutputPicture(in, lostPicture, 0, none));
+  const TMessage why = probe->LastMessage();
+  EXPECT_EQ(why.Code, TMessageCode::WatermarkUnreadable) << probe->LastError();
+  EXPECT_EQ(why.Arg(0), lostPicture.WatermarkImage);
 }
 
 // A clip that starts later in the source: the preview of a source time is the output's frame at

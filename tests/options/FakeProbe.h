@@ -24,6 +24,7 @@ class FakeProbe : public TAVProbe {
   bool canOverlay = false;  // the engine's watermark filters
   bool canDrawText = false;
   bool refuseOutputPicture = false;
+  TMessage outputPictureRefusal;  // what LastMessage() says after a refusal
   std::vector<TTrackInfo> audioTracks;
   std::vector<TTrackInfo> subtitleTracks;
 
@@ -75,7 +76,8 @@ class FakeProbe : public TAVProbe {
     return picture_;
   }
   const TFramePicture& GetFramePicture() const override { return picture_; }
-  std::string LastError() const override { return refuseOutputPicture ? "no video in the output" : ""; }
+  std::string LastError() const override { return refuseOutputPicture ? outputPictureRefusal.Detail : ""; }
+  TMessage LastMessage() const override { return refuseOutputPicture ? outputPictureRefusal : TMessage{}; }
   bool CanOverlayPicture() const override { return canOverlay; }
   bool CanDrawText() const override { return canDrawText; }
   // A picture of 200x100 in solid red.

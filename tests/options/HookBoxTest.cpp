@@ -250,17 +250,46 @@ TEST_F(HookBoxTest, PreviewAsksTheEngineForTheOutputFrameAndShowsItAtActualSize)
   EXPECT_EQ(client, QSize(200, 100));
   EXPECT_TRUE(caption.startsWith(QStringLiteral("预览效果 200x100"))) << caption.toStdString();
 
+  // A refusal is worded in the dialog's language; FFmpeg's text alone stays as it is, under it.
   probe.refuseOutputPicture = true;
+  const std::string file = probe.fileName;
+  const struct {
+    const char* name;
+    TMessage refusal;
+    QString shown;
+  } refusals[] = {
+      {"the filters",
+       {TMessageCode::FilteringFailed, {file}, "Invalid argument"},
+       QStringLiteral("无法预览效果:\r处理“%1”的画面或声音时出错\nInvalid argument")},
+      {"the watermark",
+       {TMessageCode::WatermarkUnreadable, {"/p/logo.gif"}, ""},
+       QStringLiteral("无法预览效果:\r无法读取水印图片“/p/logo.gif”，它须是 BMP、PNG 或 JPEG 图片")},
+      {"no code: no English sentence", UncodedMessage("The filtered picture cannot be shown"),
+       QStringLiteral("无法预览效果:\r按现在的设置做不出这一时刻的画面")},
+  };
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.name);
+    probe.outputPictureRefusal = c.refusal;
+    seam.messages.clear();
+    RunModal(dialog, {[&](QWidget*) {
+               dialog.btnPreviewEffect->click();
+               dialog.btnCancel->click();
+             }});
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_EQ(seam.messages[0].text,
+              c.shown.contains(QLatin1String("%1")) ? c.shown.arg(QString::fromStdString(file)) : c.shown);
+  }
+  // A format of sound alone has no picture to preview: the engine is not asked.
+  const size_t asked = probe.outputReads.size();
+  dialog.grpFormats->SetItemIndex(21);  // MP3
+  seam.messages.clear();
   RunModal(dialog, {[&](QWidget*) {
              dialog.btnPreviewEffect->click();
              dialog.btnCancel->click();
            }});
   ASSERT_EQ(seam.messages.size(), 1u);
-  // A sentence of ours in the dialog's language, the engine's text under it.
-  EXPECT_TRUE(
-      seam.messages[0].text.startsWith(QStringLiteral("无法预览效果:\r按现在的设置做不出这一时刻的画面")))
-      << seam.messages[0].text.toStdString();
-  EXPECT_TRUE(seam.messages[0].text.endsWith(QStringLiteral("\nno video in the output")));
+  EXPECT_EQ(seam.messages[0].text, QStringLiteral("所选的输出格式只含声音，没有可以预览的视频图像."));
+  EXPECT_EQ(probe.outputReads.size(), asked);
 }
 
 TEST_F(HookBoxTest, HandlersBehindThePanel) {

@@ -1,4 +1,4 @@
-#include "app/MessageText.h"
+#include "seam/MessageText.h"
 
 namespace {
 
