@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <algorithm>
 
+#include "engine/api/ClockText.h"
+
 TRunFigures ComputeRunFigures(const std::vector<TTaskProgress>& tasks, qint64 elapsedMs) {
   TRunFigures f;
   f.total = static_cast<int>(tasks.size());
@@ -25,13 +27,7 @@ TRunFigures ComputeRunFigures(const std::vector<TTaskProgress>& tasks, qint64 el
   return f;
 }
 
-QString DurationText(qint64 ms) {
-  const qint64 seconds = std::max<qint64>(0, ms) / 1000;
-  return QStringLiteral("%1:%2:%3")
-      .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-      .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
+QString DurationText(qint64 ms) { return QString::fromStdString(ClockText(ms > 0 ? ms * 1000 : 0, false)); }
 
 QString RunFiguresText(const TRunFigures& f, TRunPhase phase) {
   const QString gap = QStringLiteral("    ");

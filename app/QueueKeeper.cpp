@@ -12,24 +12,6 @@ constexpr int kWriteDelayMs = 200;
 // Far more than any list a person builds: a bigger file is not ours.
 constexpr qint64 kMostBytes = 64 << 20;
 
-QueuedState KeptState(TTaskState state) {
-  switch (state) {
-    case TTaskState::Waiting:
-      return QueuedState::Waiting;
-    case TTaskState::Converting:
-      return QueuedState::Converting;
-    case TTaskState::Paused:
-      return QueuedState::Paused;
-    case TTaskState::Done:
-      return QueuedState::Done;
-    case TTaskState::Failed:
-      return QueuedState::Failed;
-    case TTaskState::Stopped:
-      return QueuedState::Stopped;
-  }
-  return QueuedState::Waiting;
-}
-
 QString SetAside(const QString& fileName, const QString& why) {
   const QString bad = fileName + QStringLiteral(".bad");
   QFile::remove(bad);
@@ -107,8 +89,8 @@ std::vector<QueuedTask> TQueueKeeper::Kept() const {
     if (!t.Settings) continue;
     std::vector<std::string> partials;
     for (const QString& part : t.PartialFiles) partials.push_back(part.toStdString());
-    kept.push_back({t.Task.input.FileName, t.OutputFile.toStdString(), KeptState(t.State), *t.Settings,
-                    std::move(partials)});
+    kept.push_back(
+        {t.Task.input.FileName, t.OutputFile.toStdString(), t.State, *t.Settings, std::move(partials)});
   }
   return kept;
 }

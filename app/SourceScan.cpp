@@ -47,8 +47,6 @@ bool NameOrderLess(const QString& a, const QString& b) {
   return a.size() - i < b.size() - j;
 }
 
-ProbeCloser::~ProbeCloser() { probe_.Close(); }
-
 TSourceFacts SourceFactsOf(const TAVProbe& probe) {
   TSourceFacts facts;
   facts.fileName = QString::fromStdString(probe.GetFileName());

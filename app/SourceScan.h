@@ -46,18 +46,6 @@ TSourceFacts ProbeSource(TAVProbe& probe, const QString& fileName);
 // The facts of the source the probe holds.
 TSourceFacts SourceFactsOf(const TAVProbe& probe);
 
-// The probe lets go of the file on every way out of a scope, also when building records throws.
-class ProbeCloser {
- public:
-  explicit ProbeCloser(TAVProbe& probe) : probe_(probe) {}
-  ~ProbeCloser();
-  ProbeCloser(const ProbeCloser&) = delete;
-  ProbeCloser& operator=(const ProbeCloser&) = delete;
-
- private:
-  TAVProbe& probe_;
-};
-
 // Expands the folders among paths and probes every file on a worker thread. A progress dialog
 // on parent shows after a short while and can cancel the rest.
 TSourceScan ScanSources(QWidget* parent, TAVProbe& probe, const QStringList& paths,

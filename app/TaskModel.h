@@ -15,9 +15,9 @@
 #include "app/SourceScan.h"
 #include "builder/DialogSnapshot.h"
 #include "tasks/AddTask.h"
+#include "tasks/TaskState.h"
 
 // Where a task stands; shown in the list's "状态" column.
-enum class TTaskState { Waiting, Converting, Paused, Done, Failed, Stopped };
 
 struct TTask {
   NewTask Task;  // its records, what the engine is told besides, and its engine index (-1: none)

@@ -56,8 +56,8 @@ FileTask* TaskOfIndex(std::vector<FileTask>& tasks, int index) {
 }
 
 void MarkRunning(FileTask* task) {
-  if (task && task->state == FileTask::State::Waiting) {
-    task->state = FileTask::State::Running;
+  if (task && task->state == TTaskState::Waiting) {
+    task->state = TTaskState::Converting;
     task->started = Clock::now();
   }
 }
@@ -108,7 +108,7 @@ std::vector<FileTask> AddTasks(const CliRequest& request, const std::vector<std:
     task.index = added.task.index;
     switch (added.outcome) {
       case AddOutcome::NotLoaded:
-        task.state = FileTask::State::Failed;
+        task.state = TTaskState::Failed;
         task.message = "cannot read the file: " + added.error;
         break;
       case AddOutcome::Built:
@@ -117,17 +117,17 @@ std::vector<FileTask> AddTasks(const CliRequest& request, const std::vector<std:
           PrintTracks(*settings.records, added.task.audioTracks, added.task.subtitleTracks, added.task.input,
                       added.task.output);
         }
-        task.state = FileTask::State::Converted;
+        task.state = TTaskState::Done;
         break;
       case AddOutcome::Added:
-        task.state = FileTask::State::Waiting;
+        task.state = TTaskState::Waiting;
         break;
       case AddOutcome::Cancelled:
-        task.state = FileTask::State::Failed;
+        task.state = TTaskState::Failed;
         task.message = clipError.empty() ? added.error : clipError;
         break;
       default:
-        task.state = FileTask::State::Failed;
+        task.state = TTaskState::Failed;
         task.message = added.error;
         break;
     }
@@ -200,7 +200,7 @@ BatchRunner::~BatchRunner() = default;
 void BatchRunner::Convert(std::vector<FileTask>& tasks, const std::function<int()>& interrupts,
                           const std::function<void()>& eachTurn) {
   int taskCount = 0;
-  for (const FileTask& t : tasks) taskCount += t.state == FileTask::State::Waiting;
+  for (const FileTask& t : tasks) taskCount += t.state == TTaskState::Waiting && t.index >= 0;
   if (taskCount == 0) return;
   if (interrupts() > 0) return;  // stopped while the files were being probed
 
@@ -223,9 +223,7 @@ void BatchRunner::Convert(std::vector<FileTask>& tasks, const std::function<int(
           continue;
         }
         if (FileTask* t = TaskOfIndex(tasks, e->index)) {
-          t->state = e->failed     ? FileTask::State::Failed
-                     : e->finished ? FileTask::State::Converted
-                                   : FileTask::State::Stopped;
+          t->state = e->failed ? TTaskState::Failed : e->finished ? TTaskState::Done : TTaskState::Stopped;
           t->message = e->message;
           // A stopped task's part, or a name moved on from a file that appeared meanwhile.
           t->output = e->outputFile;

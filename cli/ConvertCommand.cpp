@@ -19,7 +19,7 @@ int RunConvertCommand(const CliRequest& request, IMediaEngine& engine, const Con
   }
   if (request.dryRun) {
     for (const FileTask& t : tasks)
-      if (t.state == FileTask::State::Failed) return 1;
+      if (t.state == TTaskState::Failed) return 1;
     return 0;
   }
   BatchRunner(engine, request, *report).Convert(tasks, interrupts);

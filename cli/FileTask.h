@@ -6,14 +6,14 @@
 #include <string>
 
 #include "cli/ProgressText.h"
+#include "tasks/TaskState.h"
 
 struct FileTask {
-  enum class State { NotAdded, Waiting, Running, Converted, Failed, Stopped };
   std::string source;
-  std::string output;  // the name given; at the end, the file kept (empty: nothing kept)
-  size_t place = 0;    // in its batch, from 0
-  int index = -1;      // the engine's task index
-  State state = State::NotAdded;
+  std::string output;                      // the name given; at the end, the file kept (empty: nothing kept)
+  size_t place = 0;                        // in its batch, from 0
+  int index = -1;                          // the engine's task index
+  TTaskState state = TTaskState::Waiting;  // until added, with no engine index
   std::string message;
   TaskProgress progress;
   std::chrono::steady_clock::time_point started;
@@ -26,15 +26,15 @@ struct RunCounts {
   int stopped = 0;
   int skipped = 0;
 
-  void Count(FileTask::State state) {
+  void Count(TTaskState state) {
     switch (state) {
-      case FileTask::State::Converted:
+      case TTaskState::Done:
         ++converted;
         break;
-      case FileTask::State::Failed:
+      case TTaskState::Failed:
         ++failed;
         break;
-      case FileTask::State::Stopped:
+      case TTaskState::Stopped:
         ++stopped;
         break;
       default:

@@ -26,13 +26,13 @@ json Rounded(double value, int decimals) {
   return std::round(value * scale) / scale;
 }
 
-const char* StateName(FileTask::State state) {
+const char* StateName(TTaskState state) {
   switch (state) {
-    case FileTask::State::Converted:
+    case TTaskState::Done:
       return "converted";
-    case FileTask::State::Failed:
+    case TTaskState::Failed:
       return "failed";
-    case FileTask::State::Stopped:
+    case TTaskState::Stopped:
       return "stopped";
     default:
       return "skipped";
@@ -44,7 +44,7 @@ class JsonReport : public RunReport {
   explicit JsonReport(const ConsoleOutput& console) : console_(console) {}
 
   void Added(const FileTask& task) override {
-    if (task.state != FileTask::State::Failed) return;
+    if (task.state != TTaskState::Failed) return;
     console_.messages << task.source << ": " << task.message << '\n';
     Ended(task);
   }
@@ -56,7 +56,7 @@ class JsonReport : public RunReport {
   void Progress(const std::vector<FileTask>& tasks) override {
     const auto now = Clock::now();
     for (const FileTask& t : tasks) {
-      if (t.state != FileTask::State::Running) continue;
+      if (t.state != TTaskState::Converting) continue;
       auto [last, first] = lastProgress_.try_emplace(t.place);
       if (!first &&
           (now - last->second.at < kProgressEvery || last->second.positionMs == t.progress.positionMs))
@@ -67,9 +67,9 @@ class JsonReport : public RunReport {
   }
   void Ended(const FileTask& task) override {
     if (!ended_.insert(task.place).second) return;
-    const bool kept = (task.state == FileTask::State::Converted || task.state == FileTask::State::Stopped) &&
-                      !task.output.empty();
-    const bool error = task.state == FileTask::State::Failed;
+    const bool kept =
+        (task.state == TTaskState::Done || task.state == TTaskState::Stopped) && !task.output.empty();
+    const bool error = task.state == TTaskState::Failed;
     Write({{"event", "task"},
            {"file", task.source},
            {"state", StateName(task.state)},

@@ -2,14 +2,9 @@
 
 #include <cstdio>
 
-std::string FormatClock(int64_t ms) {
-  if (ms < 0) ms = 0;
-  const int64_t seconds = ms / 1000;
-  char text[32];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
-                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
-  return text;
-}
+#include "engine/api/ClockText.h"
+
+std::string FormatClock(int64_t ms) { return ClockText(ms > 0 ? ms * 1000 : 0, false); }
 
 std::string FormatSize(int64_t bytes) {
   if (bytes < 1024) return std::to_string(bytes) + " B";

@@ -17,7 +17,7 @@ class TextReport : public RunReport {
   explicit TextReport(const ConsoleOutput& console) : console_(console) {}
 
   void Added(const FileTask& task) override {
-    if (task.state == FileTask::State::Failed) Line(task.source + ": " + task.message);
+    if (task.state == TTaskState::Failed) Line(task.source + ": " + task.message);
   }
   void Log(const FileTask* task, int level, const std::string& line) override {
     // A terminal shows the progress lines instead of the engine's chatter; errors still show.
@@ -30,7 +30,7 @@ class TextReport : public RunReport {
     Clear();
     const auto now = Clock::now();
     for (const FileTask& t : tasks) {
-      if (t.state != FileTask::State::Running) continue;
+      if (t.state != TTaskState::Converting) continue;
       const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - t.started).count();
       console_.messages << FormatProgressLine(FileNameOf(t.output), t.progress, elapsed) << "\x1b[K\n";
       ++drawn_;
@@ -42,13 +42,13 @@ class TextReport : public RunReport {
     Clear();
     for (const FileTask& t : tasks) {
       switch (t.state) {
-        case FileTask::State::Converted:
+        case TTaskState::Done:
           console_.results << "converted  " << t.source << " -> " << t.output << '\n';
           break;
-        case FileTask::State::Failed:
+        case TTaskState::Failed:
           console_.results << "failed     " << t.source << ": " << t.message << '\n';
           break;
-        case FileTask::State::Stopped:
+        case TTaskState::Stopped:
           if (t.output.empty())
             console_.results << "stopped    " << t.source << " (nothing kept)\n";
           else

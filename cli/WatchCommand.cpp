@@ -87,14 +87,14 @@ int RunWatchCommand(const CliRequest& request, IMediaEngine& engine, const Conso
     std::string usageError;
     std::vector<FileTask> tasks = AddTasks(request, files, naming, engine, *report, settings, usageError);
     for (const FileTask& t : tasks)
-      if (t.state == FileTask::State::Waiting) state.NoteOutput(t.output);
+      if (t.state == TTaskState::Waiting && t.index >= 0) state.NoteOutput(t.output);
     runner.Convert(tasks, interrupts, watchMeanwhile);
     for (const FileTask& t : tasks) {
       // A stopped or unstarted file is taken again by the next run.
-      if (t.state == FileTask::State::Converted) {
+      if (t.state == TTaskState::Done) {
         state.NoteOutput(t.output);
         state.Record(t.source, versions[t.source], true, t.output, {});
-      } else if (t.state == FileTask::State::Failed) {
+      } else if (t.state == TTaskState::Failed) {
         state.Record(t.source, versions[t.source], false, {}, t.message);
       }
       counts.Count(t.state);

@@ -16,22 +16,22 @@ constexpr const char* kKind = "brelvane task list";
 constexpr int kVersion = 1;
 
 // Keys are part of the file's format: never rename one.
-constexpr std::array<std::pair<QueuedState, const char*>, 6> kStateNames{{
-    {QueuedState::Waiting, "waiting"},
-    {QueuedState::Converting, "converting"},
-    {QueuedState::Paused, "paused"},
-    {QueuedState::Done, "done"},
-    {QueuedState::Failed, "failed"},
-    {QueuedState::Stopped, "stopped"},
+constexpr std::array<std::pair<TTaskState, const char*>, 6> kStateNames{{
+    {TTaskState::Waiting, "waiting"},
+    {TTaskState::Converting, "converting"},
+    {TTaskState::Paused, "paused"},
+    {TTaskState::Done, "done"},
+    {TTaskState::Failed, "failed"},
+    {TTaskState::Stopped, "stopped"},
 }};
 
-const char* StateName(QueuedState state) {
+const char* StateName(TTaskState state) {
   for (const auto& [value, name] : kStateNames)
     if (value == state) return name;
   return "waiting";
 }
 
-std::optional<QueuedState> StateOf(const std::string& name) {
+std::optional<TTaskState> StateOf(const std::string& name) {
   for (const auto& [value, text] : kStateNames)
     if (name == text) return value;
   return std::nullopt;
@@ -99,7 +99,7 @@ const std::string* StringAt(const json& object, const char* key) {
 
 }  // namespace
 
-bool Unfinished(QueuedState state) { return state != QueuedState::Done && state != QueuedState::Failed; }
+bool Unfinished(TTaskState state) { return state != TTaskState::Done && state != TTaskState::Failed; }
 
 std::string WriteQueueJson(const std::vector<QueuedTask>& tasks) {
   json list = json::array();
@@ -140,7 +140,7 @@ std::optional<std::vector<QueuedTask>> ReadQueueJson(std::string_view text, std:
     const std::string* source = entry.is_object() ? StringAt(entry, "source") : nullptr;
     const std::string* output = source ? StringAt(entry, "output") : nullptr;
     const std::string* stateName = output ? StringAt(entry, "state") : nullptr;
-    const std::optional<QueuedState> state = stateName ? StateOf(*stateName) : std::nullopt;
+    const std::optional<TTaskState> state = stateName ? StateOf(*stateName) : std::nullopt;
     const auto settings = entry.is_object() ? entry.find("settings") : entry.end();
     if (!state || source->empty() || settings == entry.end() || !settings->is_object()) {
       error = "task " + std::to_string(tasks.size() + 1) + " is incomplete";

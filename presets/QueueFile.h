@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "builder/DialogSnapshot.h"
-
-enum class QueuedState { Waiting, Converting, Paused, Done, Failed, Stopped };
+#include "tasks/TaskState.h"
 
 struct QueuedTask {
   std::string source;
   std::string output;
-  QueuedState state = QueuedState::Waiting;
+  TTaskState state = TTaskState::Waiting;
   DialogSnapshot settings;
   // The "_(partial)" files the task's own stops kept: the run that completes it removes them.
   std::vector<std::string> partials;
@@ -24,7 +23,7 @@ struct QueuedTask {
 };
 
 // A task that did not end: it may be taken up again.
-bool Unfinished(QueuedState state);
+bool Unfinished(TTaskState state);
 
 std::string WriteQueueJson(const std::vector<QueuedTask>& tasks);
 

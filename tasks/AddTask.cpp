@@ -1,21 +1,5 @@
 #include "tasks/AddTask.h"
 
-namespace {
-
-// The probe lets go of the file whatever happens after it was loaded.
-class ProbeCloser {
- public:
-  explicit ProbeCloser(TAVProbe& probe) : probe_(probe) {}
-  ~ProbeCloser() { probe_.Close(); }
-  ProbeCloser(const ProbeCloser&) = delete;
-  ProbeCloser& operator=(const ProbeCloser&) = delete;
-
- private:
-  TAVProbe& probe_;
-};
-
-}  // namespace
-
 AddTaskResult AddTask(IMediaEngine& engine, const std::string& fileName, const TaskSettingsFor& settingsFor,
                       const NamingContext& naming, Registration registration) {
   AddTaskResult result;

@@ -102,3 +102,15 @@ class TAVProbe {
     return false;
   }
 };
+
+// The probe lets go of its file on every way out of a scope, also when what follows the load throws.
+class ProbeCloser {
+ public:
+  explicit ProbeCloser(TAVProbe& probe) : probe_(probe) {}
+  ~ProbeCloser() { probe_.Close(); }
+  ProbeCloser(const ProbeCloser&) = delete;
+  ProbeCloser& operator=(const ProbeCloser&) = delete;
+
+ private:
+  TAVProbe& probe_;
+};

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/api/ClockText.h"
 #include "engine/common/TimeBase.h"
 
 namespace ff {
@@ -60,15 +61,6 @@ void CopyChapters(const AVFormatContext& source, const MetadataWindow& window, A
     av_dict_copy(&out->metadata, in.metadata, 0);
     output.chapters[output.nb_chapters++] = out;
   }
-}
-
-std::string ClockText(int64_t us) {
-  us = std::max<int64_t>(0, us);
-  char text[32];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", static_cast<long long>(us / 3600000000),
-                static_cast<long long>(us / 60000000 % 60), static_cast<long long>(us / 1000000 % 60),
-                static_cast<long long>(us / 1000 % 1000));
-  return text;
 }
 
 void TagsIntoComments(AVFormatContext& output) {

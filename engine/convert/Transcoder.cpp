@@ -1,5 +1,6 @@
 #include "engine/convert/Transcoder.h"
 
+#include "engine/api/ClockText.h"
 #include "engine/common/FFmpegLog.h"
 #include "engine/common/PhaseTimes.h"
 #include "engine/common/SourceFile.h"
@@ -50,16 +51,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kReportInterval = std::chrono::milliseconds(250);
 // How long a stop lets the encoders drain what they hold.
 constexpr auto kStopDrainBudget = std::chrono::milliseconds(700);
-
-std::string TimeText(int64_t us) {
-  if (us < 0) us = 0;
-  const int64_t ms = us / 1000;
-  char text[32];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3600000),
-                static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60),
-                static_cast<long long>(ms % 1000));
-  return text;
-}
 
 // The source's video stream when it goes into the output as it is; null when converted or absent.
 struct CopiedStreams {
@@ -488,7 +479,7 @@ void Conversion::ChooseStreamStarts(const CopiedStreams& copied, ff::StageContex
   const int64_t soundLaterUs = av_rescale_q(audio->start_time, audio->time_base, kMicroseconds) -
                                av_rescale_q(video->start_time, video->time_base, kMicroseconds);
   if (std::llabs(soundLaterUs) >= 20000 && !StartsApartUs())  // else damage, told when reading starts
-    Note("The source's sound starts " + TimeText(std::llabs(soundLaterUs)) +
+    Note("The source's sound starts " + ClockText(std::llabs(soundLaterUs)) +
          (soundLaterUs > 0 ? " after" : " before") + " its picture; \"" + setup_.plan.muxerName +
          "\" keeps no start of its own, so both are made to start together");
 }
@@ -622,7 +613,7 @@ bool Conversion::Refilter(SourceStream& s, const AVFrame& frame, int64_t atUs, s
     Note(std::string("The source's ") + (s.stage->kind == AVMEDIA_TYPE_VIDEO ? "picture" : "sound") +
          " changes from " + ff::DescribeFilterInput(s.stage->kind, before) + " to " +
          ff::DescribeFilterInput(s.stage->kind, s.stage->input) + " at " +
-         TimeText(atUs - setup_.source.StartUs()) + ": the output keeps its own");
+         ClockText(atUs - setup_.source.StartUs()) + ": the output keeps its own");
   s.endPts = AV_NOPTS_VALUE;
   s.rescaleLast = AV_NOPTS_VALUE;
   return true;
@@ -685,9 +676,9 @@ bool Conversion::Drain(SourceStream& s, bool flushing, std::string& error) {
         continue;
       case ff::FrameJumps::Action::PassHeldFirst:
         Note(std::string("The source's ") + (s.stage->kind == AVMEDIA_TYPE_VIDEO ? "picture" : "sound") +
-             " jumps by " + TimeText(std::abs(line.jumps.LastJumpUs())) +
+             " jumps by " + ClockText(std::abs(line.jumps.LastJumpUs())) +
              (line.jumps.LastJumpUs() < 0 ? " back" : "") + " at " +
-             TimeText(line.jumps.DueUs() - setup_.source.StartUs()) + " (damaged time stamps): mended");
+             ClockText(line.jumps.DueUs() - setup_.source.StartUs()) + " (damaged time stamps): mended");
         ok = PassFrame(s, *line.held, step.heldMoveUs, error);
         av_frame_unref(line.held.get());
         if (ok) ok = PassFrame(s, *f, step.moveUs, error);
@@ -708,11 +699,11 @@ bool Conversion::EndTimeline(SourceStream& s, std::string& error) {
   if (!line.jumps.EndsOnHeld() && !line.jumps.KeepsJumping()) return true;
   av_frame_unref(line.held.get());
   error = std::string("The source's ") + (s.stage->kind == AVMEDIA_TYPE_VIDEO ? "picture" : "sound") +
-          " is damaged at " + TimeText(line.jumps.DueUs() - setup_.source.StartUs()) +
-          ": its time stamps jump by " + TimeText(std::abs(line.jumps.LastJumpUs())) +
+          " is damaged at " + ClockText(line.jumps.DueUs() - setup_.source.StartUs()) +
+          ": its time stamps jump by " + ClockText(std::abs(line.jumps.LastJumpUs())) +
           (line.jumps.LastJumpUs() < 0 ? " back" : "") + " and do not go on";
   coded_ = {TMessageCode::TimesDamaged,
-            {input_.FileName, TimeText(line.jumps.DueUs() - setup_.source.StartUs())},
+            {input_.FileName, ClockText(line.jumps.DueUs() - setup_.source.StartUs())},
             error};
   return false;
 }
@@ -727,10 +718,10 @@ bool Conversion::PassFrame(SourceStream& s, AVFrame& frame, int64_t moveUs, std:
   const int64_t durationUs = FrameDurationUs(s, *f);
   if (startUs > runawayEndUs_) {
     error = "The source's time stamps run past what it can hold at " +
-            TimeText(startUs - setup_.source.StartUs()) + " (it holds about " +
-            TimeText((runawayEndUs_ - setup_.source.StartUs()) / 2) + "): damaged";
+            ClockText(startUs - setup_.source.StartUs()) + " (it holds about " +
+            ClockText((runawayEndUs_ - setup_.source.StartUs()) / 2) + "): damaged";
     coded_ = {
-        TMessageCode::TimesDamaged, {input_.FileName, TimeText(startUs - setup_.source.StartUs())}, error};
+        TMessageCode::TimesDamaged, {input_.FileName, ClockText(startUs - setup_.source.StartUs())}, error};
     return false;
   }
   lastSourceUs_ = std::max(lastSourceUs_, startUs + durationUs);
@@ -775,9 +766,9 @@ bool Conversion::Decode(SourceStream& s, const AVPacket* packet, std::string& er
 void Conversion::NoteJump(AVPacket& packet, const AVStream& stream) {
   if (jumps_.Mend(packet, stream))
     Note("The source's time stamps jump at " +
-         TimeText(av_rescale_q(packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts, stream.time_base,
-                               kMicroseconds) -
-                  setup_.source.StartUs()) +
+         ClockText(av_rescale_q(packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts, stream.time_base,
+                                kMicroseconds) -
+                   setup_.source.StartUs()) +
          (jumps_.Discontinuous() ? " (joined recordings): converted as one"
                                  : " (damaged time stamps): mended"));
 }
@@ -904,11 +895,11 @@ std::string Conversion::Damage() {
   if (early || (readError_ < 0 && !endKnown)) {
     const int64_t reachedUs = lastSourceUs_ == INT64_MIN ? 0 : lastSourceUs_ - setup_.source.StartUs();
     coded_ = {TMessageCode::SourceDamaged,
-              {input_.FileName, "", TimeText(reachedUs),
-               endKnown ? TimeText(expectedEndUs - setup_.source.StartUs()) : std::string()},
+              {input_.FileName, "", ClockText(reachedUs),
+               endKnown ? ClockText(expectedEndUs - setup_.source.StartUs()) : std::string()},
               readError_ < 0 ? ff::ErrorText(readError_) : std::string()};
-    return "The source ended with errors at " + TimeText(reachedUs) +
-           (endKnown ? " of " + TimeText(expectedEndUs - setup_.source.StartUs()) : "") +
+    return "The source ended with errors at " + ClockText(reachedUs) +
+           (endKnown ? " of " + ClockText(expectedEndUs - setup_.source.StartUs()) : "") +
            (readError_ < 0 ? ": " + ff::ErrorText(readError_) : "");
   }
   // Lengths found from the last time stamps in the file (MPEG-TS, MPEG-PS) are where the damage
@@ -923,12 +914,12 @@ std::string Conversion::Damage() {
     if (reachedUs >= endUs - toleranceUs(endUs)) continue;
     coded_ = {TMessageCode::SourceDamaged,
               {input_.FileName, s == &video_ ? "picture" : "sound",
-               TimeText(reachedUs == INT64_MIN ? 0 : reachedUs - setup_.source.StartUs()),
-               TimeText(endUs - setup_.source.StartUs())},
+               ClockText(reachedUs == INT64_MIN ? 0 : reachedUs - setup_.source.StartUs()),
+               ClockText(endUs - setup_.source.StartUs())},
               {}};
     return std::string("The source's ") + (s == &video_ ? "picture" : "sound") + " ended with errors at " +
-           TimeText(reachedUs == INT64_MIN ? 0 : reachedUs - setup_.source.StartUs()) + " of " +
-           TimeText(endUs - setup_.source.StartUs());
+           ClockText(reachedUs == INT64_MIN ? 0 : reachedUs - setup_.source.StartUs()) + " of " +
+           ClockText(endUs - setup_.source.StartUs());
   }
   return {};
 }
@@ -979,7 +970,7 @@ void Conversion::StartTimelines() {
   longestFrameUs_ = std::max<int64_t>(10000000, ff::SourceHoldsUs(*setup_.source.format, sourceBytes_));
   const std::optional<int64_t> apartUs = StartsApartUs();
   if (apartUs)
-    Note("The source's picture and sound claim starts " + TimeText(*apartUs) +
+    Note("The source's picture and sound claim starts " + ClockText(*apartUs) +
          " apart, more than the file holds (damaged time stamps): both are read from the earlier");
   for (SourceStream* s : Converted()) {
     const int64_t streamStartUs = apartUs ? setup_.source.StartUs() : StreamStartUs(*s);
@@ -1108,7 +1099,7 @@ TranscodeResult Conversion::RunSteps() {
   ff::phases::Mark("named");
   Report(true);
   if (stopped) {
-    result.message = "Stopped at " + TimeText(positionUs_) + "; the part converted is kept as \"" +
+    result.message = "Stopped at " + ClockText(positionUs_) + "; the part converted is kept as \"" +
                      result.outputFile + "\"";
   } else {
     result.finished = true;

@@ -1,5 +1,6 @@
 #include "engine/probe/ProbeInfoText.h"
 
+#include "engine/api/ClockText.h"
 #include "engine/probe/ProbeOpen.h"
 #include "engine/probe/ProbePicture.h"
 
@@ -75,11 +76,7 @@ void DescribeAudio(std::ostringstream& out, const AVCodecParameters& par) {
 
 std::string FormatDurationUs(int64_t us) {
   if (us < 0 || us == AV_NOPTS_VALUE) return "N/A";
-  const int64_t ms = us / 1000;
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%03" PRId64, ms / 3600000,
-                ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
-  return buf;
+  return ClockText(us);
 }
 
 std::string DescribeSource(const AVFormatContext& context, const std::string& fileName, int64_t fileSize) {

@@ -68,7 +68,7 @@ class QueueTest : public WindowTest {
   }
 
   // What the file says once the list's last change has been written.
-  std::vector<QueuedTask> KeptOnceWritten(size_t count, QueuedState lastState) {
+  std::vector<QueuedTask> KeptOnceWritten(size_t count, TTaskState lastState) {
     std::vector<QueuedTask> kept;
     const bool written = QTest::qWaitFor([&] {
       if (!QFileInfo::exists(queueFile)) return false;
@@ -121,10 +121,10 @@ TEST_F(QueueTest, AKilledWindowsUnfinishedTasksComeBackRebuiltAgainstTheDisk) {
   engine->events.OnTerminate(0, true, false, "", "");
   engine->events.OnTerminate(3, false, true, "Writing the output failed", "");
   DeliverEvents();
-  const std::vector<QueuedTask> kept = KeptOnceWritten(4, QueuedState::Failed);
+  const std::vector<QueuedTask> kept = KeptOnceWritten(4, TTaskState::Failed);
   ASSERT_EQ(kept.size(), 4u);
-  const QueuedState states[] = {QueuedState::Done, QueuedState::Converting, QueuedState::Waiting,
-                                QueuedState::Failed};
+  const TTaskState states[] = {TTaskState::Done, TTaskState::Converting, TTaskState::Waiting,
+                               TTaskState::Failed};
   for (size_t i = 0; i < kept.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(kept[i].state, states[i]);
@@ -173,7 +173,7 @@ TEST_F(QueueTest, AStoppedTasksPartComesBackWithItAndGoesWhenItCompletes) {
   engine->events.OnTerminate(0, false, false, "", part.toStdString());
   engine->events.OnTerminate(-1, false, false, "", "");
   DeliverEvents();
-  std::vector<QueuedTask> kept = KeptOnceWritten(1, QueuedState::Stopped);
+  std::vector<QueuedTask> kept = KeptOnceWritten(1, TTaskState::Stopped);
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].partials, std::vector<std::string>{part.toStdString()});
 
@@ -199,7 +199,7 @@ TEST_F(QueueTest, AStoppedTasksPartComesBackWithItAndGoesWhenItCompletes) {
 TEST_F(QueueTest, WhatIsOfferedBackAndWhatIsNot) {
   const QString a = Source(QStringLiteral("a.avi")), b = Source(QStringLiteral("b.avi"));
   const QString gone = exeDir.path() + QStringLiteral("/gone.avi");
-  const auto task = [](const QString& source, QueuedState state) {
+  const auto task = [](const QString& source, TTaskState state) {
     QueuedTask t;
     t.source = source.toStdString();
     t.output = source.toStdString() + ".mp4";
@@ -216,19 +216,19 @@ TEST_F(QueueTest, WhatIsOfferedBackAndWhatIsNot) {
     const char* logged;  // a log line that says what happened, or nothing
   } cases[] = {
       {"every unfinished state is offered, a vanished source skipped",
-       {task(a, QueuedState::Stopped), task(gone, QueuedState::Paused), task(b, QueuedState::Converting)},
+       {task(a, TTaskState::Stopped), task(gone, TTaskState::Paused), task(b, TTaskState::Converting)},
        MsgAnswer::Yes,
        {QStringLiteral("恢复上次未完成的 3 个任务？")},
        2,
        "***Not restored, the file is gone or cannot be read: "},
       {"No drops them",
-       {task(a, QueuedState::Waiting)},
+       {task(a, TTaskState::Waiting)},
        MsgAnswer::No,
        {QStringLiteral("恢复上次未完成的 1 个任务？")},
        0,
        nullptr},
       {"a finished list asks nothing",
-       {task(a, QueuedState::Done), task(b, QueuedState::Failed)},
+       {task(a, TTaskState::Done), task(b, TTaskState::Failed)},
        MsgAnswer::Yes,
        {},
        0,
@@ -255,8 +255,7 @@ TEST_F(QueueTest, WhatIsOfferedBackAndWhatIsNot) {
 }
 
 TEST_F(QueueTest, ADamagedOrForeignFileIsSetAsideAndANewListKept) {
-  const std::string whole =
-      WriteQueueJson({QueuedTask{"/x/a.avi", "/x/a.mp4", QueuedState::Waiting, {}, {}}});
+  const std::string whole = WriteQueueJson({QueuedTask{"/x/a.avi", "/x/a.mp4", TTaskState::Waiting, {}, {}}});
   const struct {
     const char* name;
     QByteArray content;
@@ -326,7 +325,7 @@ TEST_F(QueueTest, ClosingDuringARunAsksAndSaysTheTasksCanComeBack) {
       // Written at once: the unfinished task is there for the next start.
       const std::vector<QueuedTask> kept = KeptTasks(queueFile);
       ASSERT_EQ(kept.size(), 2u);
-      EXPECT_EQ(kept[0].state, QueuedState::Done);
+      EXPECT_EQ(kept[0].state, TTaskState::Done);
       EXPECT_TRUE(Unfinished(kept[1].state));
     }
   }

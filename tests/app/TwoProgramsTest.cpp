@@ -86,7 +86,7 @@ TEST_F(TwoProgramsTest, OneProgramKeepsTheListAndLaterStartsHandTheirFilesToIt) 
     QFile(source).open(QIODevice::WriteOnly);
     tasks.push_back({source.toStdString(),
                      (source + QStringLiteral("_(new).wmv")).toStdString(),
-                     QueuedState::Waiting,
+                     TTaskState::Waiting,
                      DialogSnapshot{},
                      {}});
   }

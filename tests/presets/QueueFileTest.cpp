@@ -72,13 +72,13 @@ DialogSnapshot EverySettingChanged() {
 
 TEST(QueueFile, EveryTaskAndSettingComesBackAsItWasWritten) {
   const std::vector<QueuedTask> tasks = {
-      {"/v/a b.avi", "/v/a b_(new).mkv", QueuedState::Converting, EverySettingChanged(), {}},
+      {"/v/a b.avi", "/v/a b_(new).mkv", TTaskState::Converting, EverySettingChanged(), {}},
       {"/v/\xe8\xa7\x86\xe9\xa2\x91.mp4",
        "/o/x_(partial).mp4",
-       QueuedState::Stopped,
+       TTaskState::Stopped,
        DialogSnapshot{},
        {"/o/x_(partial).mp4", "/o/x_(partial_2).mp4"}},
-      {"/v/c.avi", "/v/c_(new).mp4", QueuedState::Done, DialogSnapshot{}, {}},
+      {"/v/c.avi", "/v/c_(new).mp4", TTaskState::Done, DialogSnapshot{}, {}},
   };
   std::string error;
   const auto read = ReadQueueJson(WriteQueueJson(tasks), error);
@@ -99,5 +99,5 @@ TEST(QueueFile, SettingsOfTheWrongKindKeepTheirFirstValues) {
   DialogSnapshot expected;
   expected.overwriteChecked = false;
   EXPECT_EQ(read->front().settings, expected);
-  EXPECT_EQ(read->front().state, QueuedState::Paused);
+  EXPECT_EQ(read->front().state, TTaskState::Paused);
 }

@@ -87,7 +87,7 @@ TEST(TrackPresets, ANumberStaysWhereItsLanguageWouldTakeMore) {
 }
 
 TEST(TrackPresets, TheTaskListKeepsATasksChoicesAsTheyAreTheSessionLeavesItsFiles) {
-  QueuedTask task{"/films/a.mkv", "/films/a_(new).mkv", QueuedState::Waiting, {}, {}};
+  QueuedTask task{"/films/a.mkv", "/films/a_(new).mkv", TTaskState::Waiting, {}, {}};
   task.settings.audioTracksText = "2";
   task.settings.subtitleTracksText = "1,3";
   task.settings.subtitleBurnText = "forced";
