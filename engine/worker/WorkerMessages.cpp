@@ -1,229 +1,75 @@
 #include "engine/worker/WorkerMessages.h"
 
-#include <cstring>
-#include <type_traits>
-
-#include "engine/api/OptionFields.h"
+#include "engine/worker/MessageBytes.h"
 
 namespace worker {
 
+// Each message's fields, once for writing and reading.
+template <class Io, class M>
+requires std::is_same_v<std::remove_const_t<M>, TaskMessage>
+void Fields(Io& io, M& m) {
+  io(m.index, m.input, m.output, m.keepExistingOutput, m.encoderThreads, m.decoderThreads, m.priority,
+     m.logLevel, m.preview, m.untouchable);
+}
+
+template <class Io, class M>
+requires std::is_same_v<std::remove_const_t<M>, ProgressMessage>
+void Fields(Io& io, M& m) { io(m.positionMs, m.totalMs, m.frameRate, m.outputBytes); }
+
+template <class Io, class M>
+requires std::is_same_v<std::remove_const_t<M>, LogMessage>
+void Fields(Io& io, M& m) { io(m.level, m.line); }
+
+template <class Io, class M>
+requires std::is_same_v<std::remove_const_t<M>, PreviewPartMessage>
+void Fields(Io& io, M& m) { io(m.width, m.height, m.ptsUs, m.firstPixel, m.pixels); }
+
+template <class Io, class M>
+requires std::is_same_v<std::remove_const_t<M>, ResultMessage>
+void Fields(Io& io, M& m) {
+  io(m.finished, m.failed, m.message, m.outputFile);
+  if (io.MoreToRead()) io(m.coded);  // a result from before the codes reads as None
+}
+
 namespace {
 
-// Numbers in the machine's own byte order: both ends are the same program on the same machine.
-class Writer {
- public:
-  explicit Writer(Kind kind) { bytes_.push_back(static_cast<char>(kind)); }
-  void Put(int64_t value) { bytes_.append(reinterpret_cast<const char*>(&value), sizeof value); }
-  void Put(const std::string& text) {
-    Put(static_cast<int64_t>(text.size()));
-    bytes_.append(text);
-  }
-  void PutRaw(const void* data, size_t size) {
-    Put(static_cast<int64_t>(size));
-    bytes_.append(static_cast<const char*>(data), size);
-  }
-  std::string Take() { return std::move(bytes_); }
-
- private:
-  std::string bytes_;
-};
-
-class Reader {
- public:
-  Reader(const std::string& message, Kind kind)
-      : at_(message.data() + 1), end_(message.data() + message.size()) {
-    ok_ = !message.empty() && static_cast<Kind>(message[0]) == kind;
-  }
-  bool Get(int64_t& value) {
-    if (!ok_ || end_ - at_ < static_cast<ptrdiff_t>(sizeof value)) return ok_ = false;
-    std::memcpy(&value, at_, sizeof value);
-    at_ += sizeof value;
-    return true;
-  }
-  bool Get(std::string& text) {
-    int64_t size = 0;
-    if (!Get(size) || size < 0 || size > end_ - at_) return ok_ = false;
-    text.assign(at_, static_cast<size_t>(size));
-    at_ += size;
-    return true;
-  }
-  template <class T>
-  bool GetRaw(std::vector<T>& items) {
-    int64_t size = 0;
-    if (!Get(size) || size < 0 || size > end_ - at_ || size % static_cast<int64_t>(sizeof(T)) != 0)
-      return ok_ = false;
-    items.resize(static_cast<size_t>(size) / sizeof(T));
-    std::memcpy(items.data(), at_, static_cast<size_t>(size));
-    at_ += size;
-    return true;
-  }
-  template <class T>
-  bool GetNumber(T& value) {
-    int64_t v = 0;
-    if (!Get(v)) return false;
-    value = static_cast<T>(v);
-    return true;
-  }
-  bool Ok() const { return ok_ && at_ == end_; }
-  bool AtEnd() const { return at_ == end_; }
-
- private:
-  const char* at_;
-  const char* end_;
-  bool ok_ = false;
-};
-
-struct PutField {
-  Writer& w;
-  template <class T>
-  void operator()(const char*, const T& value) const {
-    if constexpr (std::is_same_v<T, std::string>)
-      w.Put(value);
-    else
-      w.Put(static_cast<int64_t>(value));
-  }
-};
-
-struct GetField {
-  Reader& r;
-  template <class T>
-  void operator()(const char*, T& value) const {
-    if constexpr (std::is_same_v<T, std::string>)
-      r.Get(value);
-    else
-      r.GetNumber(value);
-  }
-};
+uint8_t KindByte(Kind kind) { return static_cast<uint8_t>(kind); }
 
 }  // namespace
 
-std::string Encode(const TaskMessage& m) {
-  Writer w(Kind::Task);
-  w.Put(int64_t{m.index});
-  VisitInputFields(m.input, PutField{w});
-  VisitOutputFields(m.output, PutField{w});
-  w.Put(int64_t{m.keepExistingOutput});
-  w.Put(int64_t{m.encoderThreads});
-  w.Put(int64_t{m.decoderThreads});
-  w.Put(static_cast<int64_t>(m.priority));
-  w.Put(static_cast<int64_t>(m.logLevel));
-  w.Put(int64_t{m.preview});
-  w.Put(static_cast<int64_t>(m.untouchable.size()));
-  for (const std::string& file : m.untouchable) w.Put(file);
-  return w.Take();
-}
+std::string Encode(const TaskMessage& m) { return EncodeFields(KindByte(Kind::Task), m); }
+std::string Encode(const ProgressMessage& m) { return EncodeFields(KindByte(Kind::Progress), m); }
+std::string Encode(const LogMessage& m) { return EncodeFields(KindByte(Kind::Log), m); }
+std::string Encode(const PreviewPartMessage& m) { return EncodeFields(KindByte(Kind::PreviewPart), m); }
+std::string Encode(const ResultMessage& m) { return EncodeFields(KindByte(Kind::Result), m); }
 
 bool Decode(const std::string& message, TaskMessage& m) {
-  Reader r(message, Kind::Task);
-  r.GetNumber(m.index);
-  VisitInputFields(m.input, GetField{r});
-  VisitOutputFields(m.output, GetField{r});
-  r.GetNumber(m.keepExistingOutput);
-  r.GetNumber(m.encoderThreads);
-  r.GetNumber(m.decoderThreads);
-  r.GetNumber(m.priority);
-  r.GetNumber(m.logLevel);
-  r.GetNumber(m.preview);
-  int64_t count = 0;
-  if (!r.Get(count) || count < 0 || count > static_cast<int64_t>(message.size())) return false;
-  m.untouchable.resize(static_cast<size_t>(count));
-  for (std::string& file : m.untouchable) r.Get(file);
-  return r.Ok();
+  return DecodeFields(message, KindByte(Kind::Task), m);
 }
-
-std::string Encode(const ProgressMessage& m) {
-  Writer w(Kind::Progress);
-  w.Put(m.positionMs);
-  w.Put(m.totalMs);
-  w.Put(int64_t{m.frameRate});
-  w.Put(m.outputBytes);
-  return w.Take();
-}
-
 bool Decode(const std::string& message, ProgressMessage& m) {
-  Reader r(message, Kind::Progress);
-  r.Get(m.positionMs);
-  r.Get(m.totalMs);
-  r.GetNumber(m.frameRate);
-  r.Get(m.outputBytes);
-  return r.Ok();
+  return DecodeFields(message, KindByte(Kind::Progress), m);
 }
-
-std::string Encode(const LogMessage& m) {
-  Writer w(Kind::Log);
-  w.Put(static_cast<int64_t>(m.level));
-  w.Put(m.line);
-  return w.Take();
-}
-
 bool Decode(const std::string& message, LogMessage& m) {
-  Reader r(message, Kind::Log);
-  r.GetNumber(m.level);
-  r.Get(m.line);
-  return r.Ok();
+  return DecodeFields(message, KindByte(Kind::Log), m);
 }
-
-std::string Encode(const PreviewPartMessage& m) {
-  Writer w(Kind::PreviewPart);
-  w.Put(int64_t{m.width});
-  w.Put(int64_t{m.height});
-  w.Put(m.ptsUs);
-  w.Put(m.firstPixel);
-  w.PutRaw(m.pixels.data(), m.pixels.size() * sizeof(uint32_t));
-  return w.Take();
-}
-
 bool Decode(const std::string& message, PreviewPartMessage& m) {
-  Reader r(message, Kind::PreviewPart);
-  r.GetNumber(m.width);
-  r.GetNumber(m.height);
-  r.Get(m.ptsUs);
-  r.Get(m.firstPixel);
-  r.GetRaw(m.pixels);
-  return r.Ok();
+  return DecodeFields(message, KindByte(Kind::PreviewPart), m);
 }
-
-std::string Encode(const ResultMessage& m) {
-  Writer w(Kind::Result);
-  w.Put(int64_t{m.finished});
-  w.Put(int64_t{m.failed});
-  w.Put(m.message);
-  w.Put(m.outputFile);
-  w.Put(static_cast<int64_t>(m.coded.Code));
-  w.Put(static_cast<int64_t>(m.coded.Args.size()));
-  for (const std::string& arg : m.coded.Args) w.Put(arg);
-  w.Put(m.coded.Detail);
-  return w.Take();
-}
-
 bool Decode(const std::string& message, ResultMessage& m) {
-  Reader r(message, Kind::Result);
-  r.GetNumber(m.finished);
-  r.GetNumber(m.failed);
-  r.Get(m.message);
-  r.Get(m.outputFile);
-  m.coded = TMessage{};
-  if (r.AtEnd()) return r.Ok();
-  int64_t argCount = 0;
-  r.GetNumber(m.coded.Code);
-  if (!r.Get(argCount) || argCount < 0 || argCount > kMaxMessageArgs) return false;
-  m.coded.Args.resize(static_cast<size_t>(argCount));
-  for (std::string& arg : m.coded.Args) r.Get(arg);
-  r.Get(m.coded.Detail);
-  return r.Ok();
+  return DecodeFields(message, KindByte(Kind::Result), m);
 }
 
 std::string EncodeNumber(Kind kind, int64_t value) {
-  Writer w(kind);
-  w.Put(value);
+  MessageWriter w(KindByte(kind));
+  w(value);
   return w.Take();
 }
 
 std::optional<Kind> KindOf(const std::string& message) {
   if (message.empty()) return std::nullopt;
   const auto kind = static_cast<uint8_t>(message[0]);
-  if ((kind >= static_cast<uint8_t>(Kind::Task) && kind <= static_cast<uint8_t>(Kind::LogLevel)) ||
-      (kind >= static_cast<uint8_t>(Kind::Started) && kind <= static_cast<uint8_t>(Kind::Parked)))
+  if ((kind >= KindByte(Kind::Task) && kind <= KindByte(Kind::LogLevel)) ||
+      (kind >= KindByte(Kind::Started) && kind <= KindByte(Kind::Parked)))
     return static_cast<Kind>(kind);
   return std::nullopt;
 }
@@ -231,8 +77,8 @@ std::optional<Kind> KindOf(const std::string& message) {
 bool DecodeNumber(const std::string& message, int64_t& value) {
   const std::optional<Kind> kind = KindOf(message);
   if (!kind) return false;
-  Reader r(message, *kind);
-  r.Get(value);
+  MessageReader r(message, KindByte(*kind));
+  r(value);
   return r.Ok();
 }
 

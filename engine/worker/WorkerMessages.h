@@ -81,9 +81,6 @@ struct ResultMessage {
   TMessage coded;
 };
 
-// More arguments than any message has means a damaged one.
-inline constexpr int64_t kMaxMessageArgs = 16;
-
 // Pixels per preview part: well under the socket's datagram limit.
 inline constexpr int64_t kPreviewPartPixels = 12 * 1024;
 

@@ -1,4 +1,5 @@
-// A task's records cross the worker's socket whole: every field of both records arrives as sent.
+// A task's records cross the worker's socket whole: every field of both records arrives as sent; so
+// do the other messages, and a message cut short is refused.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/api/OptionFields.h"
+#include "engine/worker/ProbeMessages.h"
 #include "engine/worker/WorkerMessages.h"
 
 namespace {
@@ -121,4 +123,85 @@ TEST(WorkerMessages, ATaskArrivesWithEveryFieldAsSent) {
     worker::TaskMessage cut;
     EXPECT_FALSE(worker::Decode(message.substr(0, size), cut)) << "cut to " << size << " bytes";
   }
+}
+
+// Every message cut short anywhere is refused.
+template <class M>
+void ExpectCutsRefused(const std::string& message) {
+  for (size_t size = 0; size < message.size(); ++size) {
+    M cut;
+    EXPECT_FALSE(worker::Decode(message.substr(0, size), cut)) << "cut to " << size << " bytes";
+  }
+}
+
+TEST(WorkerMessages, TheOtherMessagesArriveAsSent) {
+  const TMessage coded{TMessageCode::EncodingFailed, {"/m/a.avi", "libx264"}, "Invalid argument"};
+  worker::ResultMessage result{true, false, "Converted", "/o/a_(new).mp4", coded};
+  std::string message = worker::Encode(result);
+  worker::ResultMessage gotResult;
+  ASSERT_TRUE(worker::Decode(message, gotResult));
+  EXPECT_EQ(gotResult.outputFile, result.outputFile);
+  EXPECT_EQ(gotResult.coded.Code, coded.Code);
+  EXPECT_EQ(gotResult.coded.Args, coded.Args);
+  EXPECT_EQ(gotResult.coded.Detail, coded.Detail);
+  // A result that ends before its code, as an older sender wrote it, reads with none.
+  std::string withoutCode = worker::Encode(worker::ResultMessage{false, true, "Failed", "", TMessage{}});
+  withoutCode.resize(withoutCode.size() - 3 * sizeof(int64_t));  // its code, no arguments, no detail
+  ASSERT_TRUE(worker::Decode(withoutCode, gotResult));
+  EXPECT_TRUE(gotResult.failed);
+  EXPECT_FALSE(gotResult.coded.HasCode());
+
+  worker::PreviewPartMessage part{64, 36, 40000, 128, {0xFF102030u, 0xFF405060u}};
+  message = worker::Encode(part);
+  worker::PreviewPartMessage gotPart;
+  ASSERT_TRUE(worker::Decode(message, gotPart));
+  EXPECT_EQ(gotPart.pixels, part.pixels);
+  EXPECT_EQ(gotPart.firstPixel, 128);
+  ExpectCutsRefused<worker::PreviewPartMessage>(message);
+
+  worker::ProbeRequest request;
+  request.op = worker::ProbeOp::OutputPicture;
+  request.fileName = "/m/film é.mkv";
+  request.timeUs = 1500000;
+  request.streamIndex = 2;
+  VisitInputFields(request.input, SetAway{});
+  VisitOutputFields(request.output, SetAway{});
+  message = worker::Encode(request);
+  worker::ProbeRequest gotRequest;
+  ASSERT_TRUE(worker::Decode(message, gotRequest));
+  EXPECT_EQ(gotRequest.op, worker::ProbeOp::OutputPicture);
+  EXPECT_EQ(gotRequest.fileName, request.fileName);
+  EXPECT_EQ(gotRequest.timeUs, request.timeUs);
+  ExpectFieldsAsSent(
+      request.output, gotRequest.output, [](auto& r, auto&& v) { VisitOutputFields(r, v); },
+      TOutputOptions{});
+  ExpectCutsRefused<worker::ProbeRequest>(message);
+
+  worker::ProbeReply reply;
+  reply.ok = true;
+  reply.message = coded;
+  reply.facts.fileName = "/m/film.mkv";
+  reply.facts.videoStreamIndex = 1;
+  reply.facts.streamInfo.Duration = 7200000000;
+  reply.facts.streamInfo.AudioTracks = {TTrackInfo{1, 1, "jpn", "aac", "Japanese", "", true, false},
+                                        TTrackInfo{2, 2, "eng", "ac3", "", "", false, false}};
+  reply.facts.streamInfo.SubtitleTracks = {
+      TTrackInfo{1, 3, "eng", "subrip", "", "/m/film.en.srt", false, true}};
+  reply.hasPicture = true;
+  reply.width = 1920;
+  message = worker::Encode(reply);
+  worker::ProbeReply gotReply;
+  ASSERT_TRUE(worker::Decode(message, gotReply));
+  EXPECT_EQ(gotReply.facts.streamInfo.Duration, 7200000000);
+  ASSERT_EQ(gotReply.facts.streamInfo.AudioTracks.size(), 2u);
+  EXPECT_EQ(gotReply.facts.streamInfo.AudioTracks[0].Language, "jpn");
+  EXPECT_TRUE(gotReply.facts.streamInfo.AudioTracks[0].Default);
+  ASSERT_EQ(gotReply.facts.streamInfo.SubtitleTracks.size(), 1u);
+  EXPECT_EQ(gotReply.facts.streamInfo.SubtitleTracks[0].FileName, "/m/film.en.srt");
+  EXPECT_TRUE(gotReply.facts.streamInfo.SubtitleTracks[0].Forced);
+  EXPECT_EQ(gotReply.message.Args, coded.Args);
+  EXPECT_EQ(gotReply.width, 1920);
+  ExpectCutsRefused<worker::ProbeReply>(message);
+  // Another kind of message is not taken for this one.
+  EXPECT_FALSE(worker::Decode(worker::Encode(part), gotReply));
 }
