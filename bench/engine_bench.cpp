@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "engine/api/MediaEngine.h"
-#include "engine/convert/PauseStop.h"
 #include "engine/convert/Transcoder.h"
+#include "engine/convert/streams/PauseStop.h"
 #include "formats/OutputFormats.h"
 
 namespace {

@@ -41,7 +41,8 @@ bool OpenConvertedDecoders(ConversionSetup& setup, bool video, bool audio, int v
                            const LogSink* sink, std::string& error) {
   if (!OpenDecoders(setup.source, video, audio, videoThreads, setup.inputLines, sink, error)) return false;
   if (video && static_cast<DeinterlaceChoice>(setup.output.Deinterlace) != DeinterlaceChoice::Never)
-    setup.interlace = FindInterlace(setup);
+    setup.interlace = FindInterlace(setup.input, setup.inputLines,
+                                    setup.window.seek ? std::optional(setup.window.startUs) : std::nullopt);
   return true;
 }
 

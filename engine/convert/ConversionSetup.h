@@ -17,10 +17,10 @@
 #include "engine/common/FFmpegLog.h"
 #include "engine/common/FFmpegPtr.h"
 #include "engine/convert/EncodeStage.h"
-#include "engine/convert/InputSource.h"
-#include "engine/convert/Interlace.h"
-#include "engine/convert/OptionLines.h"
-#include "engine/convert/StreamPlan.h"
+#include "engine/convert/picture/Interlace.h"
+#include "engine/convert/streams/InputSource.h"
+#include "engine/convert/streams/OptionLines.h"
+#include "engine/convert/streams/StreamPlan.h"
 
 namespace ff {
 

@@ -1,7 +1,7 @@
 #include "engine/convert/EncodeStage.h"
 
-#include "engine/convert/FilterGraphText.h"
-#include "engine/convert/StartOffsets.h"
+#include "engine/convert/picture/FilterGraphText.h"
+#include "engine/convert/sound/StartOffsets.h"
 #include "formats/OutputFormats.h"
 
 extern "C" {

@@ -5,30 +5,30 @@
 #include "engine/common/PhaseTimes.h"
 #include "engine/common/SourceFile.h"
 #include "engine/common/TimeBase.h"
-#include "engine/convert/ClaimedSampleRate.h"
 #include "engine/convert/ConversionSetup.h"
 #include "engine/convert/EncodeStage.h"
 #include "engine/convert/FailureCodes.h"
-#include "engine/convert/FrameJumps.h"
-#include "engine/convert/HdrMetadata.h"
-#include "engine/convert/InputSource.h"
-#include "engine/convert/KnownSources.h"
-#include "engine/convert/Metadata.h"
-#include "engine/convert/OptionLines.h"
-#include "engine/convert/OutputCheck.h"
-#include "engine/convert/OutputContainer.h"
-#include "engine/convert/PreviewPicture.h"
-#include "engine/convert/RunawayGuard.h"
-#include "engine/convert/StartOffsets.h"
-#include "engine/convert/StreamCopy.h"
-#include "engine/convert/StreamPlan.h"
-#include "engine/convert/SubtitleBurn.h"
-#include "engine/convert/SubtitleTracks.h"
-#include "engine/convert/TempOutputFile.h"
-#include "engine/convert/TimestampJumps.h"
-#include "engine/convert/TrackChoice.h"
-#include "engine/convert/UnknownStreams.h"
-#include "engine/convert/WatermarkFilter.h"
+#include "engine/convert/damage/ClaimedSampleRate.h"
+#include "engine/convert/damage/FrameJumps.h"
+#include "engine/convert/damage/RunawayGuard.h"
+#include "engine/convert/damage/TimestampJumps.h"
+#include "engine/convert/damage/UnknownStreams.h"
+#include "engine/convert/output/Metadata.h"
+#include "engine/convert/output/OutputCheck.h"
+#include "engine/convert/output/OutputContainer.h"
+#include "engine/convert/output/TempOutputFile.h"
+#include "engine/convert/picture/HdrMetadata.h"
+#include "engine/convert/picture/PreviewPicture.h"
+#include "engine/convert/picture/WatermarkFilter.h"
+#include "engine/convert/sound/StartOffsets.h"
+#include "engine/convert/streams/InputSource.h"
+#include "engine/convert/streams/KnownSources.h"
+#include "engine/convert/streams/OptionLines.h"
+#include "engine/convert/streams/StreamCopy.h"
+#include "engine/convert/streams/StreamPlan.h"
+#include "engine/convert/streams/TrackChoice.h"
+#include "engine/convert/subtitles/SubtitleBurn.h"
+#include "engine/convert/subtitles/SubtitleTracks.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -46,6 +46,17 @@ extern "C" {
 #include <optional>
 
 namespace {
+
+// A choice that names no track, or a track that cannot be burned, leaves the picture alone here;
+// the conversion itself reports the latter.
+bool BurnsSubtitles(const TOutputOptions& output, const ff::StreamPlan& plan, const ff::InputSource& source) {
+  ff::BurnChoice burn;
+  std::string error;
+  return plan.muxer &&
+         ff::ChooseBurnTrack(
+             output.SubtitleBurn, *source.format, *plan.muxer, [](const std::string&) {}, burn, error) &&
+         burn.streamIndex >= 0;
+}
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kReportInterval = std::chrono::milliseconds(250);
@@ -286,8 +297,9 @@ bool Conversion::OpenSource(CopiedStreams& copied, std::string& error) {
   if (setup_.plan.audio && setup_.source.AudioStream() &&
       !ff::MendClaimedSampleRate(*setup_.source.AudioStream(), input_.FileName, note_, error, coded_))
     return false;
-  const ff::CopyChoice copy = ff::ChooseStreamCopy(output_, setup_.plan, setup_.source,
-                                                   setup_.window.seek ? setup_.window.startUs : 0, note_);
+  const ff::CopyChoice copy = ff::ChooseStreamCopy(
+      output_, setup_.plan, setup_.source, setup_.window.seek ? setup_.window.startUs : 0,
+      BurnsSubtitles(output_, setup_.plan, setup_.source), note_);
   // Taken before the decoders open: the source forgets the streams it does not decode.
   copied.video = copy.video ? setup_.source.VideoStream() : nullptr;
   if (setup_.plan.audio) ChooseSoundTracks(copy.audio);

@@ -13,7 +13,7 @@
 #include "engine/api/Message.h"
 #include "engine/api/Options.h"
 #include "engine/api/Probe.h"
-#include "engine/convert/PauseStop.h"
+#include "engine/convert/streams/PauseStop.h"
 
 namespace ff {
 class KnownSources;

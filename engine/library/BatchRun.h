@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/api/MediaEngine.h"
-#include "engine/convert/PauseStop.h"
+#include "engine/convert/streams/PauseStop.h"
 
 class WorkerProcess;
 

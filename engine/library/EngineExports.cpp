@@ -6,7 +6,7 @@
 #include <new>
 
 #include "engine/api/MediaEngine.h"
-#include "engine/convert/TempRegistry.h"
+#include "engine/convert/output/TempRegistry.h"
 #include "engine/library/BatchEngine.h"
 #include "engine/library/FFmpegVersions.h"
 #include "engine/library/WorkerRegistry.h"

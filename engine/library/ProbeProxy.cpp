@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "engine/convert/WatermarkFilter.h"
+#include "engine/convert/picture/WatermarkFilter.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/common/LeakCheck.h"
-#include "engine/convert/TempNames.h"
+#include "engine/convert/output/TempNames.h"
 #include "engine/library/SecondsText.h"
 #include "engine/library/WorkerRegistry.h"
 #include "engine/library/WorkerSpawn.h"

@@ -16,8 +16,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/convert/PauseStop.h"
 #include "engine/convert/Transcoder.h"
+#include "engine/convert/streams/PauseStop.h"
 #include "engine/worker/WorkerMessages.h"
 
 struct WorkerWatch {

@@ -11,8 +11,8 @@
 
 #include "engine/api/Probe.h"
 #include "engine/common/FFmpegPtr.h"
-#include "engine/convert/ColourDescription.h"
-#include "engine/convert/ToneMap.h"
+#include "engine/convert/picture/ColourDescription.h"
+#include "engine/convert/picture/ToneMap.h"
 
 // Clockwise quarter turns (0, 90, 180 or 270 degrees) that a stream's display matrix asks for.
 int DisplayRotationDegrees(const AVStream* stream);

@@ -7,8 +7,8 @@
 #include <memory>
 #include <thread>
 
-#include "engine/convert/KnownSources.h"
 #include "engine/convert/Transcoder.h"
+#include "engine/convert/streams/KnownSources.h"
 #include "engine/probe/MediaProbe.h"
 #include "engine/worker/ProbeMessages.h"
 #include "engine/worker/WorkerChannel.h"

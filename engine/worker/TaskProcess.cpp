@@ -10,8 +10,8 @@
 
 #include "engine/common/PhaseTimes.h"
 #include "engine/convert/FailureCodes.h"
-#include "engine/convert/TempRegistry.h"
 #include "engine/convert/Transcoder.h"
+#include "engine/convert/output/TempRegistry.h"
 #include "engine/worker/Landlock.h"
 #include "engine/worker/WorkerChannel.h"
 #include "engine/worker/WorkerPriority.h"

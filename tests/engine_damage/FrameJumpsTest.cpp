@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/convert/FrameJumps.h"
+#include "engine/convert/damage/FrameJumps.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "builder/OptionBuilder.h"
-#include "engine/convert/ColourDescription.h"
+#include "engine/convert/picture/ColourDescription.h"
 #include "engine/probe/MediaProbe.h"
 #include "formats/OutputFormats.h"
 #include "tests/engine_transcode/TranscodeTestSupport.h"

@@ -7,7 +7,7 @@
 
 #include "builder/Choices.h"
 #include "builder/OptionBuilder.h"
-#include "engine/convert/EncoderChoice.h"
+#include "engine/convert/output/EncoderChoice.h"
 #include "tests/engine_transcode/OutputProbe.h"
 #include "tests/engine_transcode/TranscodeTestSupport.h"
 

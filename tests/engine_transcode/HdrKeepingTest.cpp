@@ -7,9 +7,9 @@
 #include <string>
 
 #include "builder/OptionBuilder.h"
-#include "engine/convert/ColourDescription.h"
-#include "engine/convert/EncoderChoice.h"
-#include "engine/convert/StreamPlan.h"
+#include "engine/convert/output/EncoderChoice.h"
+#include "engine/convert/picture/ColourDescription.h"
+#include "engine/convert/streams/StreamPlan.h"
 #include "formats/OutputFormats.h"
 
 extern "C" {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "engine/common/FFmpegPtr.h"
-#include "engine/convert/FilterPipe.h"
+#include "engine/common/FilterPipe.h"
 #include "engine/probe/OutputPicture.h"
 #include "tests/engine_transcode/DialogRecords.h"
 #include "tests/engine_transcode/OutputProbe.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/convert/DiscTarget.h"
-#include "engine/convert/EncoderChoice.h"
-#include "engine/convert/OutputContainer.h"
+#include "engine/convert/output/DiscTarget.h"
+#include "engine/convert/output/EncoderChoice.h"
+#include "engine/convert/output/OutputContainer.h"
 
 namespace {
 

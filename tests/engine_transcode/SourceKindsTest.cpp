@@ -14,7 +14,7 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/convert/InputSource.h"
+#include "engine/convert/streams/InputSource.h"
 #include "tests/engine_transcode/OutputProbe.h"
 #include "tests/engine_transcode/TranscodeTestSupport.h"
 

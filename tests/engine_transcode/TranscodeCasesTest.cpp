@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/convert/TempOutputFile.h"
+#include "engine/convert/output/TempOutputFile.h"
 #include "tests/engine_transcode/OutputProbe.h"
 #include "tests/engine_transcode/TranscodeTestSupport.h"
 

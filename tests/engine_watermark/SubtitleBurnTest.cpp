@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/convert/SubtitleBurn.h"
 #include "engine/convert/Transcoder.h"
+#include "engine/convert/subtitles/SubtitleBurn.h"
 #include "engine/probe/MediaProbe.h"
 #include "engine/probe/OutputPicture.h"
 #include "tests/engine_watermark/ConvertOrFail.h"

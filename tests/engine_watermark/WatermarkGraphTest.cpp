@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/convert/FilterGraphText.h"
-#include "engine/convert/WatermarkFilter.h"
+#include "engine/convert/picture/FilterGraphText.h"
+#include "engine/convert/picture/WatermarkFilter.h"
 #include "tests/support/MediaClips.h"
 
 extern "C" {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/convert/Transcoder.h"
-#include "engine/convert/WatermarkFilter.h"
+#include "engine/convert/picture/WatermarkFilter.h"
 #include "engine/probe/MediaProbe.h"
 #include "engine/probe/OutputPicture.h"
 #include "tests/engine_watermark/ConvertOrFail.h"

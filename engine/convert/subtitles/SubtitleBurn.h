@@ -1,0 +1,97 @@
+#pragma once
+// One subtitle track burned into the picture, after the crop and the user's effects and before the
+// scaling, so that it is scaled with the picture and the watermark goes over it. Text (SRT, ASS and
+// the like) is drawn by libavfilter's subtitles filter with libass (the source's attached fonts and
+// styles honoured, fontconfig's fonts otherwise); bitmaps (PGS, VobSub, DVB) are decoded here, each
+// cue painted once and laid over the frames it shows on through a second buffer source.
+//
+// The filters are made through the API and linked between two open labels of the chain's text, so
+// no path or other outside text is ever parsed as filter graph text. One thread at a time.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/common/FFmpegPtr.h"
+#include "engine/convert/output/EncoderChoice.h"
+#include "engine/convert/subtitles/BitmapCues.h"
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavformat/avformat.h>
+}
+
+namespace ff {
+
+// The labels that the video chain leaves open where the subtitles go.
+inline constexpr const char* kBurnFrom = "burn_from";
+inline constexpr const char* kBurnTo = "burn_to";
+
+// Which subtitle track is burned, and how.
+struct BurnChoice {
+  int streamIndex = -1;  // in the source; -1: none
+  int ordinal = -1;      // among the source's subtitle tracks, from 0
+  bool text = false;
+  bool forcedOnly = false;  // only the cues marked forced
+};
+
+// Whether the choice is one of those ChooseBurnTrack knows, judged without the source; false with
+// `error` set.
+bool BurnChoiceReadable(const std::string& choice, std::string& error);
+
+// Reads the record's choice ("", "keep", "keep-or-burn", "burn:N", "forced", "none") against the
+// source's subtitle tracks and what the output container can hold. False with `error` for a choice
+// it does not know, a track the source lacks, or one this FFmpeg cannot draw.
+bool ChooseBurnTrack(const std::string& choice, const AVFormatContext& source, const AVOutputFormat& muxer,
+                     const Note& note, BurnChoice& burn, std::string& error);
+
+// Where the source's picture is at the burn point: its decoded size less the crop.
+struct BurnGeometry {
+  int sourceWidth = 0, sourceHeight = 0;
+  int cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
+};
+
+class SubtitleBurn {
+ public:
+  // Bitmaps: reads the track's cues. shiftUs: subtracted from source time on the filters' clock; timeBase:
+  // the filters' source's.
+  bool Open(const AVFormatContext& source, const BurnChoice& choice, const BurnGeometry& geometry,
+            int64_t shiftUs, AVRational timeBase, std::string& error);
+
+  // Puts the subtitles between the chain's open output `from` and open input `to` (as
+  // avfilter_graph_parse_ptr leaves them) in a graph not yet configured.
+  bool Link(AVFilterGraph* graph, AVFilterInOut* openOutputs, AVFilterInOut* openInputs, std::string& error);
+  // After the graph is configured: whether the picture at the burn point has another size than the
+  // cues were painted for, which needs the graph built once more (Link then paints for it).
+  bool NeedsRebuild();
+
+  // Hands the cue showing at filter time `pts` to the overlay, before the frame of that time.
+  bool Feed(int64_t pts, std::string& error);
+
+ private:
+  bool LinkText(AVFilterGraph* graph, AVFilterContext* from, int fromPad, AVFilterContext* to, int toPad,
+                std::string& error);
+  bool LinkBitmaps(AVFilterGraph* graph, AVFilterContext* from, int fromPad, AVFilterContext* to, int toPad,
+                   std::string& error);
+  bool Paint(const BitmapCue* cue, std::string& error);
+
+  BurnChoice choice_;
+  BurnGeometry geometry_;
+  std::string url_;
+  int64_t shiftUs_ = 0;
+  AVRational timeBase_{1, 1};
+  BitmapCues cues_;
+  // The bitmaps' way into the graph (owned by it) and the picture size there.
+  AVFilterContext* cueSource_ = nullptr;
+  AVFilterContext* overlay_ = nullptr;
+  int canvasWidth_ = 0, canvasHeight_ = 0;
+  uint64_t paintedCue_ = UINT64_MAX;  // the serial of the cue `canvas_` shows; 0: none
+  Frame canvas_;
+};
+
+// Sets `burn` up when the record asks to burn a track of this source (left empty otherwise).
+bool SetUpSubtitleBurn(const std::string& choice, const AVFormatContext& source, const AVOutputFormat& muxer,
+                       const BurnGeometry& geometry, int64_t shiftUs, AVRational timeBase, const Note& note,
+                       std::unique_ptr<SubtitleBurn>& burn, std::string& error);
+
+}  // namespace ff
