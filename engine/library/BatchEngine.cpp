@@ -5,7 +5,14 @@
 
 #include "engine/library/WorkerProcess.h"
 
-BatchEngine::BatchEngine() : probeProcess_(WorkerExecutablePath()), probe_(probeProcess_) {}
+BatchEngine::BatchEngine() : probeProcess_(WorkerExecutablePath()), probe_(probeProcess_) { StartSpare(); }
+
+void BatchEngine::StartSpare() {
+  if (spare_ || IsConverting()) return;
+  auto spare = std::make_unique<WorkerProcess>(WorkerExecutablePath());
+  // One that cannot start now is started by the run, which reports why.
+  if (std::string error; spare->Start(error)) spare_ = std::move(spare);
+}
 
 BatchEngine::~BatchEngine() { run_.reset(); }
 
@@ -15,6 +22,7 @@ void BatchEngine::SetError(const std::string& englishText, const TMessage& coded
 }
 
 int BatchEngine::AddInputFile(const std::string& fileName, const TInputOptions& options) {
+  StartSpare();
   BatchTask task;
   task.input = options;
   task.input.FileName = fileName;
@@ -74,7 +82,7 @@ void BatchEngine::StartConvert(int concurrent) {
   settings.priority = priority_;
   settings.cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   // The run converts a copy: the list may be cleared as soon as the run has ended.
-  run_ = std::make_unique<BatchRun>(tasks_, settings, events_, live_);
+  run_ = std::make_unique<BatchRun>(tasks_, settings, events_, live_, std::move(spare_));
 }
 
 void BatchEngine::PauseConverting() {

@@ -15,6 +15,7 @@
 #include "engine/library/BatchRun.h"
 #include "engine/library/ProbeProcess.h"
 #include "engine/library/ProbeProxy.h"
+#include "engine/library/WorkerProcess.h"
 
 class BatchEngine final : public IMediaEngine {
  public:
@@ -48,6 +49,8 @@ class BatchEngine final : public IMediaEngine {
  private:
   bool ValidIndex(int index) const { return index >= 0 && index < InputFileCount(); }
   void SetError(const std::string& englishText, const TMessage& coded = {});
+  // Starts a conversion worker ahead of the next run, when there is none.
+  void StartSpare();
 
   TEngineEvents events_;
   // It remembers what the probe read of each source, so that adding a task from it need not open
@@ -57,6 +60,9 @@ class BatchEngine final : public IMediaEngine {
   LiveSettings live_;
   TThreadPriority priority_ = TThreadPriority::Normal;
   std::vector<BatchTask> tasks_;
+  // A conversion worker started with the engine and again with the first task added after a run,
+  // so that it has loaded its libraries by the time the run starts; handed to the run.
+  std::unique_ptr<WorkerProcess> spare_;
   std::string lastError_;
   TMessage lastMessage_;
   std::unique_ptr<BatchRun> run_;  // last: destroyed (stopped and joined) before the rest

@@ -39,13 +39,14 @@ bool LogLevelPasses(TLogLevel level, TLogLevel filter) {
 }
 
 BatchRun::BatchRun(std::vector<BatchTask> tasks, const BatchSettings& settings, TEngineEvents events,
-                   const LiveSettings& live)
+                   const LiveSettings& live, std::unique_ptr<WorkerProcess> spare)
     : tasks_(std::move(tasks)),
       settings_(settings),
       events_(std::move(events)),
       live_(live),
       workerExecutable_(WorkerExecutablePath()),
-      runningPermille_(tasks_.size(), -1) {
+      runningPermille_(tasks_.size(), -1),
+      spare_(std::move(spare)) {
   for (const BatchTask& task : tasks_) sources_.push_back(task.input.FileName);
   const int taskCount = static_cast<int>(tasks_.size());
   // At least one worker, so that an empty list still reports the end of the run.
@@ -91,12 +92,18 @@ void BatchRun::SetProgress(int index, int permille) {
 }
 
 void BatchRun::WorkerLoop() {
-  // Started by this thread when its first task comes, ended when the thread leaves.
-  WorkerProcess process(workerExecutable_);
+  // The spare started ahead, or one started by this thread when its first task comes; ended when
+  // the thread leaves.
+  std::unique_ptr<WorkerProcess> process;
+  {
+    std::lock_guard lock(queueMutex_);
+    process = std::move(spare_);
+  }
+  if (!process) process = std::make_unique<WorkerProcess>(workerExecutable_);
   int index = -1;
   int encoderThreads = 0;
   while (TakeNext(index, encoderThreads)) {
-    RunTask(process, index, encoderThreads);
+    RunTask(*process, index, encoderThreads);
     SetProgress(index, -1);
   }
 

@@ -15,6 +15,7 @@
 // controlling thread. The destructor stops the run and joins every worker.
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -45,8 +46,9 @@ struct BatchSettings {
 
 class BatchRun {
  public:
+  // spare: a worker started ahead, for the first slot; may be null.
   BatchRun(std::vector<BatchTask> tasks, const BatchSettings& settings, TEngineEvents events,
-           const LiveSettings& live);
+           const LiveSettings& live, std::unique_ptr<WorkerProcess> spare = nullptr);
   ~BatchRun();
   BatchRun(const BatchRun&) = delete;
   BatchRun& operator=(const BatchRun&) = delete;
@@ -72,11 +74,12 @@ class BatchRun {
   PauseStop control_;
   const std::string workerExecutable_;
 
-  std::mutex queueMutex_;  // orders taking a task against a stop; guards the three below
+  std::mutex queueMutex_;  // orders taking a task against a stop; guards the four below
   size_t next_ = 0;
   bool stopped_ = false;
   // Per task: -1 while not running, else its progress in thousandths (0 until the first report).
   std::vector<int> runningPermille_;
+  std::unique_ptr<WorkerProcess> spare_;  // taken by the first slot
 
   std::atomic<int> activeWorkers_{0};
   std::atomic<bool> ended_{false};

@@ -86,8 +86,8 @@ std::string WorkerExecutablePath() {
 }
 
 bool WorkerProcess::Start(std::string& error) {
-  // Ends with the thread that started it (the slot's), its task's process and temporary output
-  // first.
+  // Ends with the thread that started it (a slot's, or for a spare the engine's controlling
+  // thread), its task's process and temporary output first.
   SpawnedWorker spawned;
   if (!SpawnWorker(executable_, {}, -1, true, "the conversion process", spawned, error)) return false;
   pid_ = spawned.pid;

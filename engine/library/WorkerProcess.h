@@ -8,7 +8,8 @@
 // In those cases its temporary output is removed.
 //
 // Ownership and threading: owned by one slot of a run and used on that slot's thread only; the
-// worker is started by that thread (it ends with it) and ended by the destructor.
+// worker is started by that thread (it ends with it) and ended by the destructor. A spare one is
+// started by the engine's controlling thread and handed to a run's first slot.
 
 #include <sys/types.h>
 
@@ -41,9 +42,11 @@ class WorkerProcess {
   // `callbacks` as RunTranscode's; the log also gets the engine's own lines about the process.
   TranscodeResult Run(const worker::TaskMessage& task, const WorkerWatch& watch,
                       const TranscodeCallbacks& callbacks);
+  // Starts the worker ahead of its first task, so that loading its libraries overlaps other work.
+  // It ends with the thread that starts it, or with this object.
+  bool Start(std::string& error);
 
  private:
-  bool Start(std::string& error);
   // Closes the socket, lets the worker leave and reaps it (killed if it does not leave at once).
   void End();
 
