@@ -69,9 +69,11 @@ StageContext StageContextOf(ConversionSetup& setup, int encoderThreads, const No
                        note,
                        sink,
                        setup.window.TrimStartSec(),
-                       setup.window.TrimEndSec()};
-  context.interlace = setup.interlace;
-  context.filterShiftUs = setup.window.shiftUs;
+                       setup.window.TrimEndSec(),
+                       -1,
+                       false,
+                       setup.interlace,
+                       setup.window.shiftUs};
   return context;
 }
 

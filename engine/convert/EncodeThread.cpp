@@ -13,10 +13,6 @@ int SendToEncoder(AVCodecContext* encoder, const AVFrame* frame) {
   return avcodec_send_frame(encoder, frame);
 }
 
-std::string EncodingFailure(const AVCodecContext& encoder, int err) {
-  return std::string("Encoding with \"") + encoder.codec->name + "\" failed: " + ErrorText(err);
-}
-
 EncodeThread::EncodeThread(AVCodecContext* encoder, const LogSink* sink)
     : encoder_(encoder), sink_(sink), thread_([this] { Run(); }) {}
 

@@ -18,8 +18,6 @@ namespace ff {
 // avcodec_send_frame, with the allocations FFmpeg 5.1's libx265 wrapper keeps for frames a stopped
 // encoder still holds left out of the leak check (they are freed only as its packets come out).
 int SendToEncoder(AVCodecContext* encoder, const AVFrame* frame);
-// "Encoding with \"libx264\" failed: …", for an error of the encoder's.
-std::string EncodingFailure(const AVCodecContext& encoder, int err);
 
 class EncodeThread {
  public:

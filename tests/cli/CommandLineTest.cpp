@@ -485,10 +485,11 @@ TEST(FlagDocs, EveryFlagIsInHelpManualAndCompletionAndOfferedValuesAreTaken) {
       EXPECT_NE(manual.find("\\fB" + roff(name) + "\\fR"), std::string::npos) << name;
       EXPECT_EQ(std::count(words.begin(), words.end(), name), 1) << name;
       // A flag with a value has a branch of its own or among the typed ones.
-      if (!flag.value.empty())
+      if (!flag.value.empty()) {
         EXPECT_TRUE(cases.find(" " + name + ")") != std::string::npos ||
                     cases.find(" " + name + " |") != std::string::npos)
             << name;
+      }
     }
     for (const std::string& word : flag.words) {
       const ParseResult r = Parse({flag.name, word, "a.avi"});

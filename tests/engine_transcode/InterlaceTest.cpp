@@ -67,7 +67,7 @@ FieldReading ReadFields(const std::string& path) {
     }
     if (!idet.graph) return;
     if (f) f->pts = reading.frames;
-    av_buffersrc_add_frame(idet.source, f);
+    if (av_buffersrc_add_frame(idet.source, f) < 0) return;
     while (av_buffersink_get_frame(idet.sink, judged.get()) >= 0) {
       reading.tff = Count(*judged, "lavfi.idet.single.tff");
       reading.bff = Count(*judged, "lavfi.idet.single.bff");
@@ -161,12 +161,16 @@ TEST_P(InterlacedSources, ShowWithoutCombingOrWithTheirFieldsKept) {
   const FieldReading out = ReadFields(records.output.FileName);
   ASSERT_GT(out.frames, 0);
   // idet judges frames with motion between their fields; the sources move everywhere.
-  if (!c.tooSmallToJudge) ASSERT_GE(out.Judged() * 2, out.frames) << out.Judged() << " of " << out.frames;
+  if (!c.tooSmallToJudge) {
+    ASSERT_GE(out.Judged() * 2, out.frames) << out.Judged() << " of " << out.frames;
+  }
   const std::string counts = "tff " + std::to_string(out.tff) + ", bff " + std::to_string(out.bff) +
                              ", progressive " + std::to_string(out.progressive) + "\n" + run.Log();
   switch (c.expect) {
     case Expect::Progressive:
-      if (!c.tooSmallToJudge) EXPECT_GE(out.progressive * 10, out.Judged() * 9) << counts;
+      if (!c.tooSmallToJudge) {
+        EXPECT_GE(out.progressive * 10, out.Judged() * 9) << counts;
+      }
       EXPECT_EQ(out.flaggedInterlaced, 0) << counts;
       EXPECT_TRUE(run.Logged("deinterlaced")) << counts;
       break;

@@ -392,4 +392,8 @@ std::string LayoutText(const AVChannelLayout& layout) {
   return text;
 }
 
+std::string EncodingFailure(const AVCodecContext& encoder, int err) {
+  return std::string("Encoding with \"") + encoder.codec->name + "\" failed: " + ErrorText(err);
+}
+
 }  // namespace ff

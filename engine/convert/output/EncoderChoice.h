@@ -76,4 +76,8 @@ void EndBeforeFree(AVCodecContext* encoder, int64_t framesSent);
 std::string RateText(AVRational rate);
 std::string LayoutText(const AVChannelLayout& layout);
 
+// "Encoding with \"libx264\" failed: …", for an error of the encoder's; the message codes read
+// the encoder's name back from it.
+std::string EncodingFailure(const AVCodecContext& encoder, int err);
+
 }  // namespace ff

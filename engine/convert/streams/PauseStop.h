@@ -34,10 +34,8 @@ class PauseStop {
     }
     changed_.notify_all();
   }
-  bool IsPaused() const {
-    std::lock_guard lock(mutex_);
-    return paused_;
-  }
+  // Without the lock: a conversion asks between packets.
+  bool IsPaused() const { return paused_.load(); }
 
   // Called on the waiting thread, before it blocks, once for each pause that holds it: news
   // that the work has really stopped, which asking for a pause does not say. `pause` counts the
@@ -46,6 +44,7 @@ class PauseStop {
 
   // Blocks, without using CPU, while paused. Returns false when a stop was requested.
   bool WaitWhilePaused() {
+    if (!paused_.load()) return !stop_.load();  // the usual case, between every two packets
     std::unique_lock lock(mutex_);
     while (paused_ && !stop_) {
       if (onParked_ && reported_ != pauses_) {
@@ -71,8 +70,9 @@ class PauseStop {
  private:
   mutable std::mutex mutex_;
   std::condition_variable changed_;
+  // Written under the mutex, so that a waiter cannot miss a change; read without it too.
   std::atomic<bool> stop_{false};
-  bool paused_ = false;
+  std::atomic<bool> paused_{false};
   int pauses_ = 0;    // how many times Pause has taken effect
   int reported_ = 0;  // the last pause reported parked
   std::function<void(int)> onParked_;

@@ -218,7 +218,7 @@ bool SubtitleTrack::WriteCue(int64_t startUs, int64_t endUs, AVSubtitle& text, c
   const int size =
       avcodec_encode_subtitle(encoder_.get(), encoded_.data(), static_cast<int>(encoded_.size()), &text);
   if (size < 0) {
-    error = std::string("Encoding with \"") + encoder_->codec->name + "\" failed: " + ErrorText(size);
+    error = EncodingFailure(*encoder_, size);
     return false;
   }
   if (size == 0) return true;
