@@ -23,7 +23,7 @@ void RemovePartialFiles(TTask& t) {
 
 void TfrmMain::FFVCLProgress(int index, qint64 positionMs, qint64 totalMs, int frameRate,
                              qint64 outputBytes) {
-  const int row = FTaskList->RowOfEngineIndex(index);
+  const int row = FTaskList->RowOfEngineId(index);
   if (row < 0) return;  // names no task
   FTaskList->Update(row, [&](TTask& t) {
     // 64-bit product: positions of many hours still give the right percentage; not clamped.
@@ -46,7 +46,7 @@ void TfrmMain::FFVCLLog(int index, int level, const QString& message) {
 
 void TfrmMain::FFVCLTerminate(int index, bool finished, bool failed, const QString& message,
                               const QString& outputFile) {
-  const int row = FTaskList->RowOfEngineIndex(index);
+  const int row = FTaskList->RowOfEngineId(index);
   const QString source =
       row >= 0 ? QString::fromStdString(FTaskList->At(row).Task.input.FileName) : QString();
   const QString worded =

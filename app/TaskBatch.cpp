@@ -202,8 +202,8 @@ void TfrmMain::mnuEditClick() {
     t.Settings = settings;
     t.Source = source;
   });
-  // The engine forgets the old records; the new ones are registered at the end of its list, and
-  // Start puts the list back in row order.
+  // The engine forgets the old records; the new ones are registered at the end of its list under a
+  // new id, and Start puts the list back in row order.
   if (const int index = task.Task.index; index >= 0) {
     FFVCL->RemoveInputFile(index);
     FTaskList->EngineRemoved(index);

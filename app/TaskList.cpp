@@ -179,7 +179,7 @@ void TfrmMain::btnRemoveClick() {
 }
 
 void TfrmMain::RemoveTask(int row) {
-  // Its engine input goes, and every later input moves one up, in the engine's list as in the model.
+  // Its engine task goes; the others keep their ids.
   if (const int index = FTaskList->At(row).Task.index; index >= 0) {
     FFVCL->RemoveInputFile(index);
     FTaskList->EngineRemoved(index);

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "app/PathText.h"
 
@@ -136,17 +137,19 @@ void TTaskModel::Clear() {
 
 void TTaskModel::RowChanged(int row) { emit dataChanged(index(row, 0), index(row, kColumnCount - 1)); }
 
-int TTaskModel::RowOfEngineIndex(int engineIndex) const {
-  if (engineIndex < 0) return -1;
+int TTaskModel::RowOfEngineId(int id) const {
+  if (id < 0) return -1;
   for (int row = 0; row < Count(); ++row)
-    if (At(row).Task.index == engineIndex) return row;
+    if (At(row).Task.index == id) return row;
   return -1;
 }
 
 QList<int> TTaskModel::EngineRows() const {
-  QList<int> rows(EngineCount(), -1);
+  QList<int> rows;
   for (int row = 0; row < Count(); ++row)
-    if (const int i = At(row).Task.index; i >= 0 && i < rows.size()) rows[i] = row;
+    if (At(row).Task.index >= 0) rows << row;
+  // The engine converts in the order it was given its tasks, which its ids follow.
+  std::sort(rows.begin(), rows.end(), [this](int a, int b) { return At(a).Task.index < At(b).Task.index; });
   return rows;
 }
 
@@ -156,13 +159,9 @@ int TTaskModel::EngineCount() const {
   return count;
 }
 
-void TTaskModel::EngineRemoved(int engineIndex) {
-  for (TTask& t : tasks_) {
-    if (t.Task.index == engineIndex)
-      t.Task.index = -1;
-    else if (t.Task.index > engineIndex)
-      --t.Task.index;
-  }
+void TTaskModel::EngineRemoved(int id) {
+  for (TTask& t : tasks_)
+    if (t.Task.index == id) t.Task.index = -1;
 }
 
 void TTaskModel::EngineCleared() {

@@ -77,11 +77,12 @@ class TTaskModel : public QAbstractTableModel {
     RowChanged(row);
   }
 
-  // The engine's list: the rows registered with it, by engine index.
-  int RowOfEngineIndex(int index) const;  // -1 for none
+  // The engine's list: the rows registered with it, by the ids it gave their tasks.
+  int RowOfEngineId(int id) const;  // -1 for none
+  // The registered rows in the order the engine converts them.
   QList<int> EngineRows() const;
-  // The engine let go of `index`: later indices move one up, as in the engine.
-  void EngineRemoved(int index);
+  // The engine let go of the task `id`; the other tasks keep theirs.
+  void EngineRemoved(int id);
   void EngineCleared();
   int EngineCount() const;
 

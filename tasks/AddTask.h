@@ -23,7 +23,7 @@ struct NewTask {
   // The source's tracks as the probe listed them, for telling what becomes of each.
   std::vector<TTrackInfo> audioTracks{};
   std::vector<TTrackInfo> subtitleTracks{};
-  int index = -1;  // the engine's task index once registered
+  int index = -1;  // the engine's id for the task once registered
   // The overwrite box was unticked (--no-overwrite): the records say Overwrite whenever the name
   // was free, so the engine is told on its own never to replace a file that appears under it.
   bool keepExistingOutput = false;
@@ -59,7 +59,7 @@ enum class Registration { Register, RecordsOnly };
 AddTaskResult AddTask(IMediaEngine& engine, const std::string& fileName, const TaskSettingsFor& settingsFor,
                       const NamingContext& naming, Registration registration = Registration::Register);
 
-// Registers a task made by BuildTask (or the window's records-only AddTask): Added (task.index
+// Registers a task made by BuildTask (or the window's records-only AddTask): Added (task.index, its id,
 // set), InputRefused or OutputRefused, with the engine's text in error.
 // RegisterTask also gives the engine's message coded when `message` is given.
 AddOutcome RegisterTask(IMediaEngine& engine, NewTask& task, std::string& error, TMessage* message = nullptr);

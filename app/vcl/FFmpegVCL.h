@@ -49,6 +49,8 @@ class TFFmpegVCL : public QObject {
   TThreadPriority ThreadPriority() const { return priority_; }
   void SetThreadPriority(TThreadPriority priority);
 
+  // A task's index here is the id the engine gave it (IMediaEngine): it stays the task's while
+  // others are removed, so that removing or editing one task touches that task alone.
   int AddInputFile(const QString& fileName, const TInputOptions& options);
   bool SetOutputFile(int index, const QString& fileName, const TOutputOptions& options);
   // See IMediaEngine::SetKeepExistingOutput.

@@ -18,29 +18,31 @@
 #include "engine/api/Options.h"
 #include "engine/api/Probe.h"
 
+// Tasks are named by the id AddInputFile gave them: it stays the task's while others are removed,
+// and ids are given anew from 0 once the list is cleared.
 struct TEngineEvents {
   // position and total in ms (total: the clip length when one is set, else the source's duration,
   // 0 or less when unknown), frame rate of the encoding, output size in bytes so far.
-  std::function<void(int index, int64_t positionMs, int64_t totalMs, int frameRate, int64_t outputBytes)>
+  std::function<void(int id, int64_t positionMs, int64_t totalMs, int frameRate, int64_t outputBytes)>
       OnProgress;
-  // One line, no line end. level is a TLogLevel ordinal (1 Error .. 4 All). index -1: not a task's.
-  std::function<void(int index, int level, const std::string& message)> OnLog;
-  // For each task that ran (finished/failed flags), then once with index -1 for the whole run.
+  // One line, no line end. level is a TLogLevel ordinal (1 Error .. 4 All). id -1: not a task's.
+  std::function<void(int id, int level, const std::string& message)> OnLog;
+  // For each task that ran (finished/failed flags), then once with id -1 for the whole run.
   // outputFile: where the task's output was kept: its output name, the next free "_(new_N)" name
   // when it could not replace a file there, or its "_(partial)" name when it was stopped; empty
   // when nothing was kept (a failure, a stop before writing, the end of the run).
-  std::function<void(int index, bool finished, bool failed, const std::string& message,
+  std::function<void(int id, bool finished, bool failed, const std::string& message,
                      const std::string& outputFile)>
       OnTerminate;
   // Just before OnTerminate of a failed task, on the same thread: its message as a code with its
   // arguments, for a receiver that words it in its own language (None when it has no code).
-  std::function<void(int index, const TMessage& message)> OnFailureMessage;
+  std::function<void(int id, const TMessage& message)> OnFailureMessage;
   // A downscaled frame of the file being converted, only while the preview is on.
-  std::function<void(int index, const TFramePicture& frame)> OnPreviewFrame;
+  std::function<void(int id, const TFramePicture& frame)> OnPreviewFrame;
   // After PauseConverting, once for each running task when its conversion has actually stopped:
   // from then until ResumeConverting (or a stop) it reports no progress and takes no CPU. A pause
   // is asked for at once but takes hold only where the conversion next looks (between packets).
-  std::function<void(int index)> OnPaused;
+  std::function<void(int id)> OnPaused;
 };
 
 class IMediaEngine {
@@ -54,15 +56,16 @@ class IMediaEngine {
   virtual void SetThreadPriority(TThreadPriority priority) = 0;
   virtual void SetPreview(bool on) = 0;
 
-  // Returns the new input's index, or a negative number with LastError() set.
+  // Returns the new task's id (0 or more), or a negative number with LastError() set. Tasks convert
+  // in the order they were added.
   virtual int AddInputFile(const std::string& fileName, const TInputOptions& options) = 0;
   // Checks up front what can be checked; false with LastError() set.
-  virtual bool SetOutputFile(int index, const std::string& fileName, const TOutputOptions& options) = 0;
+  virtual bool SetOutputFile(int id, const std::string& fileName, const TOutputOptions& options) = 0;
   // The user asked never to replace an existing file with this task's output (the records say
   // Overwrite whenever the name is free): a file found under the name at the end is kept and the
-  // output takes the next free "_(new_N)" name. Off until set; false for a bad index.
-  virtual bool SetKeepExistingOutput(int index, bool keep) = 0;
-  virtual void RemoveInputFile(int index) = 0;
+  // output takes the next free "_(new_N)" name. Off until set; false for an id of no task.
+  virtual bool SetKeepExistingOutput(int id, bool keep) = 0;
+  virtual void RemoveInputFile(int id) = 0;  // that task alone; an unknown id: nothing
   virtual void ClearInputFiles() = 0;
   virtual int InputFileCount() const = 0;
 

@@ -33,16 +33,18 @@ int BatchEngine::AddInputFile(const std::string& fileName, const TInputOptions& 
     SetError(reply.error, reply.message);
     return -1;
   }
+  task.id = nextId_++;
   tasks_.push_back(std::move(task));
-  return InputFileCount() - 1;
+  return tasks_.back().id;
 }
 
-bool BatchEngine::SetOutputFile(int index, const std::string& fileName, const TOutputOptions& options) {
-  if (!ValidIndex(index)) {
-    SetError("There is no input file with index " + std::to_string(index));
+bool BatchEngine::SetOutputFile(int id, const std::string& fileName, const TOutputOptions& options) {
+  BatchTask* found = Find(id);
+  if (!found) {
+    SetError("There is no task " + std::to_string(id));
     return false;
   }
-  BatchTask& task = tasks_[static_cast<size_t>(index)];
+  BatchTask& task = *found;
   TOutputOptions output = options;
   output.FileName = fileName;
   worker::ProbeRequest check;
@@ -58,17 +60,29 @@ bool BatchEngine::SetOutputFile(int index, const std::string& fileName, const TO
   return true;
 }
 
-bool BatchEngine::SetKeepExistingOutput(int index, bool keep) {
-  if (!ValidIndex(index)) {
-    SetError("There is no input file with index " + std::to_string(index));
+bool BatchEngine::SetKeepExistingOutput(int id, bool keep) {
+  BatchTask* task = Find(id);
+  if (!task) {
+    SetError("There is no task " + std::to_string(id));
     return false;
   }
-  tasks_[static_cast<size_t>(index)].keepExistingOutput = keep;
+  task->keepExistingOutput = keep;
   return true;
 }
 
-void BatchEngine::RemoveInputFile(int index) {
-  if (ValidIndex(index)) tasks_.erase(tasks_.begin() + index);
+void BatchEngine::RemoveInputFile(int id) {
+  std::erase_if(tasks_, [id](const BatchTask& task) { return task.id == id; });
+}
+
+void BatchEngine::ClearInputFiles() {
+  tasks_.clear();
+  nextId_ = 0;
+}
+
+BatchTask* BatchEngine::Find(int id) {
+  const auto found =
+      std::find_if(tasks_.begin(), tasks_.end(), [id](const BatchTask& task) { return task.id == id; });
+  return found == tasks_.end() ? nullptr : &*found;
 }
 
 void BatchEngine::StartConvert(int concurrent) {

@@ -31,10 +31,10 @@ class BatchEngine final : public IMediaEngine {
   void SetPreview(bool on) override { live_.preview = on; }
 
   int AddInputFile(const std::string& fileName, const TInputOptions& options) override;
-  bool SetOutputFile(int index, const std::string& fileName, const TOutputOptions& options) override;
-  bool SetKeepExistingOutput(int index, bool keep) override;
-  void RemoveInputFile(int index) override;
-  void ClearInputFiles() override { tasks_.clear(); }
+  bool SetOutputFile(int id, const std::string& fileName, const TOutputOptions& options) override;
+  bool SetKeepExistingOutput(int id, bool keep) override;
+  void RemoveInputFile(int id) override;
+  void ClearInputFiles() override;
   int InputFileCount() const override { return static_cast<int>(tasks_.size()); }
 
   void StartConvert(int concurrent) override;
@@ -47,7 +47,7 @@ class BatchEngine final : public IMediaEngine {
   TMessage LastMessage() const override { return lastMessage_; }
 
  private:
-  bool ValidIndex(int index) const { return index >= 0 && index < InputFileCount(); }
+  BatchTask* Find(int id);  // null for none
   void SetError(const std::string& englishText, const TMessage& coded = {});
   // Starts a conversion worker ahead of the next run, when there is none.
   void StartSpare();
@@ -59,7 +59,8 @@ class BatchEngine final : public IMediaEngine {
   ProbeProxy probe_;
   LiveSettings live_;
   TThreadPriority priority_ = TThreadPriority::Normal;
-  std::vector<BatchTask> tasks_;
+  std::vector<BatchTask> tasks_;  // in the order they convert
+  int nextId_ = 0;
   // A conversion worker started with the engine and again with the first task added after a run,
   // so that it has loaded its libraries by the time the run starts; handed to the run.
   std::unique_ptr<WorkerProcess> spare_;

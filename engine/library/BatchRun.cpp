@@ -100,11 +100,11 @@ void BatchRun::WorkerLoop() {
     process = std::move(spare_);
   }
   if (!process) process = std::make_unique<WorkerProcess>(workerExecutable_);
-  int index = -1;
+  int place = -1;
   int encoderThreads = 0;
-  while (TakeNext(index, encoderThreads)) {
-    RunTask(*process, index, encoderThreads);
-    SetProgress(index, -1);
+  while (TakeNext(place, encoderThreads)) {
+    RunTask(*process, place, encoderThreads);
+    SetProgress(place, -1);
   }
 
   if (activeWorkers_.fetch_sub(1) == 1) {
@@ -120,8 +120,9 @@ void BatchRun::log(int index, TLogLevel level, const std::string& line) const {
     events_.OnLog(index, static_cast<int>(level), line);
 }
 
-void BatchRun::RunTask(WorkerProcess& process, int index, int encoderThreads) {
-  const BatchTask& task = tasks_[static_cast<size_t>(index)];
+void BatchRun::RunTask(WorkerProcess& process, int place, int encoderThreads) {
+  const BatchTask& task = tasks_[static_cast<size_t>(place)];
+  const int index = task.id;  // what the events name the task by
   log(index, TLogLevel::Info,
       "Converting \"" + task.input.FileName + "\" to \"" + task.output.FileName + "\"");
   log(index, TLogLevel::Debug,
@@ -134,10 +135,10 @@ void BatchRun::RunTask(WorkerProcess& process, int index, int encoderThreads) {
     result.message = "No output file is set for \"" + task.input.FileName + "\"";
   } else {
     TranscodeCallbacks callbacks;
-    callbacks.progress = [this, index](int64_t positionMs, int64_t totalMs, int frameRate,
-                                       int64_t outputBytes) {
+    callbacks.progress = [this, place, index](int64_t positionMs, int64_t totalMs, int frameRate,
+                                              int64_t outputBytes) {
       if (totalMs > 0)
-        SetProgress(index, static_cast<int>(std::clamp<int64_t>(positionMs * 1000 / totalMs, 0, 999)));
+        SetProgress(place, static_cast<int>(std::clamp<int64_t>(positionMs * 1000 / totalMs, 0, 999)));
       if (events_.OnProgress) events_.OnProgress(index, positionMs, totalMs, frameRate, outputBytes);
     };
     callbacks.log = [this, index](TLogLevel level, const std::string& line) { log(index, level, line); };

@@ -26,6 +26,7 @@
 class WorkerProcess;
 
 struct BatchTask {
+  int id = -1;  // the engine's name for the task, in its events
   TInputOptions input;
   TOutputOptions output;
   bool outputSet = false;
@@ -61,9 +62,10 @@ class BatchRun {
 
  private:
   void WorkerLoop();
-  bool TakeNext(int& index, int& encoderThreads);
-  void RunTask(WorkerProcess& process, int index, int encoderThreads);
-  void SetProgress(int index, int permille);
+  // place: the task's place in the run's list.
+  bool TakeNext(int& place, int& encoderThreads);
+  void RunTask(WorkerProcess& process, int place, int encoderThreads);
+  void SetProgress(int place, int permille);
   void log(int index, TLogLevel level, const std::string& line) const;
 
   const std::vector<BatchTask> tasks_;

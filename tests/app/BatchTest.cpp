@@ -408,8 +408,10 @@ TEST_F(BatchTest, AFileToKeepSurvivesEveryWayOfAddingATask) {
       ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
       precious.write("precious");
     }
-    for (int index = 0; index < engine->InputFileCount(); ++index)
-      engine->events.OnTerminate(index, true, false, "", engine->WriteOutput(index));
+    // Each task by the id the engine gave it: an edited one was given a new one.
+    for (int place = 0; place < engine->InputFileCount(); ++place)
+      engine->events.OnTerminate(engine->ids[static_cast<size_t>(place)], true, false, "",
+                                 engine->WriteOutput(place));
     engine->events.OnTerminate(-1, true, false, "Converting finished.", "");
     DeliverEvents();
     for (int row = 0; row < w.lvFiles->model()->rowCount(); ++row) {

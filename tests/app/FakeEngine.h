@@ -2,6 +2,7 @@
 // A scriptable stand-in for the engine library, for the main window's tests: records every call,
 // refuses inputs or outputs on request, and lets the test raise the engine's events.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -83,6 +84,8 @@ class FakeEngine final : public IMediaEngine {
   std::vector<std::string> outputs;
   std::vector<int32_t> startTimes;  // each input's clip start
   std::vector<bool> keepExisting;   // each input's SetKeepExistingOutput
+  std::vector<int> ids;             // each input's id, as the engine gives them
+  int nextId = 0;
   TEngineEvents events;
   FakeProbe probe;
 
@@ -104,28 +107,33 @@ class FakeEngine final : public IMediaEngine {
     startTimes.push_back(options.StartTime);
     keepExisting.push_back(false);
     outputs.emplace_back();
-    return static_cast<int>(inputs.size()) - 1;
+    ids.push_back(nextId);
+    return nextId++;
   }
-  bool SetOutputFile(int index, const std::string& fileName, const TOutputOptions&) override {
+  bool SetOutputFile(int id, const std::string& fileName, const TOutputOptions&) override {
     if (refuseOutput) {
       error = "Unknown encoder";
       return false;
     }
-    outputs.at(static_cast<size_t>(index)) = fileName;
+    outputs.at(Place(id)) = fileName;
     return true;
   }
-  bool SetKeepExistingOutput(int index, bool keep) override {
-    record("SetKeepExistingOutput " + std::to_string(index), keep);
-    if (index < 0 || index >= InputFileCount()) return false;
-    keepExisting[static_cast<size_t>(index)] = keep;
+  bool SetKeepExistingOutput(int id, bool keep) override {
+    record("SetKeepExistingOutput " + std::to_string(id), keep);
+    const size_t place = Place(id);
+    if (place >= ids.size()) return false;
+    keepExisting[place] = keep;
     return true;
   }
-  void RemoveInputFile(int index) override {
-    record("RemoveInputFile", index);
-    inputs.erase(inputs.begin() + index);
-    outputs.erase(outputs.begin() + index);
-    startTimes.erase(startTimes.begin() + index);
-    keepExisting.erase(keepExisting.begin() + index);
+  void RemoveInputFile(int id) override {
+    record("RemoveInputFile", id);
+    const auto place = static_cast<std::ptrdiff_t>(Place(id));
+    if (place >= static_cast<std::ptrdiff_t>(ids.size())) return;
+    inputs.erase(inputs.begin() + place);
+    outputs.erase(outputs.begin() + place);
+    startTimes.erase(startTimes.begin() + place);
+    keepExisting.erase(keepExisting.begin() + place);
+    ids.erase(ids.begin() + place);
   }
   void ClearInputFiles() override {
     record("ClearInputFiles");
@@ -133,6 +141,12 @@ class FakeEngine final : public IMediaEngine {
     outputs.clear();
     startTimes.clear();
     keepExisting.clear();
+    ids.clear();
+    nextId = 0;
+  }
+  // Where the task `id` is in the lists above; their size for none.
+  size_t Place(int id) const {
+    return static_cast<size_t>(std::find(ids.begin(), ids.end(), id) - ids.begin());
   }
   int InputFileCount() const override { return static_cast<int>(inputs.size()); }
 
@@ -152,6 +166,7 @@ class FakeEngine final : public IMediaEngine {
   // What the engine does when task `index` has converted: writes its output under its name, or,
   // when told to keep an existing file there, under the first free "_(new_N)" name. Returns the
   // name written, which the end-of-task report carries.
+  // Writes the output of the task at `index` in the lists above.
   std::string WriteOutput(int index) {
     std::string name = outputs.at(static_cast<size_t>(index));
     const size_t marker = name.rfind("_(new");

@@ -190,6 +190,13 @@ TEST_F(TaskListTest, RemovingTheSelectedTask) {
   EXPECT_TRUE(w.slOutputFiles()[1].FileName.endsWith(QStringLiteral("clip2_(new).mp4")));
   EXPECT_EQ(engine->inputs[1], exeDir.path().toStdString() + "/clip2.avi");
   EXPECT_TRUE(w.btnStart->isEnabled());
+  // The others keep their engine ids: the third task's report reaches its row, now the second.
+  EXPECT_EQ(engine->ids, (std::vector<int>{0, 2}));
+  EXPECT_EQ(w.Tasks().At(1).Task.index, 2);
+  engine->events.OnProgress(2, 500, 1000, 25, 4096);
+  DeliverEvents();
+  EXPECT_EQ(Cell(1, TfrmMain::colProgress), QStringLiteral("50%"));
+  EXPECT_EQ(Cell(0, TfrmMain::colProgress), QString());
 
   for (int row : {1, 0}) {
     w.lvFiles->selectRow(row);

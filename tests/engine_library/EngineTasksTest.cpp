@@ -140,7 +140,9 @@ TEST(EngineTasks, SetOutputFileRefusesWhatCannotBeWritten) {
   EXPECT_TRUE(SetOutput(*engine, 0, OutputPath("ok.mp4"))) << engine->LastError();
 }
 
-TEST(EngineTasks, RemovingATaskMovesTheLaterOnesUp) {
+// A task keeps its id while another is removed, and the events name it by that id; a cleared list
+// gives ids from 0 again.
+TEST(EngineTasks, RemovingATaskLeavesTheOthersTheirIds) {
   EventRecorder recorder;  // outlives the engine
   auto engine = CreateEngine();
   engine->SetEvents(recorder.Events());
@@ -149,20 +151,25 @@ TEST(EngineTasks, RemovingATaskMovesTheLaterOnesUp) {
   ASSERT_EQ(AddInput(*engine, first), 0);
   ASSERT_EQ(AddInput(*engine, second), 1);
   const std::string removedOutput = OutputPath("removed.mp4");
-  const std::string movedOutput = OutputPath("moved.mp3");
+  const std::string keptOutput = OutputPath("kept.mp3");
   ASSERT_TRUE(SetOutput(*engine, 0, removedOutput));
-  ASSERT_TRUE(SetOutput(*engine, 1, movedOutput));
   engine->RemoveInputFile(0);
   engine->RemoveInputFile(5);  // no such task: nothing happens
   ASSERT_EQ(engine->InputFileCount(), 1);
+  ASSERT_TRUE(SetOutput(*engine, 1, keptOutput));
+  EXPECT_FALSE(SetOutput(*engine, 0, removedOutput));
 
   engine->StartConvert(1);
   ASSERT_TRUE(recorder.WaitForEnd());
-  const std::vector<Event> own = EventsOf(recorder.Snapshot(), 0);
+  const std::vector<Event> own = EventsOf(recorder.Snapshot(), 1);
+  ASSERT_FALSE(own.empty());
   EXPECT_TRUE(own.back().finished) << own.back().text;
-  EXPECT_FALSE(HasTerminate(recorder.Snapshot(), 1));
-  EXPECT_GT(DurationSeconds(movedOutput), 0.5);  // task 0 is now the second file
+  EXPECT_FALSE(HasTerminate(recorder.Snapshot(), 0));
+  EXPECT_GT(DurationSeconds(keptOutput), 0.5);
   EXPECT_FALSE(std::filesystem::exists(removedOutput));
+
+  engine->ClearInputFiles();
+  EXPECT_EQ(AddInput(*engine, second), 0);
 }
 
 // Failures found only when the run opens the file: the task fails with FFmpeg's own text and the
