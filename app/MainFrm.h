@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -62,6 +63,19 @@ struct TPendingAdds {
   QStringList Unreadable;
   QStringList Refused;
 };
+
+// What the settings dialog gave for a source, with the source's facts as the probe read them.
+struct TSettingsAnswer {
+  DialogSnapshot settings;
+  TSourceFacts source;
+};
+
+// Why a source could not be loaded into the probe: the probe's English text and its message.
+struct TLoadFailureText {
+  QString error;
+  TMessage message;
+};
+using TLoadFailure = std::optional<TLoadFailureText>;
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
@@ -226,6 +240,11 @@ class TfrmMain : public QMainWindow {
   void AddSources(const QStringList& paths);
   void AddOneFile(const QString& fileName);
   void AddScanned(const TSourceScan& scan);
+  // Loads fileName into the probe and shows the settings dialog for it, readied by beforeLoad
+  // before the probe is handed to it and by afterLoad after; the probe is closed again before this
+  // returns. Nothing when the file cannot be loaded (failure says why) or the dialog was cancelled.
+  std::optional<TSettingsAnswer> AskSettings(const QString& fileName, const std::function<void()>& beforeLoad,
+                                             const std::function<void()>& afterLoad, TLoadFailure& failure);
   // Probes paths with the list locked; none when cancelled or when the window was closed meanwhile.
   std::optional<TSourceScan> ScanLocked(const QStringList& paths);
   bool AddBuiltTask(const DialogSnapshot& settings, const TSourceFacts& source, QStringList* problems);

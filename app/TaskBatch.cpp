@@ -106,6 +106,24 @@ std::optional<TSourceScan> TfrmMain::ScanLocked(const QStringList& paths) {
   return scan;
 }
 
+std::optional<TSettingsAnswer> TfrmMain::AskSettings(const QString& fileName,
+                                                     const std::function<void()>& beforeLoad,
+                                                     const std::function<void()>& afterLoad,
+                                                     TLoadFailure& failure) {
+  failure.reset();
+  TAVProbe& probe = FFVCL->Probe();
+  if (!probe.LoadFile(fileName.toStdString(), std::string())) {
+    failure = TLoadFailureText{QString::fromStdString(probe.LastError()), probe.LastMessage()};
+    return std::nullopt;
+  }
+  ProbeCloser closer(probe);
+  if (beforeLoad) beforeLoad();
+  frmOption->LoadProbe(&probe);
+  if (afterLoad) afterLoad();
+  if (frmOption->exec() != 1) return std::nullopt;
+  return TSettingsAnswer{frmOption->Snapshot(), SourceFactsOf(probe)};
+}
+
 void TfrmMain::AddScanned(const TSourceScan& scan) {
   QStringList unreadable, refused;
   std::vector<TSourceFacts> readable;
@@ -121,19 +139,18 @@ void TfrmMain::AddScanned(const TSourceScan& scan) {
   EnsureOptionForm();
   const int count = static_cast<int>(readable.size());
   for (int i = 0; i < count; ++i) {
-    TAVProbe& probe = FFVCL->Probe();
-    if (!probe.LoadFile(readable[i].fileName.toStdString(), std::string())) {
-      const QString error = QString::fromStdString(probe.LastError());
-      LogBlock(QStringLiteral("***File load error: ") + readable[i].fileName + QStringLiteral(": ") + error);
-      unreadable << FileNameLine(readable[i].fileName, probe.LastMessage());
+    TLoadFailure failure;
+    const std::optional<TSettingsAnswer> answer = AskSettings(
+        readable[i].fileName, [&] { frmOption->SetRestCount(count - i - 1); }, {}, failure);
+    if (failure) {
+      LogBlock(QStringLiteral("***File load error: ") + readable[i].fileName + QStringLiteral(": ") +
+               failure->error);
+      unreadable << FileNameLine(readable[i].fileName, failure->message);
       continue;
     }
-    ProbeCloser closer(probe);
-    frmOption->SetRestCount(count - i - 1);
-    frmOption->LoadProbe(&probe);
-    if (frmOption->exec() != 1) continue;  // Cancel skips this file only
-    const DialogSnapshot settings = frmOption->Snapshot();
-    AddBuiltTask(settings, SourceFactsOf(probe), &refused);
+    if (!answer) continue;  // Cancel skips this file only
+    const DialogSnapshot& settings = answer->settings;
+    AddBuiltTask(settings, answer->source, &refused);
     if (!frmOption->SameForRest()) continue;
     frmOption->SetRestCount(0);
     FPendingAdds.emplace();
@@ -181,23 +198,27 @@ void TfrmMain::mnuEditClick() {
     return;
   if (!PrepareEngine()) return;
   const TTask& task = FTaskList->At(row);
-  TAVProbe& probe = FFVCL->Probe();
-  if (!probe.LoadFile(task.Task.input.FileName, std::string())) {
-    const QString error = QString::fromStdString(probe.LastError());
-    LogBlock(QStringLiteral("***File load error: ") + error);
-    ShowMessage(tr("文件装入失败:") + QLatin1Char('\r') + MessageText::WithDetail(probe.LastMessage()));
+  EnsureOptionForm();
+  TLoadFailure failure;
+  const std::optional<TSettingsAnswer> answer = AskSettings(
+      QString::fromStdString(task.Task.input.FileName),
+      [&] {
+        if (task.Settings) frmOption->ApplySettings(*task.Settings);
+        frmOption->SetRestCount(0);
+      },
+      [&] {
+        if (task.Settings) frmOption->RestoreClip(*task.Settings);
+      },
+      failure);
+  if (failure) {
+    LogBlock(QStringLiteral("***File load error: ") + failure->error);
+    ShowMessage(tr("文件装入失败:") + QLatin1Char('\r') + MessageText::WithDetail(failure->message));
     return;
   }
-  ProbeCloser closer(probe);
-  EnsureOptionForm();
-  if (task.Settings) frmOption->ApplySettings(*task.Settings);
-  frmOption->SetRestCount(0);
-  frmOption->LoadProbe(&probe);
-  if (task.Settings) frmOption->RestoreClip(*task.Settings);
-  if (frmOption->exec() != 1) return;
+  if (!answer) return;
 
-  const DialogSnapshot settings = frmOption->Snapshot();
-  const TSourceFacts source = SourceFactsOf(probe);
+  const DialogSnapshot& settings = answer->settings;
+  const TSourceFacts& source = answer->source;
   FTaskList->Update(row, [&](TTask& t) {
     t.Settings = settings;
     t.Source = source;
