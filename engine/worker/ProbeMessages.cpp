@@ -43,11 +43,13 @@ bool Decode(const std::string& message, ProbeRequest& m) {
 std::string Encode(const ProbeReply& m) { return EncodeFields(kReply, m); }
 bool Decode(const std::string& message, ProbeReply& m) { return DecodeFields(message, kReply, m); }
 
-bool WritePixels(int fd, const std::vector<uint32_t>& pixels) {
-  const auto* at = reinterpret_cast<const char*>(pixels.data());
-  const size_t size = pixels.size() * sizeof(uint32_t);
+namespace {
+
+// Moves `size` bytes at the file's start with `io` (a pread or a pwrite of one piece), piece by piece.
+template <class Io>
+bool AtFileStart(size_t size, Io io) {
   for (size_t done = 0; done < size;) {
-    const ssize_t n = ::pwrite(fd, at + done, size - done, static_cast<off_t>(done));
+    const ssize_t n = io(done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
@@ -55,19 +57,23 @@ bool WritePixels(int fd, const std::vector<uint32_t>& pixels) {
   return true;
 }
 
+}  // namespace
+
+bool WritePixels(int fd, const std::vector<uint32_t>& pixels) {
+  const auto* at = reinterpret_cast<const char*>(pixels.data());
+  return AtFileStart(pixels.size() * sizeof(uint32_t), [&](size_t done, size_t left) {
+    return ::pwrite(fd, at + done, left, static_cast<off_t>(done));
+  });
+}
+
 bool ReadPixels(int fd, int64_t count, std::vector<uint32_t>& pixels) {
   if (count < 0) return false;
   // Read rather than mapped: a file cut short under a mapping would end this process.
   pixels.resize(static_cast<size_t>(count));
   auto* at = reinterpret_cast<char*>(pixels.data());
-  const size_t size = pixels.size() * sizeof(uint32_t);
-  for (size_t done = 0; done < size;) {
-    const ssize_t n = ::pread(fd, at + done, size - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  return AtFileStart(pixels.size() * sizeof(uint32_t), [&](size_t done, size_t left) {
+    return ::pread(fd, at + done, left, static_cast<off_t>(done));
+  });
 }
 
 }  // namespace worker
