@@ -174,7 +174,8 @@ bool WaitForWriting(const std::string& folder) {
   for (int i = 0; i < 3000; ++i) {
     for (const std::string& name : TempFiles(folder)) {
       std::error_code ec;
-      if (fs::file_size(folder + name, ec) > 0) return true;
+      // A file gone between the listing and its size (an error) holds nothing.
+      if (const uintmax_t bytes = fs::file_size(folder + name, ec); !ec && bytes > 0) return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

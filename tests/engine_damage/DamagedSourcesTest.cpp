@@ -232,7 +232,11 @@ Records RecordsFor(const std::string& source, std::string_view format, const std
 uintmax_t FolderBytes(const std::string& folder) {
   uintmax_t total = 0;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) total += entry.file_size(ec);
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    // A temporary file may go between the listing and its size: it holds nothing then.
+    const uintmax_t bytes = entry.file_size(ec);
+    if (!ec) total += bytes;
+  }
   return total;
 }
 

@@ -72,7 +72,8 @@ bool WaitForWriting(const std::string& folder, bool pumpEvents) {
   for (int i = 0; i < 1500; ++i) {
     for (const std::string& name : TempFiles(folder)) {
       std::error_code ec;
-      if (fs::file_size(folder + name, ec) > 0) return true;
+      // A file gone between the listing and its size (an error) holds nothing.
+      if (const uintmax_t bytes = fs::file_size(folder + name, ec); !ec && bytes > 0) return true;
     }
     if (pumpEvents)
       QTest::qWait(20);
