@@ -101,6 +101,8 @@ void WorkerProcess::End() {
   socket_ = -1;
   UnregisterWorker(registrySlot_);
   registrySlot_ = -1;
+  // One that was never handed a task holds nothing to close: it need not finish loading first.
+  if (pid_ > 0 && !handedTask_) ::kill(pid_, SIGKILL);
   if (pid_ > 0) ReapOrKill(pid_);
   pid_ = -1;
 }
@@ -118,6 +120,7 @@ TranscodeResult WorkerProcess::Run(const worker::TaskMessage& task, const Worker
   for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
     if (pid_ < 0 && !Start(error)) return TranscodeResult{false, true, error, {}, {}};
     sent = worker::SendMessage(socket_, taskMessage);
+    handedTask_ = handedTask_ || sent;
     if (!sent) End();
   }
   if (!sent)

@@ -54,6 +54,7 @@ class WorkerProcess {
   pid_t pid_ = -1;
   int socket_ = -1;
   int registrySlot_ = -1;
+  bool handedTask_ = false;  // a task was sent to the worker
 };
 
 // Where the worker executable is: beside the engine library that holds this code.
