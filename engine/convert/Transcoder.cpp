@@ -47,15 +47,16 @@ extern "C" {
 
 namespace {
 
-// A choice that names no track, or a track that cannot be burned, leaves the picture alone here;
-// the conversion itself reports the latter.
+// Whether the picture goes through the filters for a burn: a track to burn, or a choice the source
+// cannot meet, which the video stage then reports as it does when nothing could be copied. A choice
+// that names no track leaves the picture alone.
 bool BurnsSubtitles(const TOutputOptions& output, const ff::StreamPlan& plan, const ff::InputSource& source) {
   ff::BurnChoice burn;
   std::string error;
   return plan.muxer &&
-         ff::ChooseBurnTrack(
-             output.SubtitleBurn, *source.format, *plan.muxer, [](const std::string&) {}, burn, error) &&
-         burn.streamIndex >= 0;
+         (!ff::ChooseBurnTrack(
+              output.SubtitleBurn, *source.format, *plan.muxer, [](const std::string&) {}, burn, error) ||
+          burn.streamIndex >= 0);
 }
 
 using Clock = std::chrono::steady_clock;

@@ -333,6 +333,20 @@ TEST(SubtitleBurn, ChoiceOfTrackByWhatTheContainerHolds) {
                                   burn, error));
   EXPECT_EQ(burn.ordinal, 0);
   EXPECT_FALSE(burn.forcedOnly);
+
+  // A choice the source cannot meet fails the conversion, also where the picture could be copied.
+  TInputOptions in;
+  in.FileName = Film();
+  for (bool copy : {false, true}) {
+    TOutputOptions out = Output("burn_missing.mp4", "burn:3");
+    out.CopyCompatible = copy;
+    out.VideoBitrate = 0;
+    PauseStop control;
+    const TranscodeResult result = RunTranscode(in, out, TranscodeSettings{}, control, TranscodeCallbacks{});
+    EXPECT_TRUE(result.failed) << copy << ": " << result.message;
+    EXPECT_NE(result.message.find("no subtitle track 3"), std::string::npos)
+        << copy << ": " << result.message;
+  }
 }
 
 // DejaVu Sans Mono renamed, so that only its attachment can supply it.
