@@ -34,6 +34,7 @@ bool OpenAndPlan(ConversionSetup& setup, const InputRequest& request, const Note
       !PlanStreams(setup.output, setup.source, note, setup.plan, error))
     return false;
   setup.window = ClipWindowOf(setup.input, setup.output, setup.source.StartUs());
+  setup.subtitleFiles = FindSubtitleFiles(setup.input.FileName, setup.output.SubtitleFiles);
   return true;
 }
 
@@ -73,7 +74,8 @@ StageContext StageContextOf(ConversionSetup& setup, int encoderThreads, const No
                        -1,
                        false,
                        setup.interlace,
-                       setup.window.shiftUs};
+                       setup.window.shiftUs,
+                       setup.subtitleFiles};
   return context;
 }
 

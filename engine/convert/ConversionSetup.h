@@ -21,6 +21,7 @@
 #include "engine/convert/streams/InputSource.h"
 #include "engine/convert/streams/OptionLines.h"
 #include "engine/convert/streams/StreamPlan.h"
+#include "engine/convert/subtitles/SubtitleFiles.h"
 
 namespace ff {
 
@@ -54,6 +55,7 @@ struct ConversionSetup {
   InputSource source;
   StreamPlan plan;
   ClipWindow window;
+  std::vector<SubtitleFile> subtitleFiles;  // those that go with the source, and the record's
   InterlaceFinding interlace;  // looked for when the video is converted, unless the record says never
   ScopedLogOwner outLog;       // outlives the output context: freeing it logs
   OutputContext out;

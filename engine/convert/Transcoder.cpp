@@ -14,6 +14,7 @@
 #include "engine/convert/damage/TimestampJumps.h"
 #include "engine/convert/damage/UnknownStreams.h"
 #include "engine/convert/output/Metadata.h"
+#include "engine/convert/streams/ClipSeek.h"
 #include "engine/convert/output/OutputCheck.h"
 #include "engine/convert/output/OutputContainer.h"
 #include "engine/convert/output/TempOutputFile.h"
@@ -50,12 +51,12 @@ namespace {
 // Whether the picture goes through the filters for a burn: a track to burn, or a choice the source
 // cannot meet, which the video stage then reports as it does when nothing could be copied. A choice
 // that names no track leaves the picture alone.
-bool BurnsSubtitles(const TOutputOptions& output, const ff::StreamPlan& plan, const ff::InputSource& source) {
+bool BurnsSubtitles(const ff::ConversionSetup& setup) {
   ff::BurnChoice burn;
   std::string error;
-  return plan.muxer &&
-         (!ff::ChooseBurnTrack(
-              output.SubtitleBurn, *source.format, *plan.muxer, [](const std::string&) {}, burn, error) ||
+  return setup.plan.muxer &&
+         (!ff::ChooseBurnTrack(setup.output.SubtitleBurn, *setup.source.format, setup.subtitleFiles,
+                               *setup.plan.muxer, [](const std::string&) {}, burn, error) ||
           burn.streamIndex >= 0);
 }
 
@@ -300,7 +301,7 @@ bool Conversion::OpenSource(CopiedStreams& copied, std::string& error) {
     return false;
   const ff::CopyChoice copy = ff::ChooseStreamCopy(
       output_, setup_.plan, setup_.source, setup_.window.seek ? setup_.window.startUs : 0,
-      BurnsSubtitles(output_, setup_.plan, setup_.source), note_);
+      BurnsSubtitles(setup_), note_);
   // Taken before the decoders open: the source forgets the streams it does not decode.
   copied.video = copy.video ? setup_.source.VideoStream() : nullptr;
   if (setup_.plan.audio) ChooseSoundTracks(copy.audio);
@@ -435,7 +436,7 @@ bool Conversion::SetUpSubtitleTracks(std::string& error) {
       offered.push_back(std::make_unique<ff::SubtitleTrack>());
       offered.back()->UseStream(format.streams[i]);
     }
-  for (const ff::SubtitleFile& file : ff::FindSubtitleFiles(input_.FileName, output_.SubtitleFiles)) {
+  for (const ff::SubtitleFile& file : setup_.subtitleFiles) {
     auto track = std::make_unique<ff::SubtitleTrack>();
     std::string why;
     if (!track->ReadFile(file, setup_.source.StartUs(), &sink_, why)) {
@@ -557,8 +558,8 @@ void Conversion::WarnUnusedLines() const {
 
 void Conversion::SeekToClipStart() {
   if (!setup_.window.seek) return;
-  const int err = avformat_seek_file(setup_.source.format.get(), -1, INT64_MIN, setup_.window.startUs,
-                                     setup_.window.startUs, 0);
+  const int err = ff::SeekBeforeKeyFrame(setup_.source.format.get(), setup_.source.videoIndex,
+                                        setup_.window.startUs, setup_.source.StartUs());
   if (err < 0)
     Note("Cannot seek to the clip's start (" + ff::ErrorText(err) + "): reading from the beginning");
 }

@@ -4,6 +4,7 @@
 #include "engine/common/TimeBase.h"
 #include "engine/convert/ConversionSetup.h"
 #include "engine/convert/EncodeStage.h"
+#include "engine/convert/streams/ClipSeek.h"
 #include "engine/probe/ProbePicture.h"
 
 extern "C" {
@@ -76,7 +77,7 @@ bool ReadOutputPicture(const TInputOptions& input, const TOutputOptions& output,
   const AVStream* stream = source.VideoStream();
   AVCodecContext* decoder = source.videoDecoder.get();
   const int64_t targetUs = source.StartUs() + std::max<int64_t>(0, timeUs);
-  if (avformat_seek_file(source.format.get(), -1, INT64_MIN, targetUs, targetUs, 0) < 0)
+  if (ff::SeekBeforeKeyFrame(source.format.get(), source.videoIndex, targetUs, source.StartUs()) < 0)
     avformat_seek_file(source.format.get(), -1, INT64_MIN, source.StartUs(), source.StartUs(), 0);
 
   FrameFilter filter(stage, stream, setup.window.shiftUs);

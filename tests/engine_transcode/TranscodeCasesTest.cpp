@@ -46,6 +46,10 @@ std::string LongClip() {
       "-f lavfi -i testsrc=size=160x120:rate=25:duration=20 -f lavfi -i sine=sample_rate=44100:duration=20 "
       "-c:v mpeg4 -q:v 10 -c:a mp2 -shortest");
 }
+// The same in MPEG-TS, one group of pictures from end to end: a seek lands on any picture.
+std::string LongGopTs() {
+  return testclips::Make("long_gop.ts", "-i '" + LongClip() + "' -c:v libx264 -preset ultrafast -g 600 -c:a copy");
+}
 std::string VideoOnlyClip() {
   return testclips::Make(
       "silent.mp4",
@@ -92,13 +96,14 @@ struct ClipCase {
   bool copyTimestamp;
   double expectSec;       // length of each stream
   double expectFirstSec;  // first time stamp
+  bool longGopTs = false;
 };
 
 class ClipRange : public ::testing::TestWithParam<ClipCase> {};
 
 TEST_P(ClipRange, CutsAccurately) {
   const ClipCase& c = GetParam();
-  TInputOptions in = InputFor(LongClip());
+  TInputOptions in = InputFor(c.longGopTs ? LongGopTs() : LongClip());
   in.StartTime = c.startMs;
   TOutputOptions out = OutputFor(std::string("clip_") + c.name, ".mkv");
   out.Duration = c.durationMs;
@@ -118,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClipRange,
                          ::testing::Values(ClipCase{"middle", 5300, 1500, false, 1.5, 0.0},
                                            ClipCase{"from_start", -1, 700, false, 0.7, 0.0},
                                            ClipCase{"to_end", 18800, -1, false, 1.2, 0.0},
-                                           ClipCase{"kept_stamps", 5300, 1000, true, 1.0, 5.3}),
+                                           ClipCase{"kept_stamps", 5300, 1000, true, 1.0, 5.3},
+                                           ClipCase{"ts_one_gop", 5300, 1500, false, 1.5, 0.0, true}),
                          CaseName<ClipCase>);
 
 // ---- the five picture effects, checked on the picture

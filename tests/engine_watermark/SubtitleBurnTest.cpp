@@ -57,6 +57,15 @@ std::string Film() {
                              " -map 0:v -map 1 -map 2 -c copy -copyts -metadata:s:s:0 language=eng");
 }
 
+// The grey picture in MPEG-TS, which starts its clock at 1.4 s, with the SRT cues beside it as
+// "burn_side.srt": a player shows a file's cue at the file's time after the picture's start.
+std::string SideFilm() {
+  const std::string srt = WriteText("burn_side.srt",
+                                    "1\n00:00:00,500 --> 00:00:01,500\nHELLO WORLD\n\n"
+                                    "2\n00:00:02,000 --> 00:00:02,600\nSECOND LINE\n\n");
+  return testclips::Make("burn_side.ts", "-i " + Grey() + " -c copy");
+}
+
 struct Box {
   int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
   bool Empty() const { return right < 0; }
@@ -231,6 +240,7 @@ TEST(SubtitleBurn, ShowsInThePictureOnlyWhileItsCueShows) {
     int cropLeft = 0, cropTop = 0;
     std::string frameSize{}, filters{};
     bool copyCompatible = false;
+    bool side = false;  // SideFilm, with cues.sup given as a file of the record's
   };
   // Cue A where it lands on the picture: cropped by 40,20 then scaled twice as large; halved by an effect.
   const testclips::PgsCue croppedScaledA{500, 1200, 0, 260, 240, 80}, halvedA{500, 1200, 20, 75, 60, 20};
@@ -245,13 +255,21 @@ TEST(SubtitleBurn, ShowsInThePictureOnlyWhileItsCueShows) {
       {"pgs_halved", "burn:2", -1, {{800'000, &halvedA}}, {1'500'000}, 0, 0, "", "scale=160:120"},
       // A picture that nothing else changes is converted, not copied, to carry the subtitles.
       {"pgs_copy", "burn:2", -1, {{2'200'000, &kCueB}}, {1'500'000}, 0, 0, "", "", true},
+      // Tracks of subtitle files: the one beside the source, then the record's.
+      {"srt_file", "burn:1", -1, {{1'000'000, nullptr}, {2'300'000, nullptr}}, {300'000, 1'750'000}, 0, 0, "",
+       "", false, true},
+      {"srt_file_clip", "burn:1", 1000, {{200'000, nullptr}, {1'300'000, nullptr}}, {700'000}, 0, 0, "", "",
+       false, true},
+      {"pgs_file", "burn:2", -1, {{800'000, &kCueA}, {2'200'000, &kCueB}}, {300'000, 1'500'000}, 0, 0, "", "",
+       false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TInputOptions in;
-    in.FileName = Film();
+    in.FileName = c.side ? SideFilm() : Film();
     in.StartTime = c.startMs;
     TOutputOptions plain = Output(std::string("plain_") + c.name + ".mp4", "");
+    if (c.side) plain.SubtitleFiles = SupFile();
     plain.CropLeft = c.cropLeft;
     plain.CropTop = c.cropTop;
     plain.FrameSize = c.frameSize;
@@ -303,7 +321,7 @@ TEST(SubtitleBurn, ChoiceOfTrackByWhatTheContainerHolds) {
     ff::BurnChoice burn;
     std::string error;
     ASSERT_TRUE(
-        ff::ChooseBurnTrack(c.choice, *film, *av_guess_format(c.muxer, nullptr, nullptr), quiet, burn, error))
+        ff::ChooseBurnTrack(c.choice, *film, {}, *av_guess_format(c.muxer, nullptr, nullptr), quiet, burn, error))
         << c.muxer << " " << c.choice << ": " << error;
     EXPECT_EQ(burn.ordinal, c.ordinal) << c.muxer << " " << c.choice;
     EXPECT_EQ(burn.forcedOnly, c.forcedOnly) << c.muxer << " " << c.choice;
@@ -312,13 +330,32 @@ TEST(SubtitleBurn, ChoiceOfTrackByWhatTheContainerHolds) {
     ff::BurnChoice burn;
     std::string error;
     EXPECT_FALSE(
-        ff::ChooseBurnTrack(bad, *film, *av_guess_format("mp4", nullptr, nullptr), quiet, burn, error))
+        ff::ChooseBurnTrack(bad, *film, {}, *av_guess_format("mp4", nullptr, nullptr), quiet, burn, error))
         << bad;
     EXPECT_FALSE(error.empty()) << bad;
     // The checks before a run refuse what no source could make sense of.
     TInputOptions in;
     in.FileName = Film();
     EXPECT_EQ(CheckOutput(in, Output("checked.mp4", bad), error), std::string(bad) == "burn:3") << bad;
+  }
+  // The subtitle files' tracks come after the source's; one that cannot be read keeps its number.
+  {
+    const std::vector<ff::SubtitleFile> files = {{testclips::Folder() + "gone.srt", ""}, {SupFile(), ""}};
+    ff::BurnChoice burn;
+    std::string error;
+    ASSERT_TRUE(ff::ChooseBurnTrack("burn:4", *film, files, *av_guess_format("mp4", nullptr, nullptr), quiet,
+                                    burn, error))
+        << error;
+    EXPECT_EQ(burn.ordinal, 3);
+    EXPECT_EQ(burn.file, SupFile());
+    EXPECT_FALSE(burn.text);
+    EXPECT_FALSE(ff::ChooseBurnTrack("burn:3", *film, files, *av_guess_format("mp4", nullptr, nullptr), quiet,
+                                     burn, error));
+    EXPECT_NE(error.find("gone.srt"), std::string::npos) << error;
+    // What no container holds is burned from a file too when the source has nothing to burn.
+    ASSERT_TRUE(ff::ChooseBurnTrack("keep-or-burn", *film, files, *av_guess_format("matroska", nullptr, nullptr),
+                                    quiet, burn, error));
+    EXPECT_EQ(burn.ordinal, -1);
   }
   // A track marked forced is burned whole, ahead of the bitmap track's forced cues.
   const std::string marked =
@@ -329,7 +366,7 @@ TEST(SubtitleBurn, ChoiceOfTrackByWhatTheContainerHolds) {
       markedRaw, [](AVFormatContext* f) { avformat_close_input(&f); });
   ff::BurnChoice burn;
   std::string error;
-  ASSERT_TRUE(ff::ChooseBurnTrack("forced", *markedFilm, *av_guess_format("mp4", nullptr, nullptr), quiet,
+  ASSERT_TRUE(ff::ChooseBurnTrack("forced", *markedFilm, {}, *av_guess_format("mp4", nullptr, nullptr), quiet,
                                   burn, error));
   EXPECT_EQ(burn.ordinal, 0);
   EXPECT_FALSE(burn.forcedOnly);

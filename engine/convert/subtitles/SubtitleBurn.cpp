@@ -1,5 +1,6 @@
 #include "engine/convert/subtitles/SubtitleBurn.h"
 
+#include "engine/common/SourceFile.h"
 #include "engine/common/TimeBase.h"
 #include "engine/convert/subtitles/SubtitleFit.h"
 
@@ -17,15 +18,24 @@ namespace ff {
 
 namespace {
 
-std::string TrackText(const AVStream& stream, int ordinal) {
+// A track that may be burned: a subtitle stream of the source or of a subtitle file.
+struct OfferedTrack {
+  const AVStream* stream = nullptr;  // null: the file could not be read
+  int streamOrdinal = -1;
+  std::string file;
+  std::string language;
+  std::string unreadable;  // why the file could not be read
+};
+
+std::string TrackText(const OfferedTrack& track, int ordinal) {
   std::string text = "Subtitle track " + std::to_string(ordinal + 1) + " (";
-  const AVDictionaryEntry* language = av_dict_get(stream.metadata, "language", nullptr, 0);
-  if (language && *language->value) text += std::string(language->value) + ", ";
-  return text + avcodec_get_name(stream.codecpar->codec_id) + ")";
+  if (!track.language.empty()) text += track.language + ", ";
+  text += std::string(avcodec_get_name(track.stream->codecpar->codec_id)) + ")";
+  return track.file.empty() ? text : text + " of \"" + track.file + "\"";
 }
 
-bool CanBurn(const AVStream& stream, std::string& error, int ordinal) {
-  const AVCodecID codec = stream.codecpar->codec_id;
+bool CanBurn(const OfferedTrack& track, std::string& error, int ordinal) {
+  const AVCodecID codec = track.stream->codecpar->codec_id;
   if (IsTextSubtitle(codec)) {
     if (avfilter_get_by_name("subtitles")) return true;
     error = "This FFmpeg cannot draw text subtitles (filter subtitles with libass)";
@@ -35,7 +45,7 @@ bool CanBurn(const AVStream& stream, std::string& error, int ordinal) {
   if (descriptor && (descriptor->props & AV_CODEC_PROP_BITMAP_SUB) && avcodec_find_decoder(codec) &&
       avfilter_get_by_name("overlay"))
     return true;
-  error = TrackText(stream, ordinal) + " cannot be burned into the picture";
+  error = TrackText(track, ordinal) + " cannot be burned into the picture";
   return false;
 }
 
@@ -97,27 +107,47 @@ bool BurnChoiceReadable(const std::string& choice, std::string& error) {
   return false;
 }
 
-bool ChooseBurnTrack(const std::string& choice, const AVFormatContext& source, const AVOutputFormat& muxer,
-                     const Note& note, BurnChoice& burn, std::string& error) {
+bool ChooseBurnTrack(const std::string& choice, const AVFormatContext& source,
+                     const std::vector<SubtitleFile>& files, const AVOutputFormat& muxer, const Note& note,
+                     BurnChoice& burn, std::string& error) {
   burn = BurnChoice{};
-  std::vector<int> tracks;
-  for (unsigned i = 0; i < source.nb_streams; ++i)
-    if (source.streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
-      tracks.push_back(static_cast<int>(i));
-  int ordinal = -1;
   if (!BurnChoiceReadable(choice, error)) return false;
   if (choice.empty() || choice == "keep" || choice == "none") return true;
+  std::vector<OfferedTrack> tracks;
+  for (unsigned i = 0; i < source.nb_streams; ++i) {
+    const AVStream* stream = source.streams[i];
+    if (stream->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE) continue;
+    const AVDictionaryEntry* language = av_dict_get(stream->metadata, "language", nullptr, 0);
+    tracks.push_back({stream, static_cast<int>(tracks.size()), {}, language ? language->value : "", {}});
+  }
+  // The files are read only where the choice may reach them. One that cannot be read keeps its
+  // number, so that the tracks after it keep theirs.
+  const size_t inSource = tracks.size();
+  std::vector<SubtitleFileInput> opened(files.size());
+  const auto offerFiles = [&] {
+    for (size_t k = 0; k < files.size(); ++k) {
+      OfferedTrack track{nullptr, -1, files[k].path, files[k].language, {}};
+      if (OpenSubtitleFile(files[k].path, nullptr, opened[k], track.unreadable)) {
+        track.stream = opened[k].format->streams[opened[k].streamIndex];
+        track.streamOrdinal = opened[k].ordinal;
+      }
+      tracks.push_back(std::move(track));
+    }
+  };
+  int ordinal = -1;
   if (choice == "keep-or-burn") {
+    offerFiles();
     for (size_t k = 0; k < tracks.size() && ordinal < 0; ++k)
-      if (!ContainerHoldsSubtitle(muxer, source.streams[tracks[k]]->codecpar->codec_id))
+      if (tracks[k].stream && !ContainerHoldsSubtitle(muxer, tracks[k].stream->codecpar->codec_id))
         ordinal = static_cast<int>(k);
     if (ordinal < 0) return true;
   } else if (choice == "forced") {
-    // A track marked forced is shown whole; otherwise a bitmap track's cues marked forced.
-    for (size_t k = 0; k < tracks.size() && ordinal < 0; ++k)
-      if (source.streams[tracks[k]]->disposition & AV_DISPOSITION_FORCED) ordinal = static_cast<int>(k);
-    for (size_t k = 0; k < tracks.size() && ordinal < 0; ++k)
-      if (!IsTextSubtitle(source.streams[tracks[k]]->codecpar->codec_id)) {
+    // A track marked forced is shown whole; otherwise a bitmap track's cues marked forced. Only the
+    // source's tracks carry such marks.
+    for (size_t k = 0; k < inSource && ordinal < 0; ++k)
+      if (tracks[k].stream->disposition & AV_DISPOSITION_FORCED) ordinal = static_cast<int>(k);
+    for (size_t k = 0; k < inSource && ordinal < 0; ++k)
+      if (!IsTextSubtitle(tracks[k].stream->codecpar->codec_id)) {
         ordinal = static_cast<int>(k);
         burn.forcedOnly = true;
       }
@@ -128,19 +158,26 @@ bool ChooseBurnTrack(const std::string& choice, const AVFormatContext& source, c
   } else {
     int number = 0;
     ParseTrackNumber(choice.substr(5), number);
+    if (number > static_cast<int>(inSource)) offerFiles();
     if (number > static_cast<int>(tracks.size())) {
       error = "The source has no subtitle track " + std::to_string(number) +
               " to burn into the picture (it has " + std::to_string(tracks.size()) + ")";
       return false;
     }
     ordinal = number - 1;
+    if (!tracks[ordinal].stream) {
+      error = tracks[ordinal].unreadable;
+      return false;
+    }
   }
-  const AVStream& stream = *source.streams[tracks[ordinal]];
-  if (!CanBurn(stream, error, ordinal)) return false;
-  burn.streamIndex = tracks[ordinal];
+  const OfferedTrack& track = tracks[ordinal];
+  if (!CanBurn(track, error, ordinal)) return false;
+  burn.streamIndex = track.stream->index;
   burn.ordinal = ordinal;
-  burn.text = IsTextSubtitle(stream.codecpar->codec_id);
-  note(TrackText(stream, ordinal) + " is burned into the picture" +
+  burn.file = track.file;
+  burn.streamOrdinal = track.streamOrdinal;
+  burn.text = IsTextSubtitle(track.stream->codecpar->codec_id);
+  note(TrackText(track, ordinal) + " is burned into the picture" +
        (burn.forcedOnly ? std::string(", its forced cues only") : std::string()));
   return true;
 }
@@ -149,10 +186,17 @@ bool SubtitleBurn::Open(const AVFormatContext& source, const BurnChoice& choice,
                         int64_t shiftUs, AVRational timeBase, std::string& error) {
   choice_ = choice;
   geometry_ = geometry;
-  url_ = source.url ? source.url : "";
   shiftUs_ = shiftUs;
   timeBase_ = timeBase;
-  return choice_.text || cues_.Open(source, choice_.streamIndex, choice_.forcedOnly, error);
+  if (choice_.file.empty()) {
+    url_ = source.url ? source.url : "";
+    return choice_.text || cues_.Open(source, choice_.streamIndex, choice_.forcedOnly, error);
+  }
+  // A file's cues count from where the source starts, as players show them.
+  url_ = FileUrl(choice_.file);
+  originUs_ = source.start_time == AV_NOPTS_VALUE ? 0 : source.start_time;
+  return choice_.text || (OpenSubtitleFile(choice_.file, nullptr, file_, error) &&
+                          cues_.Open(*file_.format, choice_.streamIndex, choice_.forcedOnly, error));
 }
 
 bool SubtitleBurn::Link(AVFilterGraph* graph, AVFilterInOut* openOutputs, AVFilterInOut* openInputs,
@@ -168,20 +212,21 @@ bool SubtitleBurn::Link(AVFilterGraph* graph, AVFilterInOut* openOutputs, AVFilt
              : LinkBitmaps(graph, from->filter_ctx, from->pad_idx, to->filter_ctx, to->pad_idx, error);
 }
 
-// libass draws at the frames' own time: the clip's shift is taken back around it.
+// libass draws at the frames' own time: the clip's shift (less a subtitle file's origin) is taken
+// back around it.
 bool SubtitleBurn::LinkText(AVFilterGraph* graph, AVFilterContext* from, int fromPad, AVFilterContext* to,
                             int toPad, std::string& error) {
-  const int64_t shift = av_rescale_q(shiftUs_, kMicroseconds, timeBase_);
+  const int64_t shift = av_rescale_q(shiftUs_ - originUs_, kMicroseconds, timeBase_);
   AVFilterContext* subtitles =
       MakeFilter(graph, "subtitles", "burn_subtitles",
-                 {{"filename", url_}, {"stream_index", std::to_string(choice_.ordinal)}}, error);
+                 {{"filename", url_}, {"stream_index", std::to_string(choice_.streamOrdinal)}}, error);
   if (!subtitles) return false;
   if (shift == 0)
     return Connect(from, fromPad, subtitles, 0, error) && Connect(subtitles, 0, to, toPad, error);
   AVFilterContext* toSource =
-      MakeFilter(graph, "setpts", "burn_to_source", {{"expr", "PTS+" + std::to_string(shift)}}, error);
+      MakeFilter(graph, "setpts", "burn_to_source", {{"expr", "PTS+(" + std::to_string(shift) + ")"}}, error);
   AVFilterContext* back =
-      toSource ? MakeFilter(graph, "setpts", "burn_back", {{"expr", "PTS-" + std::to_string(shift)}}, error)
+      toSource ? MakeFilter(graph, "setpts", "burn_back", {{"expr", "PTS-(" + std::to_string(shift) + ")"}}, error)
                : nullptr;
   return back && Connect(from, fromPad, toSource, 0, error) && Connect(toSource, 0, subtitles, 0, error) &&
          Connect(subtitles, 0, back, 0, error) && Connect(back, 0, to, toPad, error);
@@ -280,7 +325,7 @@ bool SubtitleBurn::Paint(const BitmapCue* cue, std::string& error) {
 bool SubtitleBurn::Feed(int64_t pts, std::string& error) {
   if (choice_.text || !cueSource_ || pts == AV_NOPTS_VALUE) return true;
   const int64_t sourceUs = av_rescale_q(pts, timeBase_, kMicroseconds) + shiftUs_;
-  const BitmapCue* cue = cues_.At(sourceUs);
+  const BitmapCue* cue = cues_.At(sourceUs - originUs_);
   if ((cue ? cue->serial : 0) != paintedCue_ && !Paint(cue, error)) return false;
   canvas_->pts = pts;
   const int err = av_buffersrc_add_frame_flags(cueSource_, canvas_.get(), AV_BUFFERSRC_FLAG_KEEP_REF);
@@ -291,12 +336,13 @@ bool SubtitleBurn::Feed(int64_t pts, std::string& error) {
   return true;
 }
 
-bool SetUpSubtitleBurn(const std::string& choice, const AVFormatContext& source, const AVOutputFormat& muxer,
+bool SetUpSubtitleBurn(const std::string& choice, const AVFormatContext& source,
+                       const std::vector<SubtitleFile>& files, const AVOutputFormat& muxer,
                        const BurnGeometry& geometry, int64_t shiftUs, AVRational timeBase, const Note& note,
                        std::unique_ptr<SubtitleBurn>& burn, std::string& error) {
   burn.reset();
   BurnChoice chosen;
-  if (!ChooseBurnTrack(choice, source, muxer, note, chosen, error)) return false;
+  if (!ChooseBurnTrack(choice, source, files, muxer, note, chosen, error)) return false;
   if (chosen.streamIndex < 0) return true;
   auto made = std::make_unique<SubtitleBurn>();
   if (!made->Open(source, chosen, geometry, shiftUs, timeBase, error)) return false;

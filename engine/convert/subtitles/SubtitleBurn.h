@@ -11,10 +11,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/common/FFmpegPtr.h"
 #include "engine/convert/output/EncoderChoice.h"
 #include "engine/convert/subtitles/BitmapCues.h"
+#include "engine/convert/subtitles/SubtitleFileInput.h"
+#include "engine/convert/subtitles/SubtitleFiles.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>
@@ -29,8 +32,10 @@ inline constexpr const char* kBurnTo = "burn_to";
 
 // Which subtitle track is burned, and how.
 struct BurnChoice {
-  int streamIndex = -1;  // in the source; -1: none
-  int ordinal = -1;      // among the source's subtitle tracks, from 0
+  int streamIndex = -1;    // in the file that holds it; -1: none
+  int ordinal = -1;        // among the tracks offered (the source's, then the subtitle files'), from 0
+  std::string file;        // the subtitle file that holds it; "": the source
+  int streamOrdinal = -1;  // among the subtitle streams of the file that holds it
   bool text = false;
   bool forcedOnly = false;  // only the cues marked forced
 };
@@ -40,10 +45,12 @@ struct BurnChoice {
 bool BurnChoiceReadable(const std::string& choice, std::string& error);
 
 // Reads the record's choice ("", "keep", "keep-or-burn", "burn:N", "forced", "none") against the
-// source's subtitle tracks and what the output container can hold. False with `error` for a choice
-// it does not know, a track the source lacks, or one this FFmpeg cannot draw.
-bool ChooseBurnTrack(const std::string& choice, const AVFormatContext& source, const AVOutputFormat& muxer,
-                     const Note& note, BurnChoice& burn, std::string& error);
+// source's subtitle tracks, then those of the subtitle files that go with it (numbered on after the
+// source's, as the probe lists them), and what the output container can hold. False with `error`
+// for a choice it does not know, a track there is not, or one this FFmpeg cannot draw.
+bool ChooseBurnTrack(const std::string& choice, const AVFormatContext& source,
+                     const std::vector<SubtitleFile>& files, const AVOutputFormat& muxer, const Note& note,
+                     BurnChoice& burn, std::string& error);
 
 // Where the source's picture is at the burn point: its decoded size less the crop.
 struct BurnGeometry {
@@ -54,7 +61,7 @@ struct BurnGeometry {
 class SubtitleBurn {
  public:
   // Bitmaps: reads the track's cues. shiftUs: subtracted from source time on the filters' clock; timeBase:
-  // the filters' source's.
+  // the filters' source's. A subtitle file's times count from the source's start.
   bool Open(const AVFormatContext& source, const BurnChoice& choice, const BurnGeometry& geometry,
             int64_t shiftUs, AVRational timeBase, std::string& error);
 
@@ -77,8 +84,10 @@ class SubtitleBurn {
 
   BurnChoice choice_;
   BurnGeometry geometry_;
-  std::string url_;
+  std::string url_;         // of the file that holds the track
+  SubtitleFileInput file_;  // a subtitle file's bitmaps, read from
   int64_t shiftUs_ = 0;
+  int64_t originUs_ = 0;  // source time of the track's time 0
   AVRational timeBase_{1, 1};
   BitmapCues cues_;
   // The bitmaps' way into the graph (owned by it) and the picture size there.
@@ -89,8 +98,10 @@ class SubtitleBurn {
   Frame canvas_;
 };
 
-// Sets `burn` up when the record asks to burn a track of this source (left empty otherwise).
-bool SetUpSubtitleBurn(const std::string& choice, const AVFormatContext& source, const AVOutputFormat& muxer,
+// Sets `burn` up when the record asks to burn a track of this source or its subtitle files (left
+// empty otherwise).
+bool SetUpSubtitleBurn(const std::string& choice, const AVFormatContext& source,
+                       const std::vector<SubtitleFile>& files, const AVOutputFormat& muxer,
                        const BurnGeometry& geometry, int64_t shiftUs, AVRational timeBase, const Note& note,
                        std::unique_ptr<SubtitleBurn>& burn, std::string& error);
 

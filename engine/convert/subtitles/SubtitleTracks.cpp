@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/common/SourceFile.h"
 #include "engine/common/TimeBase.h"
 
 extern "C" {
@@ -104,27 +103,9 @@ bool SubtitleTrack::OpenDecoder(const LogSink* sink, std::string& error) {
 bool SubtitleTrack::ReadFile(const SubtitleFile& file, int64_t originUs, const LogSink* sink,
                              std::string& error) {
   file_ = file;
-  AVFormatContext* raw = avformat_alloc_context();
-  if (!raw) {
-    error = "Out of memory";
-    return false;
-  }
-  ScopedLogOwner owner(raw, sink);
-  Dictionary options;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  int err = avformat_open_input(&raw, FileUrl(file.path).c_str(), nullptr, &options);
-  if (err < 0) {
-    error = "Cannot open the subtitle file \"" + file.path + "\": " + ErrorText(err);
-    return false;
-  }
-  fileFormat_.reset(raw);
-  logOwners_.push_back(std::move(owner));
-  err = avformat_find_stream_info(raw, nullptr);
-  const int index = err < 0 ? err : av_find_best_stream(raw, AVMEDIA_TYPE_SUBTITLE, -1, -1, nullptr, 0);
-  if (index < 0) {
-    error = "\"" + file.path + "\" holds no subtitles: " + ErrorText(index);
-    return false;
-  }
+  if (!OpenSubtitleFile(file.path, sink, fileInput_, error)) return false;
+  AVFormatContext* raw = fileInput_.format.get();
+  const int index = fileInput_.streamIndex;
   source_ = raw->streams[index];
   if (!file.language.empty()) av_dict_set(&source_->metadata, "language", file.language.c_str(), 0);
   if (!OpenDecoder(sink, error)) return false;

@@ -16,6 +16,7 @@
 #include "engine/common/FFmpegLog.h"
 #include "engine/common/FFmpegPtr.h"
 #include "engine/convert/streams/StreamCopy.h"
+#include "engine/convert/subtitles/SubtitleFileInput.h"
 #include "engine/convert/subtitles/SubtitleFiles.h"
 
 namespace ff {
@@ -68,7 +69,7 @@ class SubtitleTrack {
 
   SubtitleFile file_;
   std::vector<ScopedLogOwner> logOwners_;  // outlive the contexts: closing them logs
-  InputContext fileFormat_;
+  SubtitleFileInput fileInput_;  // a file's
   AVStream* source_ = nullptr;
   CodecContext decoder_;
   CodecContext encoder_;
