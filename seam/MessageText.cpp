@@ -6,6 +6,16 @@ QString Arg(const TMessage& message, size_t i) { return QString::fromStdString(m
 
 }  // namespace
 
+// A process's end as its message carries it: "signal" or "exit" or a wait status, the number, and a
+// signal's name when known.
+QString MessageText::HowItEnded(const TMessage& m) {
+  const std::string how = m.Arg(1);
+  if (how == "signal")
+    return m.Arg(3).empty() ? tr("信号 %1").arg(Arg(m, 2)) : tr("信号 %1 (%2)").arg(Arg(m, 2), Arg(m, 3));
+  if (how == "exit") return tr("退出码 %1").arg(Arg(m, 2));
+  return tr("等待状态 %1").arg(Arg(m, 2));
+}
+
 QString MessageText::Sentence(const TMessage& m) {
   const QString file = Arg(m, 0);
   switch (m.Code) {
@@ -36,14 +46,8 @@ QString MessageText::Sentence(const TMessage& m) {
       return tr("源文件没有视频，而输出格式“%1”只含视频").arg(file);
     case TMessageCode::DiskFull:
       return tr("磁盘已满，“%1”无法写完").arg(file);
-    case TMessageCode::ProcessEnded: {
-      const std::string how = m.Arg(1);
-      if (how == "signal")
-        return m.Arg(3).empty() ? tr("“%1”的转换进程意外结束：信号 %2").arg(file, Arg(m, 2))
-                                : tr("“%1”的转换进程意外结束：信号 %2 (%3)").arg(file, Arg(m, 2), Arg(m, 3));
-      if (how == "exit") return tr("“%1”的转换进程意外结束：退出码 %2").arg(file, Arg(m, 2));
-      return tr("“%1”的转换进程意外结束：等待状态 %2").arg(file, Arg(m, 2));
-    }
+    case TMessageCode::ProcessEnded:
+      return tr("“%1”的转换进程意外结束：%2").arg(file, HowItEnded(m));
     case TMessageCode::Stalled:
       return tr("“%1”的转换已有 %2 秒没有进展，已被结束").arg(file, Arg(m, 1));
     case TMessageCode::StopTooLong:
@@ -94,14 +98,8 @@ QString MessageText::Sentence(const TMessage& m) {
       return tr("无法转换“%1”").arg(file);
     case TMessageCode::TimesDamaged:
       return tr("“%1”的时间戳在 %2 处已损坏").arg(file, Arg(m, 1));
-    case TMessageCode::ProbeEnded: {
-      const std::string how = m.Arg(1);
-      if (how == "signal")
-        return m.Arg(3).empty() ? tr("读取“%1”的进程意外结束：信号 %2").arg(file, Arg(m, 2))
-                                : tr("读取“%1”的进程意外结束：信号 %2 (%3)").arg(file, Arg(m, 2), Arg(m, 3));
-      if (how == "exit") return tr("读取“%1”的进程意外结束：退出码 %2").arg(file, Arg(m, 2));
-      return tr("读取“%1”的进程意外结束：等待状态 %2").arg(file, Arg(m, 2));
-    }
+    case TMessageCode::ProbeEnded:
+      return tr("读取“%1”的进程意外结束：%2").arg(file, HowItEnded(m));
     case TMessageCode::ProbeStalled:
       return tr("读取“%1”的进程 %2 秒内没有回应，已被结束").arg(file, Arg(m, 1));
   }

@@ -16,4 +16,7 @@ class MessageText {
   static QString Sentence(const TMessage& message);
   // The sentence, then the detail on the next line when there is one.
   static QString WithDetail(const TMessage& message);
+
+ private:
+  static QString HowItEnded(const TMessage& message);
 };

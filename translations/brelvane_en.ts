@@ -4,6 +4,22 @@
 <context>
     <name>MessageText</name>
     <message>
+        <source>信号 %1</source>
+        <translation>signal %1</translation>
+    </message>
+    <message>
+        <source>信号 %1 (%2)</source>
+        <translation>signal %1 (%2)</translation>
+    </message>
+    <message>
+        <source>退出码 %1</source>
+        <translation>exit status %1</translation>
+    </message>
+    <message>
+        <source>等待状态 %1</source>
+        <translation>wait status %1</translation>
+    </message>
+    <message>
         <source>找不到文件“%1”</source>
         <translation>File not found: &quot;%1&quot;</translation>
     </message>
@@ -56,20 +72,8 @@
         <translation>The disk is full: &quot;%1&quot; cannot be written to the end</translation>
     </message>
     <message>
-        <source>“%1”的转换进程意外结束：信号 %2</source>
-        <translation>&quot;%1&quot;: the conversion process ended unexpectedly: signal %2</translation>
-    </message>
-    <message>
-        <source>“%1”的转换进程意外结束：信号 %2 (%3)</source>
-        <translation>&quot;%1&quot;: the conversion process ended unexpectedly: signal %2 (%3)</translation>
-    </message>
-    <message>
-        <source>“%1”的转换进程意外结束：退出码 %2</source>
-        <translation>&quot;%1&quot;: the conversion process ended unexpectedly: exit status %2</translation>
-    </message>
-    <message>
-        <source>“%1”的转换进程意外结束：等待状态 %2</source>
-        <translation>&quot;%1&quot;: the conversion process ended unexpectedly: wait status %2</translation>
+        <source>“%1”的转换进程意外结束：%2</source>
+        <translation>&quot;%1&quot;: the conversion process ended unexpectedly: %2</translation>
     </message>
     <message>
         <source>“%1”的转换已有 %2 秒没有进展，已被结束</source>
@@ -172,20 +176,8 @@
         <translation>The time stamps of &quot;%1&quot; are damaged at %2</translation>
     </message>
     <message>
-        <source>读取“%1”的进程意外结束：信号 %2</source>
-        <translation>The process reading &quot;%1&quot; ended unexpectedly: signal %2</translation>
-    </message>
-    <message>
-        <source>读取“%1”的进程意外结束：信号 %2 (%3)</source>
-        <translation>The process reading &quot;%1&quot; ended unexpectedly: signal %2 (%3)</translation>
-    </message>
-    <message>
-        <source>读取“%1”的进程意外结束：退出码 %2</source>
-        <translation>The process reading &quot;%1&quot; ended unexpectedly: exit status %2</translation>
-    </message>
-    <message>
-        <source>读取“%1”的进程意外结束：等待状态 %2</source>
-        <translation>The process reading &quot;%1&quot; ended unexpectedly: wait status %2</translation>
+        <source>读取“%1”的进程意外结束：%2</source>
+        <translation>The process reading &quot;%1&quot; ended unexpectedly: %2</translation>
     </message>
     <message>
         <source>读取“%1”的进程 %2 秒内没有回应，已被结束</source>
