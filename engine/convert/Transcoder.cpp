@@ -431,20 +431,26 @@ bool Conversion::SetUpSubtitleTracks(std::string& error) {
   if (!setup_.plan.video) return true;  // sound alone: no picture to show them on
   const AVFormatContext& format = *setup_.source.format;
   std::vector<std::unique_ptr<ff::SubtitleTrack>> offered;
+  std::vector<int> numbers;  // each offered track's place among the source's tracks and then the files
   for (unsigned i = 0; i < format.nb_streams; ++i)
     if (format.streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE) {
+      numbers.push_back(static_cast<int>(offered.size()));
       offered.push_back(std::make_unique<ff::SubtitleTrack>());
       offered.back()->UseStream(format.streams[i]);
     }
-  for (const ff::SubtitleFile& file : setup_.subtitleFiles) {
+  const int inSource = static_cast<int>(offered.size());
+  for (size_t k = 0; k < setup_.subtitleFiles.size(); ++k) {
     auto track = std::make_unique<ff::SubtitleTrack>();
     std::string why;
-    if (!track->ReadFile(file, setup_.source.StartUs(), &sink_, why)) {
+    if (!track->ReadFile(setup_.subtitleFiles[k], setup_.source.StartUs(), &sink_, why)) {
       Warn(why + ": left out");
       continue;
     }
+    numbers.push_back(inSource + static_cast<int>(k));
     offered.push_back(std::move(track));
   }
+  // The track burned into the picture is not offered again beside it, where players would draw it twice.
+  const int burned = videoStage_.burn ? videoStage_.burn->Choice().ordinal : -1;
   std::vector<std::string> languages;
   for (const auto& track : offered) {
     const AVDictionaryEntry* language = av_dict_get(track->Source()->metadata, "language", nullptr, 0);
@@ -458,6 +464,10 @@ bool Conversion::SetUpSubtitleTracks(std::string& error) {
     const ff::SubtitleTarget target =
         ff::SubtitleTargetFor(*setup_.plan.muxer, track->Source()->codecpar->codec_id);
     const std::string name = ff::DescribeSubtitleTrack(*track->Source(), track->FileName());
+    if (numbers[place] == burned) {
+      Note("Left out " + name + ": it is burned into the picture");
+      continue;
+    }
     if (!target.Kept()) {
       Note("Left out " + name + ": \"" + setup_.plan.muxerName + "\" cannot hold it");
       continue;

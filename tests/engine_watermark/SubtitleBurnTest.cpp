@@ -216,6 +216,15 @@ std::vector<std::string> PacketsOf(const std::string& path, AVCodecID codec) {
   return packets;
 }
 
+int SubtitleTracksOf(const std::string& path) {
+  AVFormatContext* raw = nullptr;
+  if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return -1;
+  int count = 0;
+  for (unsigned i = 0; i < raw->nb_streams; ++i) count += raw->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE;
+  avformat_close_input(&raw);
+  return count;
+}
+
 // Without a burn choice, MKV keeps the film's PGS track as it is: the same pictures, byte for byte.
 TEST(BitmapSubtitles, KeptAsTheyAreInMkv) {
   TInputOptions in;
@@ -281,6 +290,9 @@ TEST(SubtitleBurn, ShowsInThePictureOnlyWhileItsCueShows) {
     burned.FileName = Output(std::string(c.name) + ".mp4", "").FileName;
     burned.SubtitleBurn = c.burn;
     ConvertOrFail(in, burned);
+    // A text track burned in is not kept as a track as well (MP4 holds no bitmap tracks either way).
+    EXPECT_EQ(SubtitleTracksOf(burned.FileName),
+              SubtitleTracksOf(plain.FileName) - (std::string(c.name).starts_with("srt") ? 1 : 0));
     for (const auto& [atUs, cue] : c.on) {
       const Box box =
           Differences(BurnedFrameAt(burned.FileName, atUs), BurnedFrameAt(plain.FileName, atUs), 40);

@@ -75,6 +75,8 @@ class SubtitleBurn {
   // Hands the cue showing at filter time `pts` to the overlay, before the frame of that time.
   bool Feed(int64_t pts, std::string& error);
 
+  const BurnChoice& Choice() const { return choice_; }
+
  private:
   bool LinkText(AVFilterGraph* graph, AVFilterContext* from, int fromPad, AVFilterContext* to, int toPad,
                 std::string& error);
