@@ -23,29 +23,29 @@ void TfrmMain::PopupMenu1Popup() {
   mnuEdit->setEnabled(!FRunGoing && selected >= 0 && TaskState(selected) != TTaskState::Done);
   // Records built elsewhere have no settings to name a new output from.
   mnuRerun->setEnabled(!FRunGoing && !Adding() && selected >= 0 && TaskState(selected) == TTaskState::Done &&
-                       FTaskList->At(selected).Settings.has_value());
-  mnuOpenFolder->setEnabled(FTaskList->Count() > 0);
+                       FTasks.At(selected).settings.has_value());
+  mnuOpenFolder->setEnabled(FTasks.Count() > 0);
   const int task = CurrentTask();
-  mnuPlay->setEnabled(task >= 0 && FTaskList->At(task).Done);
+  mnuPlay->setEnabled(task >= 0 && FTasks.At(task).done);
 }
 
 int TfrmMain::CurrentTask() const {
   const int row = SelectedRow();
-  if (row >= 0 && row < FTaskList->Count()) return row;
-  return FTaskList->Count() - 1;
+  if (row >= 0 && row < FTasks.Count()) return row;
+  return FTasks.Count() - 1;
 }
 
 void TfrmMain::mnuPlayClick() {
   const int task = CurrentTask();
-  if (task < 0 || !FTaskList->At(task).Done) return;
-  const QString fileName = FTaskList->At(task).OutputFile;
+  if (task < 0 || !FTasks.At(task).done) return;
+  const QString fileName = QString::fromStdString(FTasks.At(task).outputFile);
   if (!QFileInfo(fileName).isFile()) return;
   FSeam.OpenWithDesktop(QUrl::fromLocalFile(fileName));
 }
 
 void TfrmMain::mnuOpenFolderClick() {
   const int task = CurrentTask();
-  const QString folder = task >= 0 ? ExtractFilePath(FTaskList->At(task).OutputFile) : QString();
+  const QString folder = task >= 0 ? ExtractFilePath(QString::fromStdString(FTasks.At(task).outputFile)) : QString();
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
   FSeam.OpenWithDesktop(QUrl::fromLocalFile(folder));
 }

@@ -88,7 +88,7 @@ void TfrmMain::CreateControls() {
   Panel2->setPalette(banner);
   column->addWidget(Panel2);
 
-  FTaskList = new TTaskModel(this);
+  FTaskList = new TTaskModel(FTasks, this);
   lvFiles = new QTableView(client);
   lvFiles->setObjectName(QStringLiteral("lvFiles"));
   lvFiles->setModel(FTaskList);

@@ -2,9 +2,10 @@
 // The main window: the task list, its buttons and menus, and the handlers of the conversion
 // component's events.
 //
-// Each task is one record of the task model (app/TaskModel.h): lvFiles is its view, and
-// slOutputFolders and slOutputFiles read it. A task registered with FFVCL keeps its engine index
-// in the model; the engine's list holds the tasks of the next or current run in row order.
+// The tasks are the task queue's (tasks/TaskQueue.h): the handlers change them through it, lvFiles
+// shows them through the task model, and slOutputFolders and slOutputFiles read them. A task
+// registered with FFVCL keeps its engine index in the queue; the engine's list holds the tasks of
+// the next or current run in row order.
 //
 // Ownership: owns every control, FFVCL (and through it the probe) and frmOption once created. The
 // dialog seam is borrowed and must outlive the window.
@@ -152,7 +153,8 @@ class TfrmMain : public QMainWindow {
   // Per task in list order: its output's folder; its output's full path with the done mark.
   QStringList slOutputFolders() const;
   QList<TOutputFileEntry> slOutputFiles() const;
-  const TTaskModel& Tasks() const { return *FTaskList; }
+  const TaskQueue& Tasks() const { return FTasks; }
+  const TTaskModel& TaskTable() const { return *FTaskList; }
 
   // Event handlers.
   void FormCreate();
@@ -263,11 +265,9 @@ class TfrmMain : public QMainWindow {
   bool RegisterRow(int row, QStringList* problems);
   // Tells of a refused registration: a box of its own, or a line in problems for a batch's one box.
   void ReportRefusal(const AddTaskResult& refused, QStringList* problems);
-  // The names the list has taken, all but row's own output name.
-  NamingContext Naming(int exceptRow = -1) const;
-  void RemoveTask(int row);
+  // The engine once loaded; null before.
+  IMediaEngine* LoadedEngine() const;
   bool SyncEngineTasks();
-  void RebuildOutput(int row);
   void SetTaskState(int row, TTaskState state, const QString& failure = QString());
   // Over the tasks of the run under way, or over the whole list between runs.
   TRunFigures RunFigures(bool wholeList) const;
@@ -276,7 +276,6 @@ class TfrmMain : public QMainWindow {
   void NotifyRunEnd();
   void FitColumns(int firstRow, int lastRow);
   void ShowListFigures();
-  void ClearReports(int row);
   void OpenPage(const QString& path);
 
   IDialogSeam& FSeam;
@@ -285,6 +284,7 @@ class TfrmMain : public QMainWindow {
   TWindowConfig FConfig;
   bool FTerminateRequested = false;
   int FLogLineCount = 0;
+  TaskQueue FTasks;  // outlives FQueue, which reads it
   TTaskModel* FTaskList = nullptr;
   bool FRunGoing = false;
   bool FPaused = false;
@@ -301,5 +301,5 @@ class TfrmMain : public QMainWindow {
   bool FHadRun = false;  // the status line then shows the list's figures between runs
   QString FCaption;      // the window title outside a run
   QSettings* FSettings = nullptr;
-  std::unique_ptr<TQueueKeeper> FQueue;  // goes before the task model it reads
+  std::unique_ptr<TQueueKeeper> FQueue;  // goes before the task queue it reads
 };

@@ -54,7 +54,8 @@ TQueueRead ReadQueueFile(const QString& fileName) {
   return read;
 }
 
-TQueueKeeper::TQueueKeeper(const TTaskModel& tasks, QString fileName, LogLine log, QObject* parent)
+TQueueKeeper::TQueueKeeper(const TaskQueue& tasks, const QAbstractItemModel& changes, QString fileName,
+                           LogLine log, QObject* parent)
     : QObject(parent), tasks_(tasks), fileName_(std::move(fileName)), log_(std::move(log)) {
   delay_.setSingleShot(true);
   delay_.setInterval(kWriteDelayMs);
@@ -62,11 +63,11 @@ TQueueKeeper::TQueueKeeper(const TTaskModel& tasks, QString fileName, LogLine lo
   const auto changed = [this] {
     if (!delay_.isActive()) delay_.start();
   };
-  connect(&tasks_, &QAbstractItemModel::rowsInserted, this, changed);
-  connect(&tasks_, &QAbstractItemModel::rowsRemoved, this, changed);
-  connect(&tasks_, &QAbstractItemModel::modelReset, this, changed);
-  connect(&tasks_, &QAbstractItemModel::layoutChanged, this, changed);
-  connect(&tasks_, &QAbstractItemModel::dataChanged, this, changed);
+  connect(&changes, &QAbstractItemModel::rowsInserted, this, changed);
+  connect(&changes, &QAbstractItemModel::rowsRemoved, this, changed);
+  connect(&changes, &QAbstractItemModel::modelReset, this, changed);
+  connect(&changes, &QAbstractItemModel::layoutChanged, this, changed);
+  connect(&changes, &QAbstractItemModel::dataChanged, this, changed);
 }
 
 TQueueKeeper::~TQueueKeeper() {
@@ -84,13 +85,9 @@ void TQueueKeeper::Flush() {
 std::vector<QueuedTask> TQueueKeeper::Kept() const {
   std::vector<QueuedTask> kept;
   kept.reserve(tasks_.Tasks().size());
-  for (const TTask& t : tasks_.Tasks()) {
+  for (const ListedTask& t : tasks_.Tasks()) {
     // Records built elsewhere have no settings to build them again from.
-    if (!t.Settings) continue;
-    std::vector<std::string> partials;
-    for (const QString& part : t.PartialFiles) partials.push_back(part.toStdString());
-    kept.push_back(
-        {t.Task.input.FileName, t.OutputFile.toStdString(), t.State, *t.Settings, std::move(partials)});
+    if (t.settings) kept.push_back({t.task.input.FileName, t.outputFile, t.state, *t.settings, t.partialFiles});
   }
   return kept;
 }

@@ -5,7 +5,8 @@
 // temporary name beside the file and renamed over it, so the file is always whole; progress alone
 // writes nothing.
 //
-// Ownership: owned by the main window; borrows the task model, which must outlive it.
+// Ownership: owned by the main window; borrows the task queue, which must outlive it, and follows
+// the changes its model shows.
 // Threading: GUI thread only.
 
 #include <QObject>
@@ -14,7 +15,9 @@
 #include <functional>
 #include <vector>
 
-#include "app/TaskModel.h"
+#include <QAbstractItemModel>
+
+#include "tasks/TaskQueue.h"
 #include "presets/QueueFile.h"
 
 // $XDG_STATE_HOME/brelvane/queue.json, or ~/.local/state/brelvane/queue.json.
@@ -32,7 +35,8 @@ TQueueRead ReadQueueFile(const QString& fileName);
 class TQueueKeeper : public QObject {
  public:
   using LogLine = std::function<void(const QString&)>;
-  TQueueKeeper(const TTaskModel& tasks, QString fileName, LogLine log, QObject* parent = nullptr);
+  TQueueKeeper(const TaskQueue& tasks, const QAbstractItemModel& changes, QString fileName, LogLine log,
+               QObject* parent = nullptr);
   ~TQueueKeeper() override;  // writes a change not yet written
 
   // Writes the list now, changed or not.
@@ -44,7 +48,7 @@ class TQueueKeeper : public QObject {
   std::vector<QueuedTask> Kept() const;
   void Write(std::vector<QueuedTask> kept);
 
-  const TTaskModel& tasks_;
+  const TaskQueue& tasks_;
   QString fileName_;
   LogLine log_;
   QTimer delay_;

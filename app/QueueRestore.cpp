@@ -15,7 +15,7 @@ void TfrmMain::UseQueueFile(const QString& fileName) {
   for (const QueuedTask& task : kept.tasks)
     if (Unfinished(task.state)) unfinished.push_back(task);
   FQueue =
-      std::make_unique<TQueueKeeper>(*FTaskList, fileName, [this](const QString& line) { LogBlock(line); });
+      std::make_unique<TQueueKeeper>(FTasks, *FTaskList, fileName, [this](const QString& line) { LogBlock(line); });
   if (!unfinished.empty() &&
       FSeam.ShowMessage(this,
                         tr("恢复上次未完成的 %n 个任务？", nullptr, static_cast<int>(unfinished.size())),
@@ -56,11 +56,11 @@ bool TfrmMain::RestoreTasks(const std::vector<QueuedTask>& tasks) {
     if (!AddBuiltTask(present[i]->settings, source, &refused)) continue;
     ++restored;
     // Only the task's own stopped parts: a list file that names another file removes nothing.
-    QStringList parts;
+    std::vector<std::string> parts;
     for (const std::string& part : present[i]->partials)
       if (QFileInfo(QString::fromStdString(part)).fileName().contains(QLatin1String("_(partial")))
-        parts << QString::fromStdString(part);
-    FTaskList->Update(FTaskList->Count() - 1, [&](TTask& t) { t.PartialFiles = parts; });
+        parts.push_back(part);
+    FTasks.Update(FTasks.Count() - 1, [&](ListedTask& t) { t.partialFiles = std::move(parts); });
   }
   LogBlock(QStringLiteral("***%1 of %2 unfinished tasks restored.").arg(restored).arg(tasks.size()));
   EndAdding({}, refused);

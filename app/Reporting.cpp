@@ -13,28 +13,27 @@
 namespace {
 
 // The whole output is there: the parts this task's earlier stops kept are of no more use.
-void RemovePartialFiles(TTask& t) {
-  for (const QString& part : std::as_const(t.PartialFiles))
-    if (part != t.OutputFile) QFile::remove(part);
-  t.PartialFiles.clear();
+void RemovePartialFiles(ListedTask& t) {
+  for (const std::string& part : t.partialFiles)
+    if (part != t.outputFile) QFile::remove(QString::fromStdString(part));
+  t.partialFiles.clear();
 }
 
 }  // namespace
 
 void TfrmMain::FFVCLProgress(int index, qint64 positionMs, qint64 totalMs, int frameRate,
                              qint64 outputBytes) {
-  const int row = FTaskList->RowOfEngineId(index);
+  const int row = FTasks.RowOfEngineId(index);
   if (row < 0) return;  // names no task
-  FTaskList->Update(row, [&](TTask& t) {
+  FTasks.Update(row, [&](ListedTask& t) {
     // 64-bit product: positions of many hours still give the right percentage; not clamped.
-    t.Progress =
-        totalMs <= 0 ? QStringLiteral("N/A") : QString::number(positionMs * 100 / totalMs) + QLatin1Char('%');
-    if (frameRate > 0) t.FrameRate = QString::number(frameRate);
-    t.Time = QString::number(positionMs / 1000);
-    t.OutputSize = QString::number(outputBytes);
-    t.PositionMs = positionMs;
-    t.TotalMs = totalMs;
-    if (t.State == TTaskState::Waiting) t.State = FPaused ? TTaskState::Paused : TTaskState::Converting;
+    t.progress = totalMs <= 0 ? std::string("N/A") : std::to_string(positionMs * 100 / totalMs) + '%';
+    if (frameRate > 0) t.frameRate = std::to_string(frameRate);
+    t.time = std::to_string(positionMs / 1000);
+    t.outputSize = std::to_string(outputBytes);
+    t.positionMs = positionMs;
+    t.totalMs = totalMs;
+    if (t.state == TTaskState::Waiting) t.state = FPaused ? TTaskState::Paused : TTaskState::Converting;
   });
   ShowRunFigures();
 }
@@ -46,14 +45,13 @@ void TfrmMain::FFVCLLog(int index, int level, const QString& message) {
 
 void TfrmMain::FFVCLTerminate(int index, bool finished, bool failed, const QString& message,
                               const QString& outputFile) {
-  const int row = FTaskList->RowOfEngineId(index);
-  const QString source =
-      row >= 0 ? QString::fromStdString(FTaskList->At(row).Task.input.FileName) : QString();
+  const int row = FTasks.RowOfEngineId(index);
+  const QString source = row >= 0 ? QString::fromStdString(FTasks.At(row).task.input.FileName) : QString();
   const QString worded =
       failed ? MessageText::WithDetail(FFVCL->TakeFailureMessage(index, message)) : QString();
   if (index < 0) {
     // The list can be changed and the tasks that did not convert can run again.
-    for (int r : FTaskList->EngineRows())
+    for (int r : FTasks.EngineRows())
       if (TaskState(r) == TTaskState::Converting || TaskState(r) == TTaskState::Paused)
         SetTaskState(r, TTaskState::Stopped);
     EndRunFigures();
@@ -62,27 +60,27 @@ void TfrmMain::FFVCLTerminate(int index, bool finished, bool failed, const QStri
     if (FAskingStop) FSeam.CloseMessage(this, StopQuestion());
     if (FAskingClose) FSeam.CloseMessage(this, CloseQuestion());
     btnAdd->setEnabled(true);
-    SetTaskButtons(FTaskList->Count() > 0);
-    btnStart->setEnabled(std::any_of(FTaskList->Tasks().cbegin(), FTaskList->Tasks().cend(),
-                                     [](const TTask& t) { return t.State != TTaskState::Done; }));
+    SetTaskButtons(FTasks.Count() > 0);
+    btnStart->setEnabled(std::any_of(FTasks.Tasks().cbegin(), FTasks.Tasks().cend(),
+                                     [](const ListedTask& t) { return t.state != TTaskState::Done; }));
     btnStop->setEnabled(false);
     btnPause->setEnabled(false);
     btnResume->setEnabled(false);
     FFVCL->ClearInputFiles();
-    FTaskList->EngineCleared();
+    FTasks.EngineCleared();
     ShowListFigures();
     NotifyRunEnd();
   } else if (row >= 0) {
-    FTaskList->Update(row, [&](TTask& t) {
-      if (finished) t.Progress = QStringLiteral("100%");
+    FTasks.Update(row, [&](ListedTask& t) {
+      if (finished) t.progress = "100%";
       // A stopped task's part, or a name the output moved on to: the row and "播放输出文件" follow it.
-      if (!outputFile.isEmpty()) t.OutputFile = outputFile;
+      if (!outputFile.isEmpty()) t.outputFile = outputFile.toStdString();
       // A stop before anything was written leaves nothing to play.
-      if (!failed && (finished || !outputFile.isEmpty())) t.Done = true;
-      t.State = failed ? TTaskState::Failed : finished ? TTaskState::Done : TTaskState::Stopped;
-      if (t.State == TTaskState::Stopped && !outputFile.isEmpty()) t.PartialFiles << outputFile;
-      if (t.State == TTaskState::Done) RemovePartialFiles(t);
-      t.Failure = worded;
+      if (!failed && (finished || !outputFile.isEmpty())) t.done = true;
+      t.state = failed ? TTaskState::Failed : finished ? TTaskState::Done : TTaskState::Stopped;
+      if (t.state == TTaskState::Stopped && !outputFile.isEmpty()) t.partialFiles.push_back(outputFile.toStdString());
+      if (t.state == TTaskState::Done) RemovePartialFiles(t);
+      t.failure = worded.toStdString();
     });
     ShowRunFigures();
   }

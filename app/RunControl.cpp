@@ -22,13 +22,13 @@ void TfrmMain::btnStartClick() {
   btnResume->setEnabled(false);
 
   // A later run converts only the tasks that have not converted yet.
-  ConcurrentFiles = ::ConcurrentFiles(tongshi->text().toStdString(), FTaskList->EngineCount());
+  ConcurrentFiles = ::ConcurrentFiles(tongshi->text().toStdString(), FTasks.EngineCount());
   if (ConcurrentFiles > 1) {
     chkPreview->setChecked(false);
     FFVCL->SetPreview(false);
   }
-  for (int row : FTaskList->EngineRows()) {
-    ClearReports(row);
+  for (int row : FTasks.EngineRows()) {
+    FTasks.ClearReport(row);
     SetTaskState(row, TTaskState::Waiting);
   }
   FRunGoing = true;
@@ -42,21 +42,17 @@ void TfrmMain::btnStartClick() {
 
 bool TfrmMain::SyncEngineTasks() {
   // The engine holds the tasks to convert in row order: after adding, they all are; after a run,
-  // an edit or a removal the list is made again from the tasks not yet converted.
-  QList<int> wanted;
-  for (int row = 0; row < FTaskList->Count(); ++row)
-    if (TaskState(row) != TTaskState::Done) wanted << row;
-  if (wanted == FTaskList->EngineRows()) return !wanted.isEmpty();
-  FFVCL->ClearInputFiles();
-  FTaskList->EngineCleared();
+  // an edit or a removal the queue registers the tasks not yet converted again.
+  IMediaEngine* engine = LoadedEngine();
+  if (!engine) return false;
   QStringList refused;
-  for (int row : wanted) {
-    RebuildOutput(row);  // the name is checked again: a file may have appeared under it
-    if (!RegisterRow(row, &refused)) SetTaskState(row, TTaskState::Failed, refused.constLast());
+  for (const RegisterRefusal& r : FTasks.SyncWithEngine(*engine)) {
+    ReportRefusal(r.result, &refused);
+    SetTaskState(r.row, TTaskState::Failed, refused.constLast());
   }
   if (!refused.isEmpty())
     ShowMessage(tr("以下文件无法加入转换列表:") + QLatin1Char('\r') + refused.join(QLatin1Char('\n')));
-  return FTaskList->EngineCount() > 0;
+  return FTasks.EngineCount() > 0;
 }
 
 void TfrmMain::btnPauseClick() {
@@ -65,7 +61,7 @@ void TfrmMain::btnPauseClick() {
   FFVCL->PauseConverting();
   FPaused = true;
   FRunClock.Pause();
-  for (int row : FTaskList->EngineRows())
+  for (int row : FTasks.EngineRows())
     if (TaskState(row) == TTaskState::Converting) SetTaskState(row, TTaskState::Paused);
   ShowRunFigures();
 }
@@ -76,7 +72,7 @@ void TfrmMain::btnResumeClick() {
   FFVCL->ResumeConverting();
   FPaused = false;
   FRunClock.Resume();
-  for (int row : FTaskList->EngineRows())
+  for (int row : FTasks.EngineRows())
     if (TaskState(row) == TTaskState::Paused) SetTaskState(row, TTaskState::Converting);
   ShowRunFigures();
 }

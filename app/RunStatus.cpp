@@ -6,36 +6,21 @@
 #include "app/MainFrm.h"
 
 void TfrmMain::SetTaskState(int row, TTaskState state, const QString& failure) {
-  if (row < 0 || row >= FTaskList->Count()) return;
-  FTaskList->Update(row, [&](TTask& t) {
-    t.State = state;
-    t.Failure = state == TTaskState::Failed ? failure : QString();
-  });
-}
-
-void TfrmMain::ClearReports(int row) {
-  FTaskList->Update(row, [](TTask& t) {
-    t.Progress.clear();
-    t.FrameRate.clear();
-    t.Time.clear();
-    t.OutputSize.clear();
-    t.PositionMs = 0;
-    t.TotalMs = 0;
-  });
+  FTasks.SetState(row, state, failure.toStdString());
 }
 
 TRunFigures TfrmMain::RunFigures(bool wholeList) const {
   std::vector<TTaskProgress> tasks;
-  for (const TTask& t : FTaskList->Tasks()) {
-    if (!wholeList && t.Task.index < 0) continue;
+  for (const ListedTask& t : FTasks.Tasks()) {
+    if (!wholeList && t.task.index < 0) continue;
     TTaskProgress p;
     // Until its first report a task weighs its clip, or its whole source.
-    p.totalMs = t.TotalMs > 0                ? t.TotalMs
-                : t.Task.output.Duration > 0 ? t.Task.output.Duration
-                                             : t.Source.durationUs / 1000;
-    p.positionMs = t.PositionMs;
-    p.converted = t.State == TTaskState::Done;
-    p.failed = t.State == TTaskState::Failed;
+    p.totalMs = t.totalMs > 0                ? t.totalMs
+                : t.task.output.Duration > 0 ? t.task.output.Duration
+                                             : t.source.durationUs / 1000;
+    p.positionMs = t.positionMs;
+    p.converted = t.state == TTaskState::Done;
+    p.failed = t.state == TTaskState::Failed;
     tasks.push_back(p);
   }
   return ComputeRunFigures(tasks, FRunClock.ElapsedMs());

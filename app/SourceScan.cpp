@@ -47,6 +47,11 @@ bool NameOrderLess(const QString& a, const QString& b) {
   return a.size() - i < b.size() - j;
 }
 
+ProbeView ProbeViewOf(const TSourceFacts& source) {
+  return {source.fileName.toStdString(), source.formatName, source.durationUs, source.audioTracks,
+          source.subtitleTracks};
+}
+
 TSourceFacts SourceFactsOf(const TAVProbe& probe) {
   TSourceFacts facts;
   facts.fileName = QString::fromStdString(probe.GetFileName());

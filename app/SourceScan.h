@@ -45,6 +45,8 @@ bool NameOrderLess(const QString& a, const QString& b);
 TSourceFacts ProbeSource(TAVProbe& probe, const QString& fileName);
 // The facts of the source the probe holds.
 TSourceFacts SourceFactsOf(const TAVProbe& probe);
+// What the option builder reads of a source.
+ProbeView ProbeViewOf(const TSourceFacts& source);
 
 // Expands the folders among paths and probes every file on a worker thread. A progress dialog
 // on parent shows after a short while and can cancel the rest.

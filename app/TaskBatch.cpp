@@ -181,7 +181,7 @@ void TfrmMain::AddPendingSlice() {
   const TPendingAdds done = std::move(pending);
   FPendingAdds.reset();
   btnAdd->setEnabled(true);
-  SetTaskButtons(FTaskList->Count() > 0);
+  SetTaskButtons(FTasks.Count() > 0);
   EndAdding(done.Unreadable, done.Refused);
 }
 
@@ -194,20 +194,20 @@ void TfrmMain::EndAdding(const QStringList& unreadable, const QStringList& refus
 
 void TfrmMain::mnuEditClick() {
   const int row = SelectedRow();
-  if (FRunGoing || Adding() || row < 0 || row >= FTaskList->Count() || TaskState(row) == TTaskState::Done)
+  if (FRunGoing || Adding() || row < 0 || row >= FTasks.Count() || TaskState(row) == TTaskState::Done)
     return;
   if (!PrepareEngine()) return;
-  const TTask& task = FTaskList->At(row);
+  const ListedTask& task = FTasks.At(row);
   EnsureOptionForm();
   TLoadFailure failure;
   const std::optional<TSettingsAnswer> answer = AskSettings(
-      QString::fromStdString(task.Task.input.FileName),
+      QString::fromStdString(task.task.input.FileName),
       [&] {
-        if (task.Settings) frmOption->ApplySettings(*task.Settings);
+        if (task.settings) frmOption->ApplySettings(*task.settings);
         frmOption->SetRestCount(0);
       },
       [&] {
-        if (task.Settings) frmOption->RestoreClip(*task.Settings);
+        if (task.settings) frmOption->RestoreClip(*task.settings);
       },
       failure);
   if (failure) {
@@ -219,54 +219,37 @@ void TfrmMain::mnuEditClick() {
 
   const DialogSnapshot& settings = answer->settings;
   const TSourceFacts& source = answer->source;
-  FTaskList->Update(row, [&](TTask& t) {
-    t.Settings = settings;
-    t.Source = source;
+  FTasks.Update(row, [&](ListedTask& t) {
+    t.settings = settings;
+    t.source = ProbeViewOf(source);
+    t.sourceBytes = source.fileSize;
   });
   // The engine forgets the old records; the new ones are registered at the end of its list under a
   // new id, and Start puts the list back in row order.
-  if (const int index = task.Task.index; index >= 0) {
-    FFVCL->RemoveInputFile(index);
-    FTaskList->EngineRemoved(index);
-  }
-  RebuildOutput(row);
+  FTasks.Unregister(row, FFVCL->Engine());
+  FTasks.Rebuild(row);
   RegisterRow(row, nullptr);
-  ClearReports(row);
+  FTasks.ClearReport(row);
   SetTaskState(row, TTaskState::Waiting);
   LogBlock(QStringLiteral("***Task settings have been changed."));
 }
 
 void TfrmMain::mnuRerunClick() {
   const int row = SelectedRow();
-  if (FRunGoing || Adding() || row < 0 || row >= FTaskList->Count() || TaskState(row) != TTaskState::Done ||
-      !FTaskList->At(row).Settings)
+  if (FRunGoing || Adding() || row < 0 || row >= FTasks.Count() || TaskState(row) != TTaskState::Done ||
+      !FTasks.At(row).settings)
     return;
   // Built again as every add builds a task: with overwrite off, the finished output stays and the
   // new one takes the next free name.
-  RebuildOutput(row);
-  ClearReports(row);
+  FTasks.Rebuild(row);
+  FTasks.ClearReport(row);
   SetTaskState(row, TTaskState::Waiting);
   btnStart->setEnabled(true);
   LogBlock(QStringLiteral("***The task will be converted again."));
 }
 
-void TfrmMain::RebuildOutput(int row) {
-  const TTask& task = FTaskList->At(row);
-  if (!task.Settings) return;
-  const ProbeView view{task.Task.input.FileName, task.Source.formatName, task.Source.durationUs,
-                       task.Source.audioTracks, task.Source.subtitleTracks};
-  // Its own name is free for it.
-  NewTask rebuilt = BuildTask(*task.Settings, view, task.Source.fileSize, Naming(row));
-  rebuilt.index = task.Task.index;
-  FTaskList->Update(row, [&](TTask& t) {
-    t.Task = std::move(rebuilt);
-    t.OutputFile = QString::fromStdString(t.Task.output.FileName);
-    t.Done = false;
-  });
-}
-
 void TfrmMain::lvFilesDblClick(int row) {
-  if (row < 0 || row >= FTaskList->Count()) return;
+  if (row < 0 || row >= FTasks.Count()) return;
   lvFiles->selectRow(row);
   if (TaskState(row) == TTaskState::Done)
     mnuPlayClick();

@@ -64,7 +64,7 @@ void TfrmMain::AddOneFile(const QString& fileName) {
   };
   // Built only: the list registers it as every other way of adding does.
   const AddTaskResult built =
-      ::AddTask(FFVCL->Engine(), fileName.toStdString(), askTheDialog, Naming(), Registration::RecordsOnly);
+      ::AddTask(FFVCL->Engine(), fileName.toStdString(), askTheDialog, FTasks.Naming(), Registration::RecordsOnly);
   if (built.outcome != AddOutcome::Built || !settings) {
     ShowAddOutcome(built);
     return;
@@ -75,6 +75,8 @@ void TfrmMain::AddOneFile(const QString& fileName) {
   source.formatName = formatName;
   source.durationUs = built.task.durationUs;
   source.fileSize = built.task.sourceBytes;
+  source.audioTracks = built.task.audioTracks;
+  source.subtitleTracks = built.task.subtitleTracks;
   AddNewTask(built.task, source, &*settings, nullptr);
 }
 
@@ -103,9 +105,8 @@ void TfrmMain::ShowAddOutcome(const AddTaskResult& added) {
 
 bool TfrmMain::AddBuiltTask(const DialogSnapshot& settings, const TSourceFacts& source,
                             QStringList* problems) {
-  const ProbeView view{source.fileName.toStdString(), source.formatName, source.durationUs,
-                       source.audioTracks, source.subtitleTracks};
-  return AddNewTask(BuildTask(settings, view, source.fileSize, Naming()), source, &settings, problems);
+  return AddNewTask(BuildTask(settings, ProbeViewOf(source), source.fileSize, FTasks.Naming()), source, &settings,
+                    problems);
 }
 
 bool TfrmMain::AddTask(const TInputOptions& input, const TOutputOptions& output) {
@@ -132,10 +133,7 @@ bool TfrmMain::AddNewTask(NewTask task, const TSourceFacts& source, const Dialog
 }
 
 bool TfrmMain::RegisterRow(int row, QStringList* problems) {
-  AddTaskResult added;
-  added.task = FTaskList->At(row).Task;
-  added.outcome = RegisterTask(FFVCL->Engine(), added.task, added.error, &added.message);
-  FTaskList->Update(row, [&](TTask& t) { t.Task.index = added.task.index; });
+  const AddTaskResult added = FTasks.Register(row, FFVCL->Engine());
   if (added.outcome == AddOutcome::Added) return true;
   ReportRefusal(added, problems);
   return false;
@@ -156,12 +154,7 @@ void TfrmMain::ReportRefusal(const AddTaskResult& refused, QStringList* problems
 }
 
 void TfrmMain::AppendTask(NewTask task, const TSourceFacts& source, const DialogSnapshot* settings) {
-  TTask record;
-  record.OutputFile = fromStd(task.output.FileName);
-  record.Task = std::move(task);
-  record.Source = source;
-  if (settings) record.Settings = *settings;
-  FTaskList->Append(std::move(record));
+  FTasks.Append(std::move(task), ProbeViewOf(source), source.fileSize, settings);
   LogBlock(QStringLiteral("***File has been added to convert list."));
   SetTaskButtons(true);
   ShowListFigures();
@@ -171,29 +164,21 @@ void TfrmMain::btnRemoveClick() {
   if (FRunGoing || Adding()) return;
   const QList<int> rows = SelectedRows();
   if (rows.isEmpty()) return;
-  for (auto row = rows.crbegin(); row != rows.crend(); ++row) RemoveTask(*row);
-  SetTaskButtons(FTaskList->Count() > 0);
-  btnStart->setEnabled(std::any_of(FTaskList->Tasks().cbegin(), FTaskList->Tasks().cend(),
-                                   [](const TTask& t) { return t.State != TTaskState::Done; }));
+  for (auto row = rows.crbegin(); row != rows.crend(); ++row) FTasks.Remove(*row, LoadedEngine());
+  SetTaskButtons(FTasks.Count() > 0);
+  btnStart->setEnabled(std::any_of(FTasks.Tasks().cbegin(), FTasks.Tasks().cend(),
+                                   [](const ListedTask& t) { return t.state != TTaskState::Done; }));
   ShowListFigures();
 }
 
-void TfrmMain::RemoveTask(int row) {
-  // Its engine task goes; the others keep their ids.
-  if (const int index = FTaskList->At(row).Task.index; index >= 0) {
-    FFVCL->RemoveInputFile(index);
-    FTaskList->EngineRemoved(index);
-  }
-  FTaskList->Remove(row);
-}
+IMediaEngine* TfrmMain::LoadedEngine() const { return FFVCL->AVLibLoaded() ? &FFVCL->Engine() : nullptr; }
 
 void TfrmMain::btnClearClick() {
   if (Adding()) return;
   if (FSeam.ShowMessage(this, tr("确信要清空列表吗？"), ApplicationTitle(), MsgIcon::Information,
                         MsgButtons::YesNo) != MsgAnswer::Yes)
     return;
-  FFVCL->ClearInputFiles();
-  FTaskList->Clear();
+  FTasks.Clear(LoadedEngine());
   btnAdd->setEnabled(true);
   SetTaskButtons(false);
   ConcurrentFiles = 1;
@@ -220,31 +205,21 @@ QList<int> TfrmMain::SelectedRows() const {
   return rows;
 }
 
-NamingContext TfrmMain::Naming(int exceptRow) const {
-  NamingContext naming{RegularFileExists, {}};
-  for (int row = 0; row < FTaskList->Count(); ++row) {
-    const TTask& t = FTaskList->At(row);
-    if (row != exceptRow) naming.takenNames.insert(t.OutputFile.toStdString());
-    naming.takenNames.insert(t.Task.input.FileName);
-  }
-  return naming;
-}
-
 QStringList TfrmMain::slOutputFolders() const {
   QStringList folders;
-  for (const TTask& t : FTaskList->Tasks()) folders << ExtractFilePath(t.OutputFile);
+  for (const ListedTask& t : FTasks.Tasks()) folders << ExtractFilePath(fromStd(t.outputFile));
   return folders;
 }
 
 QList<TOutputFileEntry> TfrmMain::slOutputFiles() const {
   QList<TOutputFileEntry> files;
-  for (const TTask& t : FTaskList->Tasks())
-    files << TOutputFileEntry{t.OutputFile, t.Done, QString::fromStdString(t.Task.input.FileName)};
+  for (const ListedTask& t : FTasks.Tasks())
+    files << TOutputFileEntry{fromStd(t.outputFile), t.done, fromStd(t.task.input.FileName)};
   return files;
 }
 
 TTaskState TfrmMain::TaskState(int row) const {
-  return row >= 0 && row < FTaskList->Count() ? FTaskList->At(row).State : TTaskState::Waiting;
+  return row >= 0 && row < FTasks.Count() ? FTasks.At(row).state : TTaskState::Waiting;
 }
 
 void TfrmMain::FitColumns(int firstRow, int lastRow) {
@@ -252,7 +227,7 @@ void TfrmMain::FitColumns(int firstRow, int lastRow) {
   for (int column = 0; column < TTaskModel::kColumnCount; ++column) {
     if (column == colSource || column == colOutput) continue;
     int needed = 0;
-    for (int row = std::max(firstRow, 0); row <= lastRow && row < FTaskList->Count(); ++row)
+    for (int row = std::max(firstRow, 0); row <= lastRow && row < FTasks.Count(); ++row)
       needed = std::max(needed, metrics.horizontalAdvance(FTaskList->Text(row, column)) + 12);
     if (lvFiles->columnWidth(column) < needed) lvFiles->setColumnWidth(column, needed);
   }

@@ -3,7 +3,6 @@
 #include <QBrush>
 #include <QColor>
 #include <QCoreApplication>
-#include <algorithm>
 
 #include "app/PathText.h"
 
@@ -13,17 +12,20 @@ const QColor kFailedBackground(255, 214, 214);
 
 // The name columns are elided in the middle: the pointer resting on one shows the whole path. A
 // failed row tells why.
-QVariant ToolTip(const TTask& t, int column) {
+QVariant ToolTip(const ListedTask& t, int column) {
   QString path;
-  if (column == TTaskModel::colSource) path = QString::fromStdString(t.Task.input.FileName);
-  if (column == TTaskModel::colOutput) path = t.OutputFile;
-  if (t.State != TTaskState::Failed) return path.isEmpty() ? QVariant() : QVariant(path);
-  return path.isEmpty() ? t.Failure : path + QLatin1Char('\n') + t.Failure;
+  if (column == TTaskModel::colSource) path = QString::fromStdString(t.task.input.FileName);
+  if (column == TTaskModel::colOutput) path = QString::fromStdString(t.outputFile);
+  if (t.state != TTaskState::Failed) return path.isEmpty() ? QVariant() : QVariant(path);
+  const QString failure = QString::fromStdString(t.failure);
+  return path.isEmpty() ? failure : path + QLatin1Char('\n') + failure;
 }
 
 }  // namespace
 
-TTaskModel::TTaskModel(QObject* parent) : QAbstractTableModel(parent) {}
+TTaskModel::TTaskModel(TaskQueue& queue, QObject* parent) : QAbstractTableModel(parent), queue_(queue) {
+  queue_.SetView(this);
+}
 
 int TTaskModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
 
@@ -48,27 +50,27 @@ QString TTaskModel::StateText(TTaskState state) {
 }
 
 QString TTaskModel::Text(int row, int column) const {
-  const TTask& t = At(row);
+  const ListedTask& t = queue_.At(row);
   switch (column) {
     case colSource:
-      return ExtractFileName(QString::fromStdString(t.Task.input.FileName));
+      return ExtractFileName(QString::fromStdString(t.task.input.FileName));
     case colDuration:
       // Whole seconds, truncated: 59.9 s shows 59.
-      return t.Source.durationUs > 0 ? QString::number(t.Source.durationUs / 1000000) : QStringLiteral("N/A");
+      return t.source.durationUs > 0 ? QString::number(t.source.durationUs / 1000000) : QStringLiteral("N/A");
     case colSize:
-      return QString::number(t.Source.fileSize);
+      return QString::number(t.sourceBytes);
     case colOutput:
-      return ExtractFileName(t.OutputFile);
+      return ExtractFileName(QString::fromStdString(t.outputFile));
     case colProgress:
-      return t.Progress;
+      return QString::fromStdString(t.progress);
     case colFrameRate:
-      return t.FrameRate;
+      return QString::fromStdString(t.frameRate);
     case colTime:
-      return t.Time;
+      return QString::fromStdString(t.time);
     case colOutputSize:
-      return t.OutputSize;
+      return QString::fromStdString(t.outputSize);
     case colState:
-      return StateText(t.State);
+      return StateText(t.state);
     default:
       return QString();
   }
@@ -76,9 +78,9 @@ QString TTaskModel::Text(int row, int column) const {
 
 QVariant TTaskModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= Count() || index.column() >= kColumnCount) return {};
-  const TTask& t = At(index.row());
+  const ListedTask& t = queue_.At(index.row());
   // A failed row stands out.
-  const bool failed = t.State == TTaskState::Failed;
+  const bool failed = t.state == TTaskState::Failed;
   switch (role) {
     case Qt::DisplayRole:
       return Text(index.row(), index.column());
@@ -117,53 +119,25 @@ QVariant TTaskModel::headerData(int section, Qt::Orientation orientation, int ro
   }
 }
 
-void TTaskModel::Append(TTask task) {
-  beginInsertRows(QModelIndex(), Count(), Count());
-  tasks_.push_back(std::move(task));
-  endInsertRows();
+void TTaskModel::RowAboutToCome(int row) {
+  inserting_ = true;
+  beginInsertRows(QModelIndex(), row, row);
 }
 
-void TTaskModel::Remove(int row) {
+void TTaskModel::RowAboutToGo(int row) {
+  inserting_ = false;
   beginRemoveRows(QModelIndex(), row, row);
-  tasks_.erase(tasks_.begin() + row);
-  endRemoveRows();
 }
 
-void TTaskModel::Clear() {
-  beginResetModel();
-  tasks_.clear();
-  endResetModel();
+void TTaskModel::RowCameOrWent() {
+  if (inserting_)
+    endInsertRows();
+  else
+    endRemoveRows();
 }
+
+void TTaskModel::AboutToReset() { beginResetModel(); }
+
+void TTaskModel::Reset() { endResetModel(); }
 
 void TTaskModel::RowChanged(int row) { emit dataChanged(index(row, 0), index(row, kColumnCount - 1)); }
-
-int TTaskModel::RowOfEngineId(int id) const {
-  if (id < 0) return -1;
-  for (int row = 0; row < Count(); ++row)
-    if (At(row).Task.index == id) return row;
-  return -1;
-}
-
-QList<int> TTaskModel::EngineRows() const {
-  QList<int> rows;
-  for (int row = 0; row < Count(); ++row)
-    if (At(row).Task.index >= 0) rows << row;
-  // The engine converts in the order it was given its tasks, which its ids follow.
-  std::sort(rows.begin(), rows.end(), [this](int a, int b) { return At(a).Task.index < At(b).Task.index; });
-  return rows;
-}
-
-int TTaskModel::EngineCount() const {
-  int count = 0;
-  for (const TTask& t : tasks_) count += t.Task.index >= 0 ? 1 : 0;
-  return count;
-}
-
-void TTaskModel::EngineRemoved(int id) {
-  for (TTask& t : tasks_)
-    if (t.Task.index == id) t.Task.index = -1;
-}
-
-void TTaskModel::EngineCleared() {
-  for (TTask& t : tasks_) t.Task.index = -1;
-}

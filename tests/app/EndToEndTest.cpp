@@ -75,8 +75,8 @@ TEST(WindowEndToEnd, ConvertsThreeClipsAddedInOneGo) {
   const char* expectedFormats[] = {"mp4", "avi", "avi"};
   for (int row = 0; row < 3; ++row) {
     SCOPED_TRACE(row);
-    EXPECT_EQ(w.Tasks().Text(row, TfrmMain::colProgress), QStringLiteral("100%"));
-    EXPECT_EQ(w.Tasks().Text(row, TfrmMain::colState), QStringLiteral("完成"));
+    EXPECT_EQ(w.TaskTable().Text(row, TfrmMain::colProgress), QStringLiteral("100%"));
+    EXPECT_EQ(w.TaskTable().Text(row, TfrmMain::colState), QStringLiteral("完成"));
     const QString output = w.slOutputFiles()[row].FileName;
     EXPECT_TRUE(w.slOutputFiles()[row].Done);
     ASSERT_TRUE(QFileInfo(output).isFile());

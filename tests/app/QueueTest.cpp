@@ -112,7 +112,7 @@ TEST_F(QueueTest, AKilledWindowsUnfinishedTasksComeBackRebuiltAgainstTheDisk) {
   AddThroughDialog(d, [](TfrmOption* o) { o->grpFormats->SetItemIndex(9); });
   ASSERT_EQ(w.Tasks().Count(), 4);
   std::vector<DialogSnapshot> settings;
-  for (const TTask& t : w.Tasks().Tasks()) settings.push_back(*t.Settings);
+  for (const ListedTask& t : w.Tasks().Tasks()) settings.push_back(*t.settings);
   ASSERT_GT(settings[1].clipStartMs, 0);
 
   // A run: a converts, d fails, b and c are under way when the program is killed.
@@ -129,7 +129,7 @@ TEST_F(QueueTest, AKilledWindowsUnfinishedTasksComeBackRebuiltAgainstTheDisk) {
     SCOPED_TRACE(i);
     EXPECT_EQ(kept[i].state, states[i]);
     EXPECT_EQ(kept[i].settings, settings[i]);
-    EXPECT_EQ(QString::fromStdString(kept[i].output), w.Tasks().At(static_cast<int>(i)).OutputFile);
+    EXPECT_EQ(kept[i].output, w.Tasks().At(static_cast<int>(i)).outputFile);
   }
   // As a kill leaves it: no later write. Meanwhile a file appears under c's name, which c may not
   // replace.
@@ -148,8 +148,8 @@ TEST_F(QueueTest, AKilledWindowsUnfinishedTasksComeBackRebuiltAgainstTheDisk) {
   EXPECT_EQ(Outputs(), (QStringList{QStringLiteral("b_(new).mkv"), QStringLiteral("c_(new_1).mp4")}));
   for (int row = 0; row < 2; ++row) {
     EXPECT_EQ(again.TaskState(row), TTaskState::Waiting);
-    EXPECT_EQ(*again.Tasks().At(row).Settings, settings[static_cast<size_t>(row) + 1]);
-    EXPECT_GE(again.Tasks().At(row).Task.index, 0);  // registered with the engine
+    EXPECT_EQ(*again.Tasks().At(row).settings, settings[static_cast<size_t>(row) + 1]);
+    EXPECT_GE(again.Tasks().At(row).task.index, 0);  // registered with the engine
   }
   ASSERT_EQ(engine->startTimes.size(), 2u);
   EXPECT_GT(engine->startTimes[0], 0);  // b's clip came back with it

@@ -192,7 +192,7 @@ TEST_F(TaskListTest, RemovingTheSelectedTask) {
   EXPECT_TRUE(w.btnStart->isEnabled());
   // The others keep their engine ids: the third task's report reaches its row, now the second.
   EXPECT_EQ(engine->ids, (std::vector<int>{0, 2}));
-  EXPECT_EQ(w.Tasks().At(1).Task.index, 2);
+  EXPECT_EQ(w.Tasks().At(1).task.index, 2);
   engine->events.OnProgress(2, 500, 1000, 25, 4096);
   DeliverEvents();
   EXPECT_EQ(Cell(1, TfrmMain::colProgress), QStringLiteral("50%"));

@@ -104,7 +104,7 @@ class WindowTest : public ::testing::Test {
   }
 
   QString Cell(int row, int column) {
-    const TTaskModel& tasks = Window().Tasks();
+    const TTaskModel& tasks = Window().TaskTable();
     return row < tasks.Count() ? tasks.Text(row, column) : QStringLiteral("<none>");
   }
 
