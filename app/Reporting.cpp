@@ -1,7 +1,6 @@
 // The conversion component's events: progress into the task rows, log lines into the memo, the
 // end of each task and of the run.
 
-#include <QFile>
 #include <QPushButton>
 #include <algorithm>
 
@@ -10,31 +9,11 @@
 #include "app/PathText.h"
 #include "seam/MessageText.h"
 
-namespace {
-
-// The whole output is there: the parts this task's earlier stops kept are of no more use.
-void RemovePartialFiles(ListedTask& t) {
-  for (const std::string& part : t.partialFiles)
-    if (part != t.outputFile) QFile::remove(QString::fromStdString(part));
-  t.partialFiles.clear();
-}
-
-}  // namespace
-
 void TfrmMain::FFVCLProgress(int index, qint64 positionMs, qint64 totalMs, int frameRate,
                              qint64 outputBytes) {
   const int row = FTasks.RowOfEngineId(index);
   if (row < 0) return;  // names no task
-  FTasks.Update(row, [&](ListedTask& t) {
-    // 64-bit product: positions of many hours still give the right percentage; not clamped.
-    t.progress = totalMs <= 0 ? std::string("N/A") : std::to_string(positionMs * 100 / totalMs) + '%';
-    if (frameRate > 0) t.frameRate = std::to_string(frameRate);
-    t.time = std::to_string(positionMs / 1000);
-    t.outputSize = std::to_string(outputBytes);
-    t.positionMs = positionMs;
-    t.totalMs = totalMs;
-    if (t.state == TTaskState::Waiting) t.state = FPaused ? TTaskState::Paused : TTaskState::Converting;
-  });
+  FTasks.TakeProgress(row, TaskProgress{positionMs, totalMs, frameRate, outputBytes}, FPaused);
   ShowRunFigures();
 }
 
@@ -71,17 +50,8 @@ void TfrmMain::FFVCLTerminate(int index, bool finished, bool failed, const QStri
     ShowListFigures();
     NotifyRunEnd();
   } else if (row >= 0) {
-    FTasks.Update(row, [&](ListedTask& t) {
-      if (finished) t.progress = "100%";
-      // A stopped task's part, or a name the output moved on to: the row and "播放输出文件" follow it.
-      if (!outputFile.isEmpty()) t.outputFile = outputFile.toStdString();
-      // A stop before anything was written leaves nothing to play.
-      if (!failed && (finished || !outputFile.isEmpty())) t.done = true;
-      t.state = failed ? TTaskState::Failed : finished ? TTaskState::Done : TTaskState::Stopped;
-      if (t.state == TTaskState::Stopped && !outputFile.isEmpty()) t.partialFiles.push_back(outputFile.toStdString());
-      if (t.state == TTaskState::Done) RemovePartialFiles(t);
-      t.failure = worded.toStdString();
-    });
+    // The row and "播放输出文件" follow the output where it was kept.
+    FTasks.TakeEnd(row, finished, failed, outputFile.toStdString(), worded.toStdString());
     ShowRunFigures();
   }
   if (failed) {

@@ -15,10 +15,10 @@ TRunFigures TfrmMain::RunFigures(bool wholeList) const {
     if (!wholeList && t.task.index < 0) continue;
     TTaskProgress p;
     // Until its first report a task weighs its clip, or its whole source.
-    p.totalMs = t.totalMs > 0                ? t.totalMs
+    p.totalMs = t.progress.totalMs > 0       ? t.progress.totalMs
                 : t.task.output.Duration > 0 ? t.task.output.Duration
                                              : t.source.durationUs / 1000;
-    p.positionMs = t.positionMs;
+    p.positionMs = t.progress.positionMs;
     p.converted = t.state == TTaskState::Done;
     p.failed = t.state == TTaskState::Failed;
     tasks.push_back(p);

@@ -62,13 +62,18 @@ QString TTaskModel::Text(int row, int column) const {
     case colOutput:
       return ExtractFileName(QString::fromStdString(t.outputFile));
     case colProgress:
-      return QString::fromStdString(t.progress);
+      // 64-bit product: positions of many hours still give the right percentage; not clamped.
+      if (t.finished) return QStringLiteral("100%");
+      if (!t.reported) return QString();
+      return t.progress.totalMs <= 0 ? QStringLiteral("N/A")
+                                     : QString::number(t.progress.positionMs * 100 / t.progress.totalMs) +
+                                           QLatin1Char('%');
     case colFrameRate:
-      return QString::fromStdString(t.frameRate);
+      return t.progress.frameRate > 0 ? QString::number(t.progress.frameRate) : QString();
     case colTime:
-      return QString::fromStdString(t.time);
+      return t.reported ? QString::number(t.progress.positionMs / 1000) : QString();
     case colOutputSize:
-      return QString::fromStdString(t.outputSize);
+      return t.reported ? QString::number(t.progress.outputBytes) : QString();
     case colState:
       return StateText(t.state);
     default:

@@ -18,8 +18,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 bool InShard(size_t place, const ShardRequest& shard) {
   return place % static_cast<size_t>(shard.count) == static_cast<size_t>(shard.index);
 }
@@ -49,19 +47,6 @@ struct TerminateNews {
 };
 using News = std::variant<ProgressNews, LogNews, TerminateNews>;
 
-FileTask* TaskOfIndex(std::vector<FileTask>& tasks, int index) {
-  for (FileTask& t : tasks)
-    if (t.index == index && index >= 0) return &t;
-  return nullptr;
-}
-
-void MarkRunning(FileTask* task) {
-  if (task && task->state == TTaskState::Waiting) {
-    task->state = TTaskState::Converting;
-    task->started = Clock::now();
-  }
-}
-
 }  // namespace
 
 std::set<std::string> SourceNames(const std::vector<std::string>& files) {
@@ -78,10 +63,9 @@ std::set<std::string> SourceNames(const std::vector<std::string>& files) {
   return names;
 }
 
-std::vector<FileTask> AddTasks(const CliRequest& request, const std::vector<std::string>& files,
-                               NamingContext& naming, IMediaEngine& engine, RunReport& report,
-                               const AddSettings& settings, std::string& usageError) {
-  std::vector<FileTask> tasks;
+TaskQueue AddTasks(const CliRequest& request, const std::vector<std::string>& files, NamingContext& naming,
+                   IMediaEngine& engine, RunReport& report, const AddSettings& settings, std::string& usageError) {
+  TaskQueue tasks;
   for (size_t place = 0; place < files.size(); ++place) {
     const std::string& file = files[place];
     if (!InShard(place, request.shard)) {
@@ -101,15 +85,14 @@ std::vector<FileTask> AddTasks(const CliRequest& request, const std::vector<std:
       usageError = clipError;
       return tasks;
     }
-    FileTask task;
-    task.source = file;
-    task.place = tasks.size();
-    task.output = added.task.output.FileName;
-    task.index = added.task.index;
+    NewTask task = added.task;
+    task.input.FileName = file;
+    const std::string output = task.output.FileName;
+    tasks.Append(std::move(task), ProbeView{file, {}, added.task.durationUs}, added.task.sourceBytes, nullptr);
+    const int row = tasks.Count() - 1;
     switch (added.outcome) {
       case AddOutcome::NotLoaded:
-        task.state = TTaskState::Failed;
-        task.message = "cannot read the file: " + added.error;
+        tasks.SetState(row, TTaskState::Failed, "cannot read the file: " + added.error);
         break;
       case AddOutcome::Built:
         if (settings.records) {
@@ -117,26 +100,22 @@ std::vector<FileTask> AddTasks(const CliRequest& request, const std::vector<std:
           PrintTracks(*settings.records, added.task.audioTracks, added.task.subtitleTracks, added.task.input,
                       added.task.output);
         }
-        task.state = TTaskState::Done;
+        tasks.SetState(row, TTaskState::Done);
         break;
       case AddOutcome::Added:
-        task.state = TTaskState::Waiting;
         break;
       case AddOutcome::Cancelled:
-        task.state = TTaskState::Failed;
-        task.message = clipError.empty() ? added.error : clipError;
+        tasks.SetState(row, TTaskState::Failed, clipError.empty() ? added.error : clipError);
         break;
       default:
-        task.state = TTaskState::Failed;
-        task.message = added.error;
+        tasks.SetState(row, TTaskState::Failed, added.error);
         break;
     }
     if (added.outcome == AddOutcome::NotLoaded || added.outcome == AddOutcome::Cancelled)
       TakeOutputName(request, file, naming);
     else
-      naming.takenNames.insert(task.output);
-    tasks.push_back(std::move(task));
-    report.Added(tasks.back());
+      naming.takenNames.insert(output);
+    report.Added(tasks, row);
   }
   return tasks;
 }
@@ -197,10 +176,10 @@ BatchRunner::BatchRunner(IMediaEngine& engine, const CliRequest& request, RunRep
 
 BatchRunner::~BatchRunner() = default;
 
-void BatchRunner::Convert(std::vector<FileTask>& tasks, const std::function<int()>& interrupts,
+void BatchRunner::Convert(TaskQueue& tasks, const std::function<int()>& interrupts,
                           const std::function<void()>& eachTurn) {
   int taskCount = 0;
-  for (const FileTask& t : tasks) taskCount += t.state == TTaskState::Waiting && t.index >= 0;
+  for (const ListedTask& t : tasks.Tasks()) taskCount += t.state == TTaskState::Waiting && t.task.index >= 0;
   if (taskCount == 0) return;
   if (interrupts() > 0) return;  // stopped while the files were being probed
 
@@ -209,25 +188,20 @@ void BatchRunner::Convert(std::vector<FileTask>& tasks, const std::function<int(
   while (!runEnded) {
     for (News& news : news_->Take(std::chrono::milliseconds(250))) {
       if (auto* p = std::get_if<ProgressNews>(&news)) {
-        if (FileTask* t = TaskOfIndex(tasks, p->index)) {
-          MarkRunning(t);
-          t->progress = p->progress;
-        }
+        tasks.TakeProgress(tasks.RowOfEngineId(p->index), p->progress);
       } else if (auto* l = std::get_if<LogNews>(&news)) {
-        FileTask* t = TaskOfIndex(tasks, l->index);
-        MarkRunning(t);
-        report_.Log(t, l->level, l->line);
+        const int row = tasks.RowOfEngineId(l->index);
+        tasks.MarkStarted(row);
+        report_.Log(row >= 0 ? &tasks.At(row) : nullptr, l->level, l->line);
       } else if (auto* e = std::get_if<TerminateNews>(&news)) {
         if (e->index < 0) {
           runEnded = true;
           continue;
         }
-        if (FileTask* t = TaskOfIndex(tasks, e->index)) {
-          t->state = e->failed ? TTaskState::Failed : e->finished ? TTaskState::Done : TTaskState::Stopped;
-          t->message = e->message;
-          // A stopped task's part, or a name moved on from a file that appeared meanwhile.
-          t->output = e->outputFile;
-          report_.Ended(*t);
+        // A stopped task's part, or a name moved on from a file that appeared meanwhile.
+        if (const int row = tasks.RowOfEngineId(e->index); row >= 0) {
+          tasks.TakeEnd(row, e->finished, e->failed, e->outputFile, e->message);
+          report_.Ended(tasks, row);
         }
       }
     }

@@ -13,9 +13,9 @@
 
 #include "builder/OptionBuilder.h"
 #include "cli/CommandLine.h"
-#include "cli/FileTask.h"
 #include "cli/RunReport.h"
 #include "engine/api/MediaEngine.h"
+#include "tasks/TaskQueue.h"
 
 // Every source under the names it may be given by: an output must never be one of them.
 std::set<std::string> SourceNames(const std::vector<std::string>& files);
@@ -30,8 +30,9 @@ struct AddSettings {
 // Adds each file of this run's shard. Every file of `files`, in its order, takes its output name
 // in `naming` (one that cannot be read or belongs to another shard included), so that every shard
 // names its files as a run over the whole list does. A clip that a file cannot hold stops the
-// adding with `usageError` set, unless it fails the file.
-std::vector<FileTask> AddTasks(const CliRequest& request, const std::vector<std::string>& files,
+// adding with `usageError` set, unless it fails the file. A file that cannot be added is in the
+// queue as Failed, with why.
+TaskQueue AddTasks(const CliRequest& request, const std::vector<std::string>& files,
                                NamingContext& naming, IMediaEngine& engine, RunReport& report,
                                const AddSettings& settings, std::string& usageError);
 
@@ -46,7 +47,7 @@ class BatchRunner {
   // Converts the waiting tasks; returns once the run has ended. A stop request (interrupts() above
   // zero) breaks the run off cleanly. eachTurn, when given, runs on every turn of the wait (a few
   // times a second).
-  void Convert(std::vector<FileTask>& tasks, const std::function<int()>& interrupts,
+  void Convert(TaskQueue& tasks, const std::function<int()>& interrupts,
                const std::function<void()>& eachTurn = {});
 
  private:

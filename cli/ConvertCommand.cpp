@@ -11,14 +11,13 @@ int RunConvertCommand(const CliRequest& request, IMediaEngine& engine, const Con
   NamingContext naming{RegularFileExists, SourceNames(request.files)};
   AddSettings settings;
   if (request.dryRun) settings.records = &console.results;
-  std::vector<FileTask> tasks =
-      AddTasks(request, request.files, naming, engine, *report, settings, usageError);
+  TaskQueue tasks = AddTasks(request, request.files, naming, engine, *report, settings, usageError);
   if (!usageError.empty()) {
     console.messages << "brelvane-convert: " << usageError << '\n';
     return 2;
   }
   if (request.dryRun) {
-    for (const FileTask& t : tasks)
+    for (const ListedTask& t : tasks.Tasks())
       if (t.state == TTaskState::Failed) return 1;
     return 0;
   }
@@ -26,7 +25,7 @@ int RunConvertCommand(const CliRequest& request, IMediaEngine& engine, const Con
   report->BatchEnded(tasks);
 
   RunCounts counts;
-  for (const FileTask& t : tasks) counts.Count(t.state);
+  for (const ListedTask& t : tasks.Tasks()) counts.Count(t.state);
   report->RunEnded(counts);
-  return counts.converted == static_cast<int>(tasks.size()) ? 0 : 1;
+  return counts.converted == tasks.Count() ? 0 : 1;
 }

@@ -43,21 +43,23 @@ class JsonReport : public RunReport {
  public:
   explicit JsonReport(const ConsoleOutput& console) : console_(console) {}
 
-  void Added(const FileTask& task) override {
+  void Added(const TaskQueue& tasks, int row) override {
+    const ListedTask& task = tasks.At(row);
     if (task.state != TTaskState::Failed) return;
-    console_.messages << task.source << ": " << task.message << '\n';
-    Ended(task);
+    console_.messages << task.task.input.FileName << ": " << task.failure << '\n';
+    Ended(tasks, row);
   }
-  void Log(const FileTask* task, int level, const std::string& line) override {
+  void Log(const ListedTask* task, int level, const std::string& line) override {
     if (!console_.terminal || level <= static_cast<int>(TLogLevel::Error))
-      console_.messages << (task ? "[" + task->source + "] " : std::string()) << line << '\n';
+      console_.messages << (task ? "[" + task->task.input.FileName + "] " : std::string()) << line << '\n';
   }
   void Note(const std::string& text) override { console_.messages << text << '\n'; }
-  void Progress(const std::vector<FileTask>& tasks) override {
+  void Progress(const TaskQueue& tasks) override {
     const auto now = Clock::now();
-    for (const FileTask& t : tasks) {
+    for (int row = 0; row < tasks.Count(); ++row) {
+      const ListedTask& t = tasks.At(row);
       if (t.state != TTaskState::Converting) continue;
-      auto [last, first] = lastProgress_.try_emplace(t.place);
+      auto [last, first] = lastProgress_.try_emplace(row);
       if (!first &&
           (now - last->second.at < kProgressEvery || last->second.positionMs == t.progress.positionMs))
         continue;
@@ -65,19 +67,19 @@ class JsonReport : public RunReport {
       Write(ProgressObject(t, now));
     }
   }
-  void Ended(const FileTask& task) override {
-    if (!ended_.insert(task.place).second) return;
-    const bool kept =
-        (task.state == TTaskState::Done || task.state == TTaskState::Stopped) && !task.output.empty();
+  void Ended(const TaskQueue& tasks, int row) override {
+    if (!ended_.insert(row).second) return;
+    const ListedTask& task = tasks.At(row);
+    const bool kept = (task.state == TTaskState::Done || task.state == TTaskState::Stopped) && task.done;
     const bool error = task.state == TTaskState::Failed;
     Write({{"event", "task"},
-           {"file", task.source},
+           {"file", task.task.input.FileName},
            {"state", StateName(task.state)},
-           {"output", kept ? json(task.output) : json(nullptr)},
-           {"error", error ? json(task.message) : json(nullptr)}});
+           {"output", kept ? json(task.outputFile) : json(nullptr)},
+           {"error", error ? json(task.failure) : json(nullptr)}});
   }
-  void BatchEnded(const std::vector<FileTask>& tasks) override {
-    for (const FileTask& t : tasks) Ended(t);  // those never started
+  void BatchEnded(const TaskQueue& tasks) override {
+    for (int row = 0; row < tasks.Count(); ++row) Ended(tasks, row);  // those never started
     ended_.clear();
     lastProgress_.clear();
   }
@@ -95,12 +97,12 @@ class JsonReport : public RunReport {
     int64_t positionMs = -1;
   };
 
-  static json ProgressObject(const FileTask& t, Clock::time_point now) {
+  static json ProgressObject(const ListedTask& t, Clock::time_point now) {
     const TaskProgress& p = t.progress;
     const double elapsedMs = std::chrono::duration<double, std::milli>(now - t.started).count();
     const bool known = p.totalMs > 0;
     return {{"event", "progress"},
-            {"file", t.source},
+            {"file", t.task.input.FileName},
             {"percent",
              known ? Rounded(100.0 * static_cast<double>(p.positionMs) / static_cast<double>(p.totalMs), 1)
                    : json(nullptr)},
@@ -116,8 +118,8 @@ class JsonReport : public RunReport {
   void Write(const json& object) { console_.results << JsonLine(object) << '\n' << std::flush; }
 
   const ConsoleOutput& console_;
-  std::set<size_t> ended_;                // places in this batch whose task line is written
-  std::map<size_t, Shown> lastProgress_;  // by place in this batch
+  std::set<int> ended_;                // rows of this batch whose task line is written
+  std::map<int, Shown> lastProgress_;  // by row in this batch
 };
 
 }  // namespace

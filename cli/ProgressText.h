@@ -4,12 +4,7 @@
 #include <cstdint>
 #include <string>
 
-struct TaskProgress {
-  int64_t positionMs = 0;
-  int64_t totalMs = 0;  // 0 or less when unknown
-  int frameRate = 0;
-  int64_t outputBytes = 0;
-};
+#include "tasks/TaskProgress.h"
 
 // "12:03:04", hours not wrapped.
 std::string FormatClock(int64_t ms);

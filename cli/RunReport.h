@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/FileTask.h"
+#include "cli/RunCounts.h"
+#include "tasks/TaskQueue.h"
 
 struct ConsoleOutput {
   std::ostream& results;   // dry-run records, the result of each file, JSON lines
@@ -20,18 +21,18 @@ struct ConsoleOutput {
 class RunReport {
  public:
   virtual ~RunReport() = default;
-  // A task just added: waiting for the run, or Failed when it could not be added.
-  virtual void Added(const FileTask& task) = 0;
+  // The task just added at `row`: waiting for the run, or Failed when it could not be added.
+  virtual void Added(const TaskQueue& tasks, int row) = 0;
   // A line of the engine's log; task is null for a line about the whole run.
-  virtual void Log(const FileTask* task, int level, const std::string& line) = 0;
+  virtual void Log(const ListedTask* task, int level, const std::string& line) = 0;
   // A line of the program's own for a person.
   virtual void Note(const std::string& text) = 0;
   // After each turn of the engine's news: the running tasks' progress.
-  virtual void Progress(const std::vector<FileTask>& tasks) = 0;
-  // A task's end, as it happens.
-  virtual void Ended(const FileTask& task) = 0;
+  virtual void Progress(const TaskQueue& tasks) = 0;
+  // The end of the task at `row`, as it happens.
+  virtual void Ended(const TaskQueue& tasks, int row) = 0;
   // The run of these tasks is over; a task still waiting was never started.
-  virtual void BatchEnded(const std::vector<FileTask>& tasks) = 0;
+  virtual void BatchEnded(const TaskQueue& tasks) = 0;
   // Nothing more follows.
   virtual void RunEnded(const RunCounts& counts) = 0;
 };

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "builder/OutputNaming.h"
+#include "cli/ProgressText.h"
 #include "cli/RunReport.h"
 #include "engine/api/Options.h"
 
@@ -16,46 +17,48 @@ class TextReport : public RunReport {
  public:
   explicit TextReport(const ConsoleOutput& console) : console_(console) {}
 
-  void Added(const FileTask& task) override {
-    if (task.state == TTaskState::Failed) Line(task.source + ": " + task.message);
+  void Added(const TaskQueue& tasks, int row) override {
+    const ListedTask& task = tasks.At(row);
+    if (task.state == TTaskState::Failed) Line(task.task.input.FileName + ": " + task.failure);
   }
-  void Log(const FileTask* task, int level, const std::string& line) override {
+  void Log(const ListedTask* task, int level, const std::string& line) override {
     // A terminal shows the progress lines instead of the engine's chatter; errors still show.
     if (!console_.terminal || level <= static_cast<int>(TLogLevel::Error))
-      Line((task ? "[" + FileNameOf(task->source) + "] " : std::string()) + line);
+      Line((task ? "[" + FileNameOf(task->task.input.FileName) + "] " : std::string()) + line);
   }
   void Note(const std::string& text) override { Line(text); }
-  void Progress(const std::vector<FileTask>& tasks) override {
+  void Progress(const TaskQueue& tasks) override {
     if (!console_.terminal) return;
     Clear();
     const auto now = Clock::now();
-    for (const FileTask& t : tasks) {
+    for (const ListedTask& t : tasks.Tasks()) {
       if (t.state != TTaskState::Converting) continue;
       const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - t.started).count();
-      console_.messages << FormatProgressLine(FileNameOf(t.output), t.progress, elapsed) << "\x1b[K\n";
+      console_.messages << FormatProgressLine(FileNameOf(t.outputFile), t.progress, elapsed) << "\x1b[K\n";
       ++drawn_;
     }
     console_.messages.flush();
   }
-  void Ended(const FileTask&) override {}
-  void BatchEnded(const std::vector<FileTask>& tasks) override {
+  void Ended(const TaskQueue&, int) override {}
+  void BatchEnded(const TaskQueue& tasks) override {
     Clear();
-    for (const FileTask& t : tasks) {
+    for (const ListedTask& t : tasks.Tasks()) {
+      const std::string& source = t.task.input.FileName;
       switch (t.state) {
         case TTaskState::Done:
-          console_.results << "converted  " << t.source << " -> " << t.output << '\n';
+          console_.results << "converted  " << source << " -> " << t.outputFile << '\n';
           break;
         case TTaskState::Failed:
-          console_.results << "failed     " << t.source << ": " << t.message << '\n';
+          console_.results << "failed     " << source << ": " << t.failure << '\n';
           break;
         case TTaskState::Stopped:
-          if (t.output.empty())
-            console_.results << "stopped    " << t.source << " (nothing kept)\n";
+          if (!t.done)
+            console_.results << "stopped    " << source << " (nothing kept)\n";
           else
-            console_.results << "stopped    " << t.source << " -> " << t.output << " (incomplete)\n";
+            console_.results << "stopped    " << source << " -> " << t.outputFile << " (incomplete)\n";
           break;
         default:
-          console_.results << "skipped    " << t.source << " (not started)\n";
+          console_.results << "skipped    " << source << " (not started)\n";
           break;
       }
     }

@@ -85,17 +85,18 @@ int RunWatchCommand(const CliRequest& request, IMediaEngine& engine, const Conso
     AddSettings settings;
     settings.clipFailsTheFile = true;
     std::string usageError;
-    std::vector<FileTask> tasks = AddTasks(request, files, naming, engine, *report, settings, usageError);
-    for (const FileTask& t : tasks)
-      if (t.state == TTaskState::Waiting && t.index >= 0) state.NoteOutput(t.output);
+    TaskQueue tasks = AddTasks(request, files, naming, engine, *report, settings, usageError);
+    for (const ListedTask& t : tasks.Tasks())
+      if (t.state == TTaskState::Waiting && t.task.index >= 0) state.NoteOutput(t.outputFile);
     runner.Convert(tasks, interrupts, watchMeanwhile);
-    for (const FileTask& t : tasks) {
+    for (const ListedTask& t : tasks.Tasks()) {
       // A stopped or unstarted file is taken again by the next run.
+      const std::string& source = t.task.input.FileName;
       if (t.state == TTaskState::Done) {
-        state.NoteOutput(t.output);
-        state.Record(t.source, versions[t.source], true, t.output, {});
+        state.NoteOutput(t.outputFile);
+        state.Record(source, versions[source], true, t.outputFile, {});
       } else if (t.state == TTaskState::Failed) {
-        state.Record(t.source, versions[t.source], false, {}, t.message);
+        state.Record(source, versions[source], false, {}, t.failure);
       }
       counts.Count(t.state);
     }

@@ -1,6 +1,8 @@
 #include "tasks/TaskQueue.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 void TaskQueue::Append(NewTask task, const ProbeView& source, int64_t sourceBytes, const DialogSnapshot* settings) {
   ListedTask listed;
@@ -24,12 +26,51 @@ void TaskQueue::SetState(int row, TTaskState state, const std::string& failure) 
 
 void TaskQueue::ClearReport(int row) {
   Update(row, [](ListedTask& t) {
-    t.progress.clear();
-    t.frameRate.clear();
-    t.time.clear();
-    t.outputSize.clear();
-    t.positionMs = 0;
-    t.totalMs = 0;
+    t.reported = false;
+    t.progress = TaskProgress{};
+    t.finished = false;
+  });
+}
+
+void TaskQueue::MarkStarted(int row, bool paused) {
+  if (row < 0 || row >= Count() || At(row).state != TTaskState::Waiting) return;
+  Update(row, [&](ListedTask& t) {
+    t.state = paused ? TTaskState::Paused : TTaskState::Converting;
+    t.started = std::chrono::steady_clock::now();
+  });
+}
+
+void TaskQueue::TakeProgress(int row, const TaskProgress& progress, bool paused) {
+  if (row < 0 || row >= Count()) return;
+  MarkStarted(row, paused);
+  Update(row, [&](ListedTask& t) {
+    const int frameRate = progress.frameRate > 0 ? progress.frameRate : t.progress.frameRate;
+    t.progress = progress;
+    t.progress.frameRate = frameRate;
+    t.reported = true;
+  });
+}
+
+void TaskQueue::TakeEnd(int row, bool finished, bool failed, const std::string& outputFile,
+                        const std::string& failure) {
+  if (row < 0 || row >= Count()) return;
+  Update(row, [&](ListedTask& t) {
+    // A stopped task's part, or a name the output moved on to: the task follows it.
+    if (!outputFile.empty()) t.outputFile = outputFile;
+    // A stop before anything was written leaves nothing to play.
+    if (!failed && (finished || !outputFile.empty())) t.done = true;
+    t.finished = finished;
+    t.state = failed ? TTaskState::Failed : finished ? TTaskState::Done : TTaskState::Stopped;
+    t.failure = failed ? failure : std::string();
+    if (t.state == TTaskState::Stopped && !outputFile.empty()) t.partialFiles.push_back(outputFile);
+    if (t.state == TTaskState::Done) {
+      // The whole output is there: the parts of this task's earlier stops are of no more use.
+      for (const std::string& part : t.partialFiles) {
+        std::error_code ignored;
+        if (part != t.outputFile) std::filesystem::remove(std::filesystem::u8path(part), ignored);
+      }
+      t.partialFiles.clear();
+    }
   });
 }
 

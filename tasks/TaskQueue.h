@@ -7,6 +7,7 @@
 //
 // Plain C++ over the engine's interface and the option builder; one thread.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,6 +16,7 @@
 
 #include "builder/DialogSnapshot.h"
 #include "tasks/AddTask.h"
+#include "tasks/TaskProgress.h"
 #include "tasks/TaskState.h"
 
 struct ListedTask {
@@ -23,16 +25,17 @@ struct ListedTask {
   int64_t sourceBytes = 0;
   std::optional<DialogSnapshot> settings;  // none for records built elsewhere
   TTaskState state = TTaskState::Waiting;
-  std::string failure;     // the worded message when state is Failed
+  std::string failure;     // why, when state is Failed: the engine's text, or the window's wording of it
   std::string outputFile;  // where the output is, or goes: it may move to a "_(new_N)" or "_(partial)" name
   bool done = false;       // the output can be played
   // The "_(partial)" files this task's own stops kept, exactly as reported: a later run that
   // completes it removes them, and no other file.
   std::vector<std::string> partialFiles;
-  int64_t positionMs = 0;
-  int64_t totalMs = 0;  // from the progress reports; 0 until the first one
-  // The run's report columns, as last written.
-  std::string progress, frameRate, time, outputSize;
+  // The run's last report (its frame rate the last one above zero); none until the first one.
+  bool reported = false;
+  TaskProgress progress;
+  bool finished = false;  // the engine went through the whole task (its output may still have failed)
+  std::chrono::steady_clock::time_point started;  // when it began converting
 };
 
 // What a view of the queue is told: a row about to come or go, then that it has; the whole list
@@ -72,6 +75,12 @@ class TaskQueue {
   }
   void SetState(int row, TTaskState state, const std::string& failure = {});
   void ClearReport(int row);
+  // A waiting task is converting (or paused) from its first report or log line on.
+  void MarkStarted(int row, bool paused = false);
+  void TakeProgress(int row, const TaskProgress& progress, bool paused = false);
+  // The engine's end of row's task: finished, failed, or else stopped; outputFile: where its output
+  // was kept ("" for nothing, or for the name it had). A completed task's kept parts are removed.
+  void TakeEnd(int row, bool finished, bool failed, const std::string& outputFile, const std::string& failure);
 
   // Its engine task goes (engine: null when none is loaded); the others keep their ids.
   void Remove(int row, IMediaEngine* engine);
