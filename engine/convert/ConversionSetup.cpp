@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/common/PhaseTimes.h"
+
 namespace ff {
 
 ClipWindow ClipWindowOf(const TInputOptions& input, const TOutputOptions& output, int64_t sourceStartUs) {
@@ -41,9 +43,12 @@ bool OpenAndPlan(ConversionSetup& setup, const InputRequest& request, const Note
 bool OpenConvertedDecoders(ConversionSetup& setup, bool video, bool audio, int videoThreads,
                            const LogSink* sink, std::string& error) {
   if (!OpenDecoders(setup.source, video, audio, videoThreads, setup.inputLines, sink, error)) return false;
-  if (video && static_cast<DeinterlaceChoice>(setup.output.Deinterlace) != DeinterlaceChoice::Never)
-    setup.interlace = FindInterlace(setup.input, setup.inputLines,
+  if (video && static_cast<DeinterlaceChoice>(setup.output.Deinterlace) != DeinterlaceChoice::Never) {
+    phases::Mark("decoders opened");
+    setup.interlace = FindInterlace(setup.source, setup.inputLines,
                                     setup.window.seek ? std::optional(setup.window.startUs) : std::nullopt);
+    phases::Mark("fields checked");
+  }
   return true;
 }
 

@@ -194,6 +194,9 @@ class Conversion {
   // Declared before every FFmpeg object so that their release still logs to this conversion.
   std::optional<ff::ScopedLogSink> threadSink_;
   std::atomic<int> ffmpegErrors_{0};
+  // What FFmpeg said while the fields check read ahead packets that the conversion takes over.
+  int readAheadWarnings_ = 0;
+  int readAheadErrors_ = 0;
   std::atomic<int> demuxerWarnings_{0};
   ff::Note note_ = [this](const std::string& line) { Note(line); };
 
@@ -272,9 +275,10 @@ bool Conversion::SetUp(std::string& error) {
   if (!WriteHeader(error)) return false;
   WarnUnusedLines();
 
-  // From here on the demuxer's complaints are about damage met while reading.
-  demuxerWarnings_ = 0;
-  ffmpegErrors_ = 0;
+  // From here on the demuxer's complaints are about damage met while reading, as were those of the
+  // reading ahead.
+  demuxerWarnings_ = readAheadWarnings_;
+  ffmpegErrors_ = readAheadErrors_;
   SeekToClipStart();
   return true;
 }
@@ -306,10 +310,15 @@ bool Conversion::OpenSource(CopiedStreams& copied, std::string& error) {
   copied.video = copy.video ? setup_.source.VideoStream() : nullptr;
   if (setup_.plan.audio) ChooseSoundTracks(copy.audio);
   // The sound tracks' decoders are the tracks' own.
+  const int warningsBefore = demuxerWarnings_, errorsBefore = ffmpegErrors_;
   if (!ff::OpenConvertedDecoders(setup_, setup_.plan.video && !copy.video, false, settings_.decoderThreads,
                                  &sink_, error)) {
     coded_ = {TMessageCode::NoPicture, {input_.FileName}, error};
     return false;
+  }
+  if (!setup_.source.readAhead.empty() || setup_.source.readAheadEnd < 0) {
+    readAheadWarnings_ = demuxerWarnings_ - warningsBefore;
+    readAheadErrors_ = ffmpegErrors_ - errorsBefore;
   }
   if (!OpenSoundDecoders(error)) {
     coded_ = {TMessageCode::NoSound, {input_.FileName}, error};
@@ -371,7 +380,7 @@ void Conversion::ChooseSoundTracks(bool mainCopied) {
 bool Conversion::OpenSoundDecoders(std::string& error) {
   for (const auto& track : sound_)
     if (!track->copied && !ff::OpenStreamDecoder(track->stream, setup_.inputLines, 'a', 0, &sink_,
-                                                 setup_.source, track->decoder, error))
+                                                 setup_.source.logOwners, track->decoder, error))
       return false;
   return true;
 }
@@ -568,8 +577,7 @@ void Conversion::WarnUnusedLines() const {
 
 void Conversion::SeekToClipStart() {
   if (!setup_.window.seek) return;
-  const int err = ff::SeekBeforeKeyFrame(setup_.source.format.get(), setup_.source.videoIndex,
-                                        setup_.window.startUs, setup_.source.StartUs());
+  const int err = ff::SeekBeforeKeyFrame(setup_.source, setup_.window.startUs);
   if (err < 0)
     Note("Cannot seek to the clip's start (" + ff::ErrorText(err) + "): reading from the beginning");
 }
@@ -830,7 +838,7 @@ bool Conversion::Pump(std::string& error) {
       return (track->source.stream && !track->source.done) || (track->copy.Source() && !track->copy.Done());
     });
     if (!videoLeft && !audioLeft) return true;
-    const int err = av_read_frame(setup_.source.format.get(), packet.get());
+    const int err = ff::ReadSourcePacket(setup_.source, packet.get());
     if (err == AVERROR_EOF) {
       readToEnd_ = true;
       return true;

@@ -73,11 +73,11 @@ bool ReadOutputPicture(const TInputOptions& input, const TOutputOptions& output,
   ff::EncodeStage stage;
   if (!ff::SetUpVideoStage(ff::StageContextOf(setup, 1, note, quiet), stage, error)) return false;
 
-  const ff::InputSource& source = setup.source;
+  ff::InputSource& source = setup.source;
   const AVStream* stream = source.VideoStream();
   AVCodecContext* decoder = source.videoDecoder.get();
   const int64_t targetUs = source.StartUs() + std::max<int64_t>(0, timeUs);
-  if (ff::SeekBeforeKeyFrame(source.format.get(), source.videoIndex, targetUs, source.StartUs()) < 0)
+  if (ff::SeekBeforeKeyFrame(source, targetUs) < 0)
     avformat_seek_file(source.format.get(), -1, INT64_MIN, source.StartUs(), source.StartUs(), 0);
 
   FrameFilter filter(stage, stream, setup.window.shiftUs);

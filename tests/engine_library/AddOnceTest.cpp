@@ -83,12 +83,12 @@ TEST(AddOnce, AddingATaskOpensItsSourceOnceAndTheRunOnceMore) {
     const char* what;
     std::string source;
     const char* format;
-    int runOpens;  // the conversion's own, and for a picture the field check's look at its first frames
+    int runOpens;  // the conversion's own: the field check reads its first frames from it
   } cases[] = {
-      {"H.264/AAC MP4 to MP4", testclips::VideoWithAudio(), "mp4", 2},
-      {"XviD AVI with MP3 to MKV", everydayclips::XvidAviWithMp3(44100, true), "mkv", 2},
+      {"H.264/AAC MP4 to MP4", testclips::VideoWithAudio(), "mp4", 1},
+      {"XviD AVI with MP3 to MKV", everydayclips::XvidAviWithMp3(44100, true), "mkv", 1},
       {"portrait phone MOV to MP3, video left out", everydayclips::PortraitPhoneMov(), "mp3", 1},
-      {"MKV with subtitles to AVI", everydayclips::MkvWithLongerSubtitles(), "avi", 2},
+      {"MKV with subtitles to AVI", everydayclips::MkvWithLongerSubtitles(), "avi", 1},
       {"WAV to WMA", testclips::AudioOnly(), "wma", 1},
   };
   for (const auto& c : cases) {

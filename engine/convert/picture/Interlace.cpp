@@ -1,6 +1,7 @@
 #include "engine/convert/picture/Interlace.h"
 
 #include "engine/common/FilterPipe.h"
+#include "engine/convert/streams/ClipSeek.h"
 #include "engine/convert/streams/InputSource.h"
 
 extern "C" {
@@ -21,8 +22,9 @@ constexpr int kMostFrames = 48;
 constexpr int64_t kMostSpanUs = 3000000;
 // Frames that all carry the field flags settle the question without the comb check's verdict.
 constexpr int kFlaggedFramesEnough = 8;
-// A progressive picture with motion settles it as well.
-constexpr int kProgressiveFramesEnough = 16;
+// A progressive picture with motion settles it as well: telecined film would have combed two of
+// every five of these frames, interlaced video each of them.
+constexpr int kProgressiveFramesEnough = 8;
 
 int MetadataCount(const AVFrame& frame, const char* key) {
   const AVDictionaryEntry* entry = av_dict_get(frame.metadata, key, nullptr, 0);
@@ -138,23 +140,23 @@ std::string InterlaceFinding::Text() const {
                         std::to_string(frames) + " are combed)");
 }
 
-InterlaceFinding FindInterlace(const TInputOptions& input, const std::vector<OptionLine>& inputLines,
+InterlaceFinding FindInterlace(InputSource& source, const std::vector<OptionLine>& inputLines,
                                std::optional<int64_t> clipStartUs) {
+  AVStream* stream = source.VideoStream();
+  if (!stream || !source.readAhead.empty()) return {};
   const LogSink* quiet = &QuietLogSink();
-  ScopedLogSink threadSink(quiet);
   std::vector<OptionLine> lines = inputLines;
-  InputRequest request;
-  request.sink = quiet;
-  InputSource source;
+  std::vector<ScopedLogOwner> logOwners;  // outlive the decoder
+  CodecContext decoderContext;
   std::string error;
-  if (!OpenInputSource(
-          input, lines, request, [](const std::string&) {}, source, error) ||
-      !source.VideoStream() || !OpenDecoders(source, true, false, 0, lines, quiet, error))
-    return {};
-  if (clipStartUs) avformat_seek_file(source.format.get(), -1, INT64_MIN, *clipStartUs, *clipStartUs, 0);
+  // One thread: a frame-threaded decoder would first fill its threads, for a look at a few frames.
+  if (!OpenStreamDecoder(stream, lines, 'v', 1, quiet, logOwners, decoderContext, error)) return {};
+  // From the clip's start, which the conversion seeks to again; otherwise what is read here is
+  // what the conversion reads first, and it takes it from the read-ahead.
+  if (clipStartUs) SeekBeforeKeyFrame(source, *clipStartUs);
+  const bool keep = !clipStartUs;
 
-  const AVStream* stream = source.VideoStream();
-  AVCodecContext* decoder = source.videoDecoder.get();
+  AVCodecContext* decoder = decoderContext.get();
   CombCheck comb;
   FrameTally tally;
   Packet packet = MakePacket();
@@ -163,6 +165,16 @@ InterlaceFinding FindInterlace(const TInputOptions& input, const std::vector<Opt
   while (!done) {
     if (!draining) {
       const int err = av_read_frame(source.format.get(), packet.get());
+      if (keep && err >= 0) {
+        Packet kept = MakePacket();
+        if (!kept || av_packet_ref(kept.get(), packet.get()) < 0) {
+          source.readAhead.clear();  // the conversion cannot read on from here: it starts over
+          SeekBeforeKeyFrame(source, source.StartUs());
+          return {};
+        }
+        source.readAhead.push_back(std::move(kept));
+      }
+      if (keep && err < 0) source.readAheadEnd = err;
       if (err >= 0 && packet->stream_index != stream->index) {
         av_packet_unref(packet.get());
         continue;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/api/Options.h"
+#include "engine/convert/streams/InputSource.h"
 #include "engine/convert/streams/OptionLines.h"
 
 extern "C" {
@@ -37,10 +38,11 @@ struct InterlaceFinding {
   std::string Text() const;
 };
 
-// Looks at the first frames of the record's source from the clip's start (none: the source's
-// start), opened anew so that the conversion's own reading is left as it is. A source that cannot
-// be read is taken as progressive.
-InterlaceFinding FindInterlace(const TInputOptions& input, const std::vector<OptionLine>& inputLines,
+// Looks at the first frames of the conversion's source with a decoder of its own: from the clip's
+// start (the conversion seeks there again), or else from where the source is read next, the
+// packets kept in its read-ahead for the conversion to take first. A picture that cannot be
+// decoded is taken as progressive.
+InterlaceFinding FindInterlace(InputSource& source, const std::vector<OptionLine>& inputLines,
                                std::optional<int64_t> clipStartUs);
 
 enum class FieldAction { None, Deinterlace, KeepFields };

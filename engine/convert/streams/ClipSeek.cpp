@@ -42,4 +42,10 @@ int SeekBeforeKeyFrame(AVFormatContext* format, int videoIndex, int64_t targetUs
   return SeekTo(format, at);
 }
 
+int SeekBeforeKeyFrame(InputSource& source, int64_t targetUs) {
+  source.readAhead.clear();
+  source.readAheadEnd = 0;
+  return SeekBeforeKeyFrame(source.format.get(), source.videoIndex, targetUs, source.StartUs());
+}
+
 }  // namespace ff

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "engine/convert/streams/InputSource.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -16,5 +18,7 @@ namespace ff {
 // start), until the first packet of stream `videoIndex` (-1: no picture to care for) after the
 // seek is a key frame. FFmpeg's error of the first seek; 0 on success.
 int SeekBeforeKeyFrame(AVFormatContext* format, int videoIndex, int64_t targetUs, int64_t floorUs);
+// The same for a conversion's source, from its start, dropping the packets it read ahead.
+int SeekBeforeKeyFrame(InputSource& source, int64_t targetUs);
 
 }  // namespace ff

@@ -1,6 +1,7 @@
 #include "engine/convert/streams/InputSource.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "engine/common/SourceFile.h"
 
@@ -57,7 +58,8 @@ int PickStream(AVFormatContext* format, AVMediaType type, const Note& note) {
 }  // namespace
 
 bool OpenStreamDecoder(AVStream* stream, std::vector<OptionLine>& lines, char kind, int threads,
-                       const LogSink* sink, InputSource& source, CodecContext& out, std::string& error) {
+                       const LogSink* sink, std::vector<ScopedLogOwner>& logOwners, CodecContext& out,
+                       std::string& error) {
   const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
   if (!decoder) {
     error = std::string("No decoder for ") + avcodec_get_name(stream->codecpar->codec_id);
@@ -75,7 +77,7 @@ bool OpenStreamDecoder(AVStream* stream, std::vector<OptionLine>& lines, char ki
   }
   ctx->pkt_timebase = stream->time_base;
   ctx->thread_count = threads;
-  source.logOwners.emplace_back(ctx.get(), sink);
+  logOwners.emplace_back(ctx.get(), sink);
   Dictionary options, offered;
   CollectOptions(lines, avcodec_get_class(), decoder->priv_class, kind, {"vn", "an"}, &options);
   av_dict_copy(&offered, options.get(), 0);
@@ -265,12 +267,22 @@ bool OpenDecoders(InputSource& source, bool video, bool audio, int videoThreads,
   if (!video) source.videoIndex = -1;
   if (!audio) source.audioIndex = -1;
   if (source.videoIndex >= 0 && !OpenStreamDecoder(source.VideoStream(), lines, 'v', videoThreads, sink,
-                                                   source, source.videoDecoder, error))
+                                                   source.logOwners, source.videoDecoder, error))
     return false;
-  if (source.audioIndex >= 0 &&
-      !OpenStreamDecoder(source.AudioStream(), lines, 'a', 0, sink, source, source.audioDecoder, error))
+  if (source.audioIndex >= 0 && !OpenStreamDecoder(source.AudioStream(), lines, 'a', 0, sink, source.logOwners,
+                                                   source.audioDecoder, error))
     return false;
   return true;
+}
+
+int ReadSourcePacket(InputSource& source, AVPacket* packet) {
+  if (!source.readAhead.empty()) {
+    av_packet_move_ref(packet, source.readAhead.front().get());
+    source.readAhead.pop_front();
+    return 0;
+  }
+  if (source.readAheadEnd < 0) return std::exchange(source.readAheadEnd, 0);
+  return av_read_frame(source.format.get(), packet);
 }
 
 }  // namespace ff

@@ -5,6 +5,7 @@
 //
 // Owns every FFmpeg object it opens; one thread at a time.
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ struct InputSource {
   int audioIndex = -1;  // -1: no audio taken
   CodecContext videoDecoder;
   CodecContext audioDecoder;
+  // Packets a look at the first frames read ahead, in order: the conversion takes them before
+  // reading on. A seek drops them.
+  std::deque<Packet> readAhead;
+  int readAheadEnd = 0;  // what the demuxer said after the last of them (0: nothing yet)
   TMessage refusal;  // why opening failed, coded, when it was a file a person can be told about
 
   AVStream* VideoStream() const { return videoIndex >= 0 ? format->streams[videoIndex] : nullptr; }
@@ -87,9 +92,14 @@ int64_t VideoMemoryNeed(int width, int height, AVPixelFormat format);
 int64_t MachineMemory();
 
 // Opens the decoder of one of the source's streams with the option lines of its kind ('v', 'a'),
-// its messages going to `sink`. threads: 0 for FFmpeg's choice.
+// its messages going to `sink` through an owner added to `logOwners`, which must outlive it.
+// threads: 0 for FFmpeg's choice.
 bool OpenStreamDecoder(AVStream* stream, std::vector<OptionLine>& lines, char kind, int threads,
-                       const LogSink* sink, InputSource& source, CodecContext& out, std::string& error);
+                       const LogSink* sink, std::vector<ScopedLogOwner>& logOwners, CodecContext& out,
+                       std::string& error);
+
+// The source's next packet: one read ahead, else the demuxer's (av_read_frame's result).
+int ReadSourcePacket(InputSource& source, AVPacket* packet);
 
 // Opens the decoders of the picked streams that the output uses; a stream left out is dropped.
 // videoThreads: the video decoder's threads, 0 for FFmpeg's choice.
