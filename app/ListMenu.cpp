@@ -45,7 +45,8 @@ void TfrmMain::mnuPlayClick() {
 
 void TfrmMain::mnuOpenFolderClick() {
   const int task = CurrentTask();
-  const QString folder = task >= 0 ? ExtractFilePath(QString::fromStdString(FTasks.At(task).outputFile)) : QString();
+  const QString folder =
+      task >= 0 ? ExtractFilePath(QString::fromStdString(FTasks.At(task).outputFile)) : QString();
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
   FSeam.OpenWithDesktop(QUrl::fromLocalFile(folder));
 }

@@ -63,7 +63,12 @@ TfrmMain::TfrmMain(IDialogSeam& seam, const QString& exeFolder, TFFmpegVCL::Engi
   FormCreate();
 }
 
-TfrmMain::~TfrmMain() { FormDestroy(); }
+TfrmMain::~TfrmMain() {
+  FormDestroy();
+  // The table reads the task queue, which goes with the window's members, before its children.
+  delete FTaskList;
+  FTaskList = nullptr;
+}
 
 void TfrmMain::CreateControls() {
   setWindowTitle(tr("Tarvello视频转换工具V2009.4 - [最快的视频转换工具] - [免费] - ") +

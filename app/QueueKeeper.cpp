@@ -87,7 +87,8 @@ std::vector<QueuedTask> TQueueKeeper::Kept() const {
   kept.reserve(tasks_.Tasks().size());
   for (const ListedTask& t : tasks_.Tasks()) {
     // Records built elsewhere have no settings to build them again from.
-    if (t.settings) kept.push_back({t.task.input.FileName, t.outputFile, t.state, *t.settings, t.partialFiles});
+    if (t.settings)
+      kept.push_back({t.task.input.FileName, t.outputFile, t.state, *t.settings, t.partialFiles});
   }
   return kept;
 }

@@ -9,16 +9,15 @@
 // the changes its model shows.
 // Threading: GUI thread only.
 
+#include <QAbstractItemModel>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <functional>
 #include <vector>
 
-#include <QAbstractItemModel>
-
-#include "tasks/TaskQueue.h"
 #include "presets/QueueFile.h"
+#include "tasks/TaskQueue.h"
 
 // $XDG_STATE_HOME/brelvane/queue.json, or ~/.local/state/brelvane/queue.json.
 QString DefaultQueueFile();

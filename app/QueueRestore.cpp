@@ -14,8 +14,8 @@ void TfrmMain::UseQueueFile(const QString& fileName) {
   std::vector<QueuedTask> unfinished;
   for (const QueuedTask& task : kept.tasks)
     if (Unfinished(task.state)) unfinished.push_back(task);
-  FQueue =
-      std::make_unique<TQueueKeeper>(FTasks, *FTaskList, fileName, [this](const QString& line) { LogBlock(line); });
+  FQueue = std::make_unique<TQueueKeeper>(FTasks, *FTaskList, fileName,
+                                          [this](const QString& line) { LogBlock(line); });
   if (!unfinished.empty() &&
       FSeam.ShowMessage(this,
                         tr("恢复上次未完成的 %n 个任务？", nullptr, static_cast<int>(unfinished.size())),

@@ -194,8 +194,7 @@ void TfrmMain::EndAdding(const QStringList& unreadable, const QStringList& refus
 
 void TfrmMain::mnuEditClick() {
   const int row = SelectedRow();
-  if (FRunGoing || Adding() || row < 0 || row >= FTasks.Count() || TaskState(row) == TTaskState::Done)
-    return;
+  if (FRunGoing || Adding() || row < 0 || row >= FTasks.Count() || TaskState(row) == TTaskState::Done) return;
   if (!PrepareEngine()) return;
   const ListedTask& task = FTasks.At(row);
   EnsureOptionForm();

@@ -63,8 +63,8 @@ void TfrmMain::AddOneFile(const QString& fileName) {
     return settings;
   };
   // Built only: the list registers it as every other way of adding does.
-  const AddTaskResult built =
-      ::AddTask(FFVCL->Engine(), fileName.toStdString(), askTheDialog, FTasks.Naming(), Registration::RecordsOnly);
+  const AddTaskResult built = ::AddTask(FFVCL->Engine(), fileName.toStdString(), askTheDialog,
+                                        FTasks.Naming(), Registration::RecordsOnly);
   if (built.outcome != AddOutcome::Built || !settings) {
     ShowAddOutcome(built);
     return;
@@ -105,8 +105,8 @@ void TfrmMain::ShowAddOutcome(const AddTaskResult& added) {
 
 bool TfrmMain::AddBuiltTask(const DialogSnapshot& settings, const TSourceFacts& source,
                             QStringList* problems) {
-  return AddNewTask(BuildTask(settings, ProbeViewOf(source), source.fileSize, FTasks.Naming()), source, &settings,
-                    problems);
+  return AddNewTask(BuildTask(settings, ProbeViewOf(source), source.fileSize, FTasks.Naming()), source,
+                    &settings, problems);
 }
 
 bool TfrmMain::AddTask(const TInputOptions& input, const TOutputOptions& output) {

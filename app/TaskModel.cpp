@@ -65,9 +65,9 @@ QString TTaskModel::Text(int row, int column) const {
       // 64-bit product: positions of many hours still give the right percentage; not clamped.
       if (t.finished) return QStringLiteral("100%");
       if (!t.reported) return QString();
-      return t.progress.totalMs <= 0 ? QStringLiteral("N/A")
-                                     : QString::number(t.progress.positionMs * 100 / t.progress.totalMs) +
-                                           QLatin1Char('%');
+      return t.progress.totalMs <= 0
+                 ? QStringLiteral("N/A")
+                 : QString::number(t.progress.positionMs * 100 / t.progress.totalMs) + QLatin1Char('%');
     case colFrameRate:
       return t.progress.frameRate > 0 ? QString::number(t.progress.frameRate) : QString();
     case colTime:

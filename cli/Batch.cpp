@@ -64,7 +64,8 @@ std::set<std::string> SourceNames(const std::vector<std::string>& files) {
 }
 
 TaskQueue AddTasks(const CliRequest& request, const std::vector<std::string>& files, NamingContext& naming,
-                   IMediaEngine& engine, RunReport& report, const AddSettings& settings, std::string& usageError) {
+                   IMediaEngine& engine, RunReport& report, const AddSettings& settings,
+                   std::string& usageError) {
   TaskQueue tasks;
   for (size_t place = 0; place < files.size(); ++place) {
     const std::string& file = files[place];
@@ -88,7 +89,8 @@ TaskQueue AddTasks(const CliRequest& request, const std::vector<std::string>& fi
     NewTask task = added.task;
     task.input.FileName = file;
     const std::string output = task.output.FileName;
-    tasks.Append(std::move(task), ProbeView{file, {}, added.task.durationUs}, added.task.sourceBytes, nullptr);
+    tasks.Append(std::move(task), ProbeView{file, {}, added.task.durationUs}, added.task.sourceBytes,
+                 nullptr);
     const int row = tasks.Count() - 1;
     switch (added.outcome) {
       case AddOutcome::NotLoaded:

@@ -32,9 +32,9 @@ struct AddSettings {
 // names its files as a run over the whole list does. A clip that a file cannot hold stops the
 // adding with `usageError` set, unless it fails the file. A file that cannot be added is in the
 // queue as Failed, with why.
-TaskQueue AddTasks(const CliRequest& request, const std::vector<std::string>& files,
-                               NamingContext& naming, IMediaEngine& engine, RunReport& report,
-                               const AddSettings& settings, std::string& usageError);
+TaskQueue AddTasks(const CliRequest& request, const std::vector<std::string>& files, NamingContext& naming,
+                   IMediaEngine& engine, RunReport& report, const AddSettings& settings,
+                   std::string& usageError);
 
 // Takes the engine's events for as long as it lives.
 class EngineNews;

@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-void TaskQueue::Append(NewTask task, const ProbeView& source, int64_t sourceBytes, const DialogSnapshot* settings) {
+void TaskQueue::Append(NewTask task, const ProbeView& source, int64_t sourceBytes,
+                       const DialogSnapshot* settings) {
   ListedTask listed;
   listed.outputFile = task.output.FileName;
   listed.task = std::move(task);
@@ -89,7 +90,7 @@ void TaskQueue::Clear(IMediaEngine* engine) {
 }
 
 NamingContext TaskQueue::Naming(int exceptRow) const {
-  NamingContext naming{fileExists ? fileExists : RegularFileExists, {}};
+  NamingContext naming{RegularFileExists, {}};
   for (int row = 0; row < Count(); ++row) {
     const ListedTask& t = At(row);
     if (row != exceptRow) naming.takenNames.insert(t.outputFile);

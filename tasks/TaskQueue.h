@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +19,8 @@
 #include "tasks/TaskState.h"
 
 struct ListedTask {
-  NewTask task;          // its records, what the engine is told besides, and its engine id (-1: none)
-  ProbeView source;      // what the probe read of the source: a task is built again from it
+  NewTask task;      // its records, what the engine is told besides, and its engine id (-1: none)
+  ProbeView source;  // what the probe read of the source: a task is built again from it
   int64_t sourceBytes = 0;
   std::optional<DialogSnapshot> settings;  // none for records built elsewhere
   TTaskState state = TTaskState::Waiting;
@@ -80,7 +79,8 @@ class TaskQueue {
   void TakeProgress(int row, const TaskProgress& progress, bool paused = false);
   // The engine's end of row's task: finished, failed, or else stopped; outputFile: where its output
   // was kept ("" for nothing, or for the name it had). A completed task's kept parts are removed.
-  void TakeEnd(int row, bool finished, bool failed, const std::string& outputFile, const std::string& failure);
+  void TakeEnd(int row, bool finished, bool failed, const std::string& outputFile,
+               const std::string& failure);
 
   // Its engine task goes (engine: null when none is loaded); the others keep their ids.
   void Remove(int row, IMediaEngine* engine);
@@ -101,15 +101,12 @@ class TaskQueue {
   std::vector<RegisterRefusal> SyncWithEngine(IMediaEngine& engine);
 
   // The engine's side: the rows registered with it, by the ids it gave their tasks.
-  int RowOfEngineId(int id) const;  // -1 for none
+  int RowOfEngineId(int id) const;      // -1 for none
   std::vector<int> EngineRows() const;  // in the order the engine converts them
   int EngineCount() const;
   // The engine let go of the task `id` (or of all): its row stays, unregistered.
   void EngineRemoved(int id);
   void EngineCleared();
-
-  // Tests and callers that name files on disk differently set this; RegularFileExists by default.
-  std::function<bool(const std::string& path)> fileExists;
 
  private:
   std::vector<ListedTask> tasks_;

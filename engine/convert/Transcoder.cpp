@@ -14,7 +14,6 @@
 #include "engine/convert/damage/TimestampJumps.h"
 #include "engine/convert/damage/UnknownStreams.h"
 #include "engine/convert/output/Metadata.h"
-#include "engine/convert/streams/ClipSeek.h"
 #include "engine/convert/output/OutputCheck.h"
 #include "engine/convert/output/OutputContainer.h"
 #include "engine/convert/output/TempOutputFile.h"
@@ -22,6 +21,7 @@
 #include "engine/convert/picture/PreviewPicture.h"
 #include "engine/convert/picture/WatermarkFilter.h"
 #include "engine/convert/sound/StartOffsets.h"
+#include "engine/convert/streams/ClipSeek.h"
 #include "engine/convert/streams/InputSource.h"
 #include "engine/convert/streams/KnownSources.h"
 #include "engine/convert/streams/OptionLines.h"
@@ -54,10 +54,10 @@ namespace {
 bool BurnsSubtitles(const ff::ConversionSetup& setup) {
   ff::BurnChoice burn;
   std::string error;
-  return setup.plan.muxer &&
-         (!ff::ChooseBurnTrack(setup.output.SubtitleBurn, *setup.source.format, setup.subtitleFiles,
-                               *setup.plan.muxer, [](const std::string&) {}, burn, error) ||
-          burn.streamIndex >= 0);
+  return setup.plan.muxer && (!ff::ChooseBurnTrack(
+                                  setup.output.SubtitleBurn, *setup.source.format, setup.subtitleFiles,
+                                  *setup.plan.muxer, [](const std::string&) {}, burn, error) ||
+                              burn.streamIndex >= 0);
 }
 
 using Clock = std::chrono::steady_clock;
@@ -303,9 +303,9 @@ bool Conversion::OpenSource(CopiedStreams& copied, std::string& error) {
   if (setup_.plan.audio && setup_.source.AudioStream() &&
       !ff::MendClaimedSampleRate(*setup_.source.AudioStream(), input_.FileName, note_, error, coded_))
     return false;
-  const ff::CopyChoice copy = ff::ChooseStreamCopy(
-      output_, setup_.plan, setup_.source, setup_.window.seek ? setup_.window.startUs : 0,
-      BurnsSubtitles(setup_), note_);
+  const ff::CopyChoice copy =
+      ff::ChooseStreamCopy(output_, setup_.plan, setup_.source,
+                           setup_.window.seek ? setup_.window.startUs : 0, BurnsSubtitles(setup_), note_);
   // Taken before the decoders open: the source forgets the streams it does not decode.
   copied.video = copy.video ? setup_.source.VideoStream() : nullptr;
   if (setup_.plan.audio) ChooseSoundTracks(copy.audio);

@@ -48,7 +48,8 @@ std::string LongClip() {
 }
 // The same in MPEG-TS, one group of pictures from end to end: a seek lands on any picture.
 std::string LongGopTs() {
-  return testclips::Make("long_gop.ts", "-i '" + LongClip() + "' -c:v libx264 -preset ultrafast -g 600 -c:a copy");
+  return testclips::Make("long_gop.ts",
+                         "-i '" + LongClip() + "' -c:v libx264 -preset ultrafast -g 600 -c:a copy");
 }
 std::string VideoOnlyClip() {
   return testclips::Make(

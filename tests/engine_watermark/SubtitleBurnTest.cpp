@@ -220,7 +220,8 @@ int SubtitleTracksOf(const std::string& path) {
   AVFormatContext* raw = nullptr;
   if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return -1;
   int count = 0;
-  for (unsigned i = 0; i < raw->nb_streams; ++i) count += raw->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE;
+  for (unsigned i = 0; i < raw->nb_streams; ++i)
+    count += raw->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE;
   avformat_close_input(&raw);
   return count;
 }
@@ -265,12 +266,39 @@ TEST(SubtitleBurn, ShowsInThePictureOnlyWhileItsCueShows) {
       // A picture that nothing else changes is converted, not copied, to carry the subtitles.
       {"pgs_copy", "burn:2", -1, {{2'200'000, &kCueB}}, {1'500'000}, 0, 0, "", "", true},
       // Tracks of subtitle files: the one beside the source, then the record's.
-      {"srt_file", "burn:1", -1, {{1'000'000, nullptr}, {2'300'000, nullptr}}, {300'000, 1'750'000}, 0, 0, "",
-       "", false, true},
-      {"srt_file_clip", "burn:1", 1000, {{200'000, nullptr}, {1'300'000, nullptr}}, {700'000}, 0, 0, "", "",
-       false, true},
-      {"pgs_file", "burn:2", -1, {{800'000, &kCueA}, {2'200'000, &kCueB}}, {300'000, 1'500'000}, 0, 0, "", "",
-       false, true},
+      {"srt_file",
+       "burn:1",
+       -1,
+       {{1'000'000, nullptr}, {2'300'000, nullptr}},
+       {300'000, 1'750'000},
+       0,
+       0,
+       "",
+       "",
+       false,
+       true},
+      {"srt_file_clip",
+       "burn:1",
+       1000,
+       {{200'000, nullptr}, {1'300'000, nullptr}},
+       {700'000},
+       0,
+       0,
+       "",
+       "",
+       false,
+       true},
+      {"pgs_file",
+       "burn:2",
+       -1,
+       {{800'000, &kCueA}, {2'200'000, &kCueB}},
+       {300'000, 1'500'000},
+       0,
+       0,
+       "",
+       "",
+       false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -332,8 +360,8 @@ TEST(SubtitleBurn, ChoiceOfTrackByWhatTheContainerHolds) {
   for (const Case& c : cases) {
     ff::BurnChoice burn;
     std::string error;
-    ASSERT_TRUE(
-        ff::ChooseBurnTrack(c.choice, *film, {}, *av_guess_format(c.muxer, nullptr, nullptr), quiet, burn, error))
+    ASSERT_TRUE(ff::ChooseBurnTrack(c.choice, *film, {}, *av_guess_format(c.muxer, nullptr, nullptr), quiet,
+                                    burn, error))
         << c.muxer << " " << c.choice << ": " << error;
     EXPECT_EQ(burn.ordinal, c.ordinal) << c.muxer << " " << c.choice;
     EXPECT_EQ(burn.forcedOnly, c.forcedOnly) << c.muxer << " " << c.choice;
@@ -365,8 +393,8 @@ TEST(SubtitleBurn, ChoiceOfTrackByWhatTheContainerHolds) {
                                      burn, error));
     EXPECT_NE(error.find("gone.srt"), std::string::npos) << error;
     // What no container holds is burned from a file too when the source has nothing to burn.
-    ASSERT_TRUE(ff::ChooseBurnTrack("keep-or-burn", *film, files, *av_guess_format("matroska", nullptr, nullptr),
-                                    quiet, burn, error));
+    ASSERT_TRUE(ff::ChooseBurnTrack("keep-or-burn", *film, files,
+                                    *av_guess_format("matroska", nullptr, nullptr), quiet, burn, error));
     EXPECT_EQ(burn.ordinal, -1);
   }
   // A track marked forced is burned whole, ahead of the bitmap track's forced cues.

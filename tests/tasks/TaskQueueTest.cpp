@@ -86,8 +86,8 @@ TEST(TaskQueue, TellsItsViewBeforeAndAfterEachChange) {
   q.queue.SetState(3, TTaskState::Failed, "why");
   q.queue.Remove(0, &q.engine);
   q.queue.Clear(&q.engine);
-  EXPECT_EQ(view.told, (std::vector<std::string>{"coming 3", "done", "row 3", "going 0", "done", "about reset",
-                                                 "reset"}));
+  EXPECT_EQ(view.told, (std::vector<std::string>{"coming 3", "done", "row 3", "going 0", "done",
+                                                 "about reset", "reset"}));
   EXPECT_EQ(q.engine.calls, (std::vector<std::string>{"RemoveInputFile 0", "ClearInputFiles"}));
 }
 

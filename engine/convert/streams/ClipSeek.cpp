@@ -12,7 +12,9 @@ constexpr int64_t kFirstStepBackUs = 1'000'000;
 // Past this many packets of other streams the picture is not looked for any further.
 constexpr int kPacketsToLook = 2000;
 
-int SeekTo(AVFormatContext* format, int64_t us) { return avformat_seek_file(format, -1, INT64_MIN, us, us, 0); }
+int SeekTo(AVFormatContext* format, int64_t us) {
+  return avformat_seek_file(format, -1, INT64_MIN, us, us, 0);
+}
 
 bool FirstPictureIsKeyFrame(AVFormatContext* format, int videoIndex) {
   Packet packet = MakePacket();
@@ -31,7 +33,8 @@ int SeekBeforeKeyFrame(AVFormatContext* format, int videoIndex, int64_t targetUs
   const int err = SeekTo(format, targetUs);
   if (err < 0 || videoIndex < 0) return err;
   int64_t at = targetUs;
-  for (int64_t step = kFirstStepBackUs; at > floorUs && !FirstPictureIsKeyFrame(format, videoIndex); step *= 2) {
+  for (int64_t step = kFirstStepBackUs; at > floorUs && !FirstPictureIsKeyFrame(format, videoIndex);
+       step *= 2) {
     at = std::max(floorUs, targetUs - step);
     if (SeekTo(format, at) < 0) {
       at = targetUs;

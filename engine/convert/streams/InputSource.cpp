@@ -269,8 +269,8 @@ bool OpenDecoders(InputSource& source, bool video, bool audio, int videoThreads,
   if (source.videoIndex >= 0 && !OpenStreamDecoder(source.VideoStream(), lines, 'v', videoThreads, sink,
                                                    source.logOwners, source.videoDecoder, error))
     return false;
-  if (source.audioIndex >= 0 && !OpenStreamDecoder(source.AudioStream(), lines, 'a', 0, sink, source.logOwners,
-                                                   source.audioDecoder, error))
+  if (source.audioIndex >= 0 && !OpenStreamDecoder(source.AudioStream(), lines, 'a', 0, sink,
+                                                   source.logOwners, source.audioDecoder, error))
     return false;
   return true;
 }

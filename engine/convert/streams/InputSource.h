@@ -40,7 +40,7 @@ struct InputSource {
   // reading on. A seek drops them.
   std::deque<Packet> readAhead;
   int readAheadEnd = 0;  // what the demuxer said after the last of them (0: nothing yet)
-  TMessage refusal;  // why opening failed, coded, when it was a file a person can be told about
+  TMessage refusal;      // why opening failed, coded, when it was a file a person can be told about
 
   AVStream* VideoStream() const { return videoIndex >= 0 ? format->streams[videoIndex] : nullptr; }
   AVStream* AudioStream() const { return audioIndex >= 0 ? format->streams[audioIndex] : nullptr; }

@@ -225,9 +225,9 @@ bool SubtitleBurn::LinkText(AVFilterGraph* graph, AVFilterContext* from, int fro
     return Connect(from, fromPad, subtitles, 0, error) && Connect(subtitles, 0, to, toPad, error);
   AVFilterContext* toSource =
       MakeFilter(graph, "setpts", "burn_to_source", {{"expr", "PTS+(" + std::to_string(shift) + ")"}}, error);
-  AVFilterContext* back =
-      toSource ? MakeFilter(graph, "setpts", "burn_back", {{"expr", "PTS-(" + std::to_string(shift) + ")"}}, error)
-               : nullptr;
+  AVFilterContext* back = toSource ? MakeFilter(graph, "setpts", "burn_back",
+                                                {{"expr", "PTS-(" + std::to_string(shift) + ")"}}, error)
+                                   : nullptr;
   return back && Connect(from, fromPad, toSource, 0, error) && Connect(toSource, 0, subtitles, 0, error) &&
          Connect(subtitles, 0, back, 0, error) && Connect(back, 0, to, toPad, error);
 }

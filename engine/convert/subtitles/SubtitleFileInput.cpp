@@ -4,7 +4,8 @@
 
 namespace ff {
 
-bool OpenSubtitleFile(const std::string& path, const LogSink* sink, SubtitleFileInput& input, std::string& error) {
+bool OpenSubtitleFile(const std::string& path, const LogSink* sink, SubtitleFileInput& input,
+                      std::string& error) {
   input.format.reset();
   AVFormatContext* raw = avformat_alloc_context();
   if (!raw) {

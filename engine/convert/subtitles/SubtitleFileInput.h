@@ -17,6 +17,7 @@ struct SubtitleFileInput {
 
 // Opens `path`, reads its streams and finds the subtitle stream; `sink` (may be null) takes what
 // FFmpeg says of it. False with `error` set.
-bool OpenSubtitleFile(const std::string& path, const LogSink* sink, SubtitleFileInput& input, std::string& error);
+bool OpenSubtitleFile(const std::string& path, const LogSink* sink, SubtitleFileInput& input,
+                      std::string& error);
 
 }  // namespace ff

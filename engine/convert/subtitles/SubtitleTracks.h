@@ -69,7 +69,7 @@ class SubtitleTrack {
 
   SubtitleFile file_;
   std::vector<ScopedLogOwner> logOwners_;  // outlive the contexts: closing them logs
-  SubtitleFileInput fileInput_;  // a file's
+  SubtitleFileInput fileInput_;            // a file's
   AVStream* source_ = nullptr;
   CodecContext decoder_;
   CodecContext encoder_;
