@@ -37,6 +37,9 @@ bool OpenAndPlan(ConversionSetup& setup, const InputRequest& request, const Note
     return false;
   setup.window = ClipWindowOf(setup.input, setup.output, setup.source.StartUs());
   setup.subtitleFiles = FindSubtitleFiles(setup.input.FileName, setup.output.SubtitleFiles);
+  if (setup.plan.muxer)
+    setup.burn = ReadBurnChoice(setup.output.SubtitleBurn, *setup.source.format, setup.subtitleFiles,
+                                *setup.plan.muxer);
   return true;
 }
 
@@ -80,7 +83,7 @@ StageContext StageContextOf(ConversionSetup& setup, int encoderThreads, const No
                        false,
                        setup.interlace,
                        setup.window.shiftUs,
-                       setup.subtitleFiles};
+                       setup.burn};
   return context;
 }
 

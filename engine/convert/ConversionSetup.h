@@ -56,6 +56,7 @@ struct ConversionSetup {
   StreamPlan plan;
   ClipWindow window;
   std::vector<SubtitleFile> subtitleFiles;  // those that go with the source, and the record's
+  BurnReading burn;                         // what the record burns into the picture
   InterlaceFinding interlace;  // looked for when the video is converted, unless the record says never
   ScopedLogOwner outLog;       // outlives the output context: freeing it logs
   OutputContext out;

@@ -416,9 +416,8 @@ bool SetUpVideoStage(const StageContext& c, EncodeStage& stage, std::string& err
   BurnGeometry geometry{turned ? dec->height : dec->width, turned ? dec->width : dec->height,
                         std::max(0, c.record.CropLeft),    std::max(0, c.record.CropTop),
                         std::max(0, c.record.CropRight),   std::max(0, c.record.CropBottom)};
-  if (!SetUpSubtitleBurn(c.record.SubtitleBurn, *c.source.format, c.subtitleFiles, *c.output->oformat,
-                         geometry, c.filterShiftUs, c.source.VideoStream()->time_base, c.note, stage.burn,
-                         error))
+  if (!SetUpSubtitleBurn(c.burn, *c.source.format, geometry, c.filterShiftUs,
+                         c.source.VideoStream()->time_base, c.note, stage.burn, error))
     return false;
   request.burnSubtitles = stage.burn != nullptr;
   if (!BuildVideoFilterPipe(c, request, stage, error)) return false;

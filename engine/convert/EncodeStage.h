@@ -100,8 +100,8 @@ struct StageContext {
   InterlaceFinding interlace;
   // Subtracted from the source's time stamps on their way to the filters, microseconds.
   int64_t filterShiftUs = 0;
-  // The subtitle files that go with the source, numbered after its own tracks.
-  const std::vector<SubtitleFile>& subtitleFiles;
+  // The record's burn choice, read against the source and its subtitle files.
+  const BurnReading& burn;
 };
 
 bool SetUpVideoStage(const StageContext& context, EncodeStage& stage, std::string& error);

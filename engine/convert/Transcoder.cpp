@@ -48,18 +48,6 @@ extern "C" {
 
 namespace {
 
-// Whether the picture goes through the filters for a burn: a track to burn, or a choice the source
-// cannot meet, which the video stage then reports as it does when nothing could be copied. A choice
-// that names no track leaves the picture alone.
-bool BurnsSubtitles(const ff::ConversionSetup& setup) {
-  ff::BurnChoice burn;
-  std::string error;
-  return setup.plan.muxer && (!ff::ChooseBurnTrack(
-                                  setup.output.SubtitleBurn, *setup.source.format, setup.subtitleFiles,
-                                  *setup.plan.muxer, [](const std::string&) {}, burn, error) ||
-                              burn.streamIndex >= 0);
-}
-
 using Clock = std::chrono::steady_clock;
 constexpr auto kReportInterval = std::chrono::milliseconds(250);
 // How long a stop lets the encoders drain what they hold.
@@ -303,9 +291,9 @@ bool Conversion::OpenSource(CopiedStreams& copied, std::string& error) {
   if (setup_.plan.audio && setup_.source.AudioStream() &&
       !ff::MendClaimedSampleRate(*setup_.source.AudioStream(), input_.FileName, note_, error, coded_))
     return false;
-  const ff::CopyChoice copy =
-      ff::ChooseStreamCopy(output_, setup_.plan, setup_.source,
-                           setup_.window.seek ? setup_.window.startUs : 0, BurnsSubtitles(setup_), note_);
+  const ff::CopyChoice copy = ff::ChooseStreamCopy(output_, setup_.plan, setup_.source,
+                                                   setup_.window.seek ? setup_.window.startUs : 0,
+                                                   setup_.burn.TouchesPicture(), note_);
   // Taken before the decoders open: the source forgets the streams it does not decode.
   copied.video = copy.video ? setup_.source.VideoStream() : nullptr;
   if (setup_.plan.audio) ChooseSoundTracks(copy.audio);
@@ -459,7 +447,7 @@ bool Conversion::SetUpSubtitleTracks(std::string& error) {
     offered.push_back(std::move(track));
   }
   // The track burned into the picture is not offered again beside it, where players would draw it twice.
-  const int burned = videoStage_.burn ? videoStage_.burn->Choice().ordinal : -1;
+  const int burned = videoStage_.burn ? setup_.burn.choice.ordinal : -1;
   std::vector<std::string> languages;
   for (const auto& track : offered) {
     const AVDictionaryEntry* language = av_dict_get(track->Source()->metadata, "language", nullptr, 0);

@@ -336,16 +336,27 @@ bool SubtitleBurn::Feed(int64_t pts, std::string& error) {
   return true;
 }
 
-bool SetUpSubtitleBurn(const std::string& choice, const AVFormatContext& source,
-                       const std::vector<SubtitleFile>& files, const AVOutputFormat& muxer,
+BurnReading ReadBurnChoice(const std::string& choice, const AVFormatContext& source,
+                           const std::vector<SubtitleFile>& files, const AVOutputFormat& muxer) {
+  BurnReading reading;
+  const Note keep = [&reading](const std::string& line) { reading.notes.push_back(line); };
+  if (!ChooseBurnTrack(choice, source, files, muxer, keep, reading.choice, reading.refusal))
+    reading.choice = BurnChoice{};
+  return reading;
+}
+
+bool SetUpSubtitleBurn(const BurnReading& reading, const AVFormatContext& source,
                        const BurnGeometry& geometry, int64_t shiftUs, AVRational timeBase, const Note& note,
                        std::unique_ptr<SubtitleBurn>& burn, std::string& error) {
   burn.reset();
-  BurnChoice chosen;
-  if (!ChooseBurnTrack(choice, source, files, muxer, note, chosen, error)) return false;
-  if (chosen.streamIndex < 0) return true;
+  if (!reading.refusal.empty()) {
+    error = reading.refusal;
+    return false;
+  }
+  for (const std::string& line : reading.notes) note(line);
+  if (reading.choice.streamIndex < 0) return true;
   auto made = std::make_unique<SubtitleBurn>();
-  if (!made->Open(source, chosen, geometry, shiftUs, timeBase, error)) return false;
+  if (!made->Open(source, reading.choice, geometry, shiftUs, timeBase, error)) return false;
   burn = std::move(made);
   return true;
 }

@@ -75,8 +75,6 @@ class SubtitleBurn {
   // Hands the cue showing at filter time `pts` to the overlay, before the frame of that time.
   bool Feed(int64_t pts, std::string& error);
 
-  const BurnChoice& Choice() const { return choice_; }
-
  private:
   bool LinkText(AVFilterGraph* graph, AVFilterContext* from, int fromPad, AVFilterContext* to, int toPad,
                 std::string& error);
@@ -100,10 +98,21 @@ class SubtitleBurn {
   Frame canvas_;
 };
 
-// Sets `burn` up when the record asks to burn a track of this source or its subtitle files (left
-// empty otherwise).
-bool SetUpSubtitleBurn(const std::string& choice, const AVFormatContext& source,
-                       const std::vector<SubtitleFile>& files, const AVOutputFormat& muxer,
+// The record's burn choice read once against the source, its subtitle files and the container.
+struct BurnReading {
+  BurnChoice choice;               // streamIndex -1: nothing to burn
+  std::string refusal;             // why the choice cannot be met; "" when it can
+  std::vector<std::string> notes;  // what the log is told of it once the picture is converted
+  // Whether the picture goes through the filters for it: a track to burn, or a refusal, which the
+  // video stage reports as it does when nothing could be copied.
+  bool TouchesPicture() const { return !refusal.empty() || choice.streamIndex >= 0; }
+};
+BurnReading ReadBurnChoice(const std::string& choice, const AVFormatContext& source,
+                           const std::vector<SubtitleFile>& files, const AVOutputFormat& muxer);
+
+// Sets `burn` up when the reading names a track to burn (left empty otherwise); false with the
+// reading's refusal.
+bool SetUpSubtitleBurn(const BurnReading& reading, const AVFormatContext& source,
                        const BurnGeometry& geometry, int64_t shiftUs, AVRational timeBase, const Note& note,
                        std::unique_ptr<SubtitleBurn>& burn, std::string& error);
 
